@@ -1,0 +1,32 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Our own code builds with warnings as errors; third-party headers come in as system includes.
+function(tandrel_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+endfunction()
+
+# tandrel_library(NAME SOURCES... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose headers are included by path from the repository root
+# ("platform/text/Ansi.h").
+function(tandrel_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    tandrel_warnings(${name})
+endfunction()
+
+# tandrel_test(NAME SOURCES... LIBS ...)
+# A GoogleTest program; every test case runs as its own process (so each may set its own
+# registry, drives and temporary folder through the environment) with no display and no person.
+function(tandrel_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} tandrel_testing GTest::gtest GTest::gmock)
+    tandrel_warnings(${name})
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES
+            TIMEOUT 120
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TANDREL_UI=unattended;TANDREL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,64 @@
+#pragma once
+// Components: classes created by ProgID or class id, late-bound calls by name, and the
+// registration of component libraries and server programs in the registry store.
+//
+// A class is a QObject whose Q_INVOKABLE methods and Q_PROPERTY properties form its dispatch
+// interface. createObject looks in the classes built into the program first, then in the store:
+//   HKEY_CLASSES_ROOT\<ProgID>\CLSID              (default) = {class id}
+//   HKEY_CLASSES_ROOT\CLSID\{class id}\InprocServer32 (default) = shared library path
+//   HKEY_CLASSES_ROOT\CLSID\{class id}\ProgID    (default) = ProgID
+// and loads the library at run time; a library stays loaded while objects made from it live.
+
+#include "platform/error/RuntimeError.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace com {
+
+using Object = std::shared_ptr<QObject>;
+using Factory = std::function<QObject*()>;
+
+struct ClassInfo {
+    QString progId;   // "Project.Class"
+    QString clsid;    // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+    Factory factory;
+};
+
+// Built-in classes of the running program; a later registration of the same id replaces it.
+void registerBuiltinClass(const ClassInfo& info);
+void unregisterBuiltinClass(const QString& progIdOrClsid);
+
+// CreateObject: by ProgID or by "{…}" class id. Raises 429 "ActiveX component can't create
+// object" when the class is nowhere; a library that cannot be loaded raises 429 with a
+// description that names it.
+Object createObject(const QString& progIdOrClsid);
+
+// Late-bound calls. Arguments are passed by value; an argument whose parameter is a non-const
+// reference comes back changed in `args`. Raise 438 "Object doesn't support this property or
+// method" for an unknown name or a call that does not fit; a rt::RuntimeError thrown by the
+// member passes through.
+QVariant call(QObject* object, const QString& name, QVariantList& args);
+QVariant call(QObject* object, const QString& name, const QVariantList& args = {});
+QVariant getProperty(QObject* object, const QString& name);
+void setProperty(QObject* object, const QString& name, const QVariant& value);
+
+// Store entries for a class served by a library (InprocServer32) or a program (LocalServer32).
+void registerInStore(const ClassInfo& info, const QString& serverPath, bool isProgram);
+void unregisterFromStore(const ClassInfo& info);
+
+// A server program's registration switches: "/RegServer" or "-RegServer" records `classes` with
+// the program's own path, "/UnregServer" removes them (case-insensitive). Gives the exit status
+// when an argument was such a switch, -1 otherwise.
+int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& classes);
+
+// Loads a component library and calls its DllRegisterServer or DllUnregisterServer.
+// Gives 0 on success; raises rt::RuntimeError naming the library when it cannot be loaded or
+// lacks the export, and when the export reports failure.
+void registerLibrary(const QString& hostPath, bool unregister);
+
+}  // namespace com

@@ -1,0 +1,34 @@
+#pragma once
+// What a component library exports. Include in exactly one source file of the library and
+// invoke TANDREL_COMPONENT_LIBRARY with a function that lists its classes:
+//
+//   static QList<com::ClassInfo> classes() { return {{"Tandrel.Thing", "{…}", [] { return new Thing; }}}; }
+//   TANDREL_COMPONENT_LIBRARY(classes)
+//
+// The exports: tandrel_create_object (a new object of the class with that class id, or null),
+// DllRegisterServer and DllUnregisterServer (write or remove the store entries, with the
+// library's own path; 0 on success, non-zero on failure).
+
+#include "platform/com/Com.h"
+
+namespace com::detail {
+QString libraryPathOf(const void* symbolInLibrary);
+QObject* createFrom(const QList<ClassInfo>& classes, const char* clsid);
+long registerAll(const QList<ClassInfo>& classes, const QString& libraryPath, bool unregister);
+}  // namespace com::detail
+
+#define TANDREL_COMPONENT_LIBRARY(classListFunction)                                              \
+    extern "C" __attribute__((visibility("default"))) QObject* tandrel_create_object(const char* clsid) \
+    {                                                                                             \
+        return com::detail::createFrom(classListFunction(), clsid);                               \
+    }                                                                                             \
+    extern "C" __attribute__((visibility("default"))) long DllRegisterServer()                    \
+    {                                                                                             \
+        return com::detail::registerAll(classListFunction(),                                      \
+            com::detail::libraryPathOf(reinterpret_cast<const void*>(&tandrel_create_object)), false); \
+    }                                                                                             \
+    extern "C" __attribute__((visibility("default"))) long DllUnregisterServer()                  \
+    {                                                                                             \
+        return com::detail::registerAll(classListFunction(),                                      \
+            com::detail::libraryPathOf(reinterpret_cast<const void*>(&tandrel_create_object)), true); \
+    }

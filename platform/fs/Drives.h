@@ -1,0 +1,44 @@
+#pragma once
+// Windows-style paths over the host's file system.
+//
+// TANDREL_DRIVES ("C=/;D=/srv/data") maps drive letters to host folders; by default C=/.
+// A path that starts with "/" is a host path as it stands. "\" and "/" both separate. Each
+// name is looked up exactly first, then case-insensitively (a unique match only).
+//
+// The process has a current drive and one current folder per drive. The process's own working
+// folder follows the current folder of the current drive, so started programs inherit it.
+// Failures raise rt::RuntimeError with the numbers of platform/error.
+
+#include <QString>
+
+namespace fs {
+
+// Re-reads TANDREL_DRIVES and resets the current drive to C: (or the first mapped drive)
+// and every drive's current folder to its root. Called once at start-up by whoever first needs
+// the drive map; tests call it after changing the environment.
+void resetDrives();
+
+// The host path of a Windows-style path: relative names resolve against the current folder of
+// the drive (a path without a drive: of the current drive), "." and ".." are applied, and each
+// existing name is matched exactly, then case-insensitively. Names that do not exist are kept
+// as written. Raises 68 "Device unavailable" for a drive that is not mapped.
+QString toHostPath(const QString& path);
+// The full Windows form ("C:\Work\Old") of a Windows-style path, resolved as toHostPath does
+// but without looking at the disk.
+QString toFullPath(const QString& path);
+// The Windows form of a host path, through the drive map (the longest matching root wins);
+// a host path outside every drive stays a host path.
+QString toWindowsPath(const QString& hostPath);
+
+bool isDriveMapped(QChar letter);
+QChar currentDrive();
+// ChDrive: makes the drive current; raises 68 when it is not mapped.
+void changeDrive(QChar letter);
+// CurDir: the current folder of a drive (the current drive when letter is null), full
+// Windows form without a trailing separator except at the root ("C:\").
+QString currentFolder(QChar letter = {});
+// ChDir: makes the folder the current folder of the drive that the path names (the current
+// drive when it names none), without changing the current drive. Raises 76 "Path not found".
+void changeFolder(const QString& path);
+
+}  // namespace fs

@@ -1,0 +1,92 @@
+#pragma once
+// The registry store: one SQLite file shared by every program, with calls shaped like the
+// Win32 registry functions and answering with the same error numbers.
+//
+// Store file: $TANDREL_REGISTRY, else $XDG_DATA_HOME/tandrel/registry.db (else
+// ~/.local/share/tandrel/registry.db); the folder is made on demand. Key and value names are
+// case-insensitive and keep the case they were created with. Every write is one transaction,
+// seen by other processes at once. A store file that cannot be opened or is damaged raises
+// registry::StoreError naming the file; the store is never silently replaced.
+//
+// Handles are process-wide and may be used from any thread; each is closed by closeKey.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+namespace registry {
+
+using Hkey = std::uintptr_t;
+
+inline constexpr Hkey HKEY_CLASSES_ROOT = 0x80000000;   // HKLM\SOFTWARE\Classes
+inline constexpr Hkey HKEY_CURRENT_USER = 0x80000001;
+inline constexpr Hkey HKEY_LOCAL_MACHINE = 0x80000002;
+
+// Error numbers.
+inline constexpr long ERROR_SUCCESS = 0;
+inline constexpr long ERROR_FILE_NOT_FOUND = 2;
+inline constexpr long ERROR_ACCESS_DENIED = 5;
+inline constexpr long ERROR_INVALID_HANDLE = 6;
+inline constexpr long ERROR_INVALID_PARAMETER = 87;
+inline constexpr long ERROR_MORE_DATA = 234;
+inline constexpr long ERROR_NO_MORE_ITEMS = 259;
+
+// Value types.
+inline constexpr std::uint32_t REG_NONE = 0;
+inline constexpr std::uint32_t REG_SZ = 1;
+inline constexpr std::uint32_t REG_EXPAND_SZ = 2;
+inline constexpr std::uint32_t REG_BINARY = 3;
+inline constexpr std::uint32_t REG_DWORD = 4;
+
+// Access rights.
+inline constexpr std::uint32_t KEY_QUERY_VALUE = 0x0001;
+inline constexpr std::uint32_t KEY_SET_VALUE = 0x0002;
+inline constexpr std::uint32_t KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr std::uint32_t KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr std::uint32_t STANDARD_RIGHTS_READ = 0x20000;
+inline constexpr std::uint32_t KEY_READ = 0x20019;
+inline constexpr std::uint32_t KEY_WRITE = 0x20006;
+inline constexpr std::uint32_t KEY_ALL_ACCESS = 0xF003F;
+
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens an existing key (subKey may be empty: the key itself). A write through a handle opened
+// without KEY_SET_VALUE fails with ERROR_ACCESS_DENIED; so does a sub-key creation without
+// KEY_CREATE_SUB_KEY and an enumeration without KEY_ENUMERATE_SUB_KEYS.
+long openKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* result);
+// Opens a key, creating it and every missing key on its path. `created`, when given, tells
+// whether the last key was new.
+long createKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* result,
+               bool* created = nullptr);
+long closeKey(Hkey key);
+
+// Reads a value. `data` may be null to ask for the size only. On entry *size is the capacity
+// of `data`; on return it is the value's byte length. A value longer than the capacity gives
+// ERROR_MORE_DATA (and the length); a missing value gives ERROR_FILE_NOT_FOUND.
+long queryValue(Hkey key, const QString& name, std::uint32_t* type, char* data, std::uint32_t* size);
+// Convenience form: the whole value at once.
+long queryValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data);
+
+// Writes a value's type and bytes exactly as given.
+long setValue(Hkey key, const QString& name, std::uint32_t type, const QByteArray& data);
+long deleteValue(Hkey key, const QString& name);
+// Deletes one key without sub-keys; a key that has sub-keys is refused with ERROR_ACCESS_DENIED.
+long deleteKey(Hkey key, const QString& subKey);
+// The name of the sub-key at `index` in name order (case-insensitive); ERROR_NO_MORE_ITEMS past
+// the end. `capacity` counts characters including a terminating zero: a name of `capacity`
+// characters or more gives ERROR_MORE_DATA.
+long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacity = 256);
+// Value names and types at `index` in name order; ERROR_NO_MORE_ITEMS past the end.
+long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data);
+
+// The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created.
+QString keyName(Hkey key);
+
+// The store file in use; the first call of any function above opens it.
+QString storePath();
+
+}  // namespace registry

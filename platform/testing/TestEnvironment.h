@@ -1,0 +1,35 @@
+#pragma once
+// An isolated world for one test: its own temporary folder holding the registry store, the
+// drives C: and D:, the temporary folder, the Windows folder and the printers folder, all
+// announced through the environment before anything reads it. Every test case runs as its own
+// process, so the environment is the test's alone.
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    TestEnvironment(const TestEnvironment&) = delete;
+    TestEnvironment& operator=(const TestEnvironment&) = delete;
+
+    QString root() const;            // host path of the test's folder
+    QString drive(QChar letter) const;  // host path of a mapped drive's root (C and D)
+    QString registryFile() const;
+    QString tempFolder() const;      // host path of TEMP
+
+    // Writes a file (making its folders) under a host path; gives the path.
+    QString writeFile(const QString& hostPath, const QByteArray& content) const;
+    static QByteArray readFile(const QString& hostPath);
+
+    // The built program or tool of that name (from TANDREL_BUILD_DIR, searched below it).
+    static QString builtProgram(const QString& name);
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace testing_support

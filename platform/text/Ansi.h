@@ -1,0 +1,19 @@
+#pragma once
+// The system's "ANSI" code page: Windows-1252, mapping all 256 bytes both ways.
+// The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
+// C1 controls of the same value; a character with no byte becomes "?".
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace text {
+
+QByteArray toAnsi(QStringView text);
+QString fromAnsi(QByteArrayView bytes);
+
+// The byte of one character, or '?' when it has none.
+char toAnsiByte(QChar ch);
+QChar fromAnsiByte(unsigned char byte);
+
+}  // namespace text
