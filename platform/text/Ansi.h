@@ -1,7 +1,8 @@
 #pragma once
 // The system's "ANSI" code page: Windows-1252, mapping all 256 bytes both ways.
 // The five bytes that Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
-// C1 controls of the same value; a character with no byte becomes "?".
+// C1 controls of the same value; a UTF-16 unit with no byte becomes "?" (so a character outside
+// the BMP becomes "??", and the byte length always equals the text's length).
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -23,6 +23,7 @@ QString trimLeadingBlanks(QStringView s);
 QString trimTrailingBlanks(QStringView s);
 
 // Left, Right, Mid: n or fewer units; `start` of mid is 1-based, a negative length means "to the end".
+// A negative n or a start below 1 raises rt::RuntimeError 5 "Invalid procedure call or argument".
 QString left(QStringView s, qsizetype n);
 QString right(QStringView s, qsizetype n);
 QString mid(QStringView s, qsizetype start, qsizetype length = -1);

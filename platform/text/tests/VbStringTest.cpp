@@ -1,0 +1,189 @@
+#include "platform/text/VbString.h"
+
+#include "platform/error/RuntimeError.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+#include <limits>
+
+namespace {
+
+QString q(const char16_t* s) { return QString::fromUtf16(s); }
+
+int errorNumberOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const rt::RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(VbString, CasingKeepsLength)
+{
+    const struct {
+        const char16_t* in;
+        const char16_t* upper;
+        const char16_t* lower;
+    } table[] = {
+        {u"", u"", u""},
+        {u"Abc xyZ 09", u"ABC XYZ 09", u"abc xyz 09"},
+        {u"\u00e9t\u00c9", u"\u00c9T\u00c9", u"\u00e9t\u00e9"},  // é É
+        {u"stra\u00dfe", u"STRA\u00dfE", u"stra\u00dfe"},        // ß has no one-unit capital
+        {u"\u0161\u0178", u"\u0160\u0178", u"\u0161\u00ff"},     // š Ÿ
+        {u"\U00010428x", u"\U00010400X", u"\U00010428x"},         // a letter outside the BMP
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(q(row.in).toStdString());
+        EXPECT_EQ(text::toUpper(q(row.in)), q(row.upper));
+        EXPECT_EQ(text::toLower(q(row.in)), q(row.lower));
+        EXPECT_TRUE(text::equalsNoCase(text::toUpper(q(row.in)), text::toLower(q(row.in))));
+    }
+}
+
+TEST(VbString, ComparisonIgnoresCase)
+{
+    const struct {
+        const char16_t* a;
+        const char16_t* b;
+        int sign;
+    } table[] = {
+        {u"Software", u"SOFTWARE", 0}, {u"\u00c4pfel", u"\u00e4PFEL", 0}, {u"a", u"B", -1},
+        {u"b", u"A", 1}, {u"ab", u"AB ", -1}, {u"", u"", 0}, {u"stra\u00dfe", u"STRASSE", 1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(q(row.a).toStdString() + " / " + q(row.b).toStdString());
+        const int c = text::compareNoCase(q(row.a), q(row.b));
+        EXPECT_EQ((c > 0) - (c < 0), row.sign);
+        EXPECT_EQ(text::equalsNoCase(q(row.a), q(row.b)), row.sign == 0);
+    }
+}
+
+TEST(VbString, IndexOfNoCase)
+{
+    EXPECT_EQ(text::indexOfNoCase(u"Hello World", u"WORLD"), 6);
+    EXPECT_EQ(text::indexOfNoCase(u"abcABC", u"abc", 1), 3);
+    EXPECT_EQ(text::indexOfNoCase(u"abc", u"d"), -1);
+    EXPECT_EQ(text::indexOfNoCase(u"\u00c9t\u00e9", u"\u00c9"), 0);
+    EXPECT_EQ(text::indexOfNoCase(u"\u00c9t\u00e9", u"\u00c9", 1), 2);
+}
+
+TEST(VbString, TrimRemovesSpacesOnly)
+{
+    const struct {
+        const char16_t* in;
+        const char16_t* both;
+        const char16_t* leading;
+        const char16_t* trailing;
+    } table[] = {
+        {u"", u"", u"", u""},
+        {u"   ", u"", u"", u""},
+        {u"  a b  ", u"a b", u"a b  ", u"  a b"},
+        {u"\ta\t", u"\ta\t", u"\ta\t", u"\ta\t"},
+        {u" \u00a0x\n ", u"\u00a0x\n", u"\u00a0x\n ", u" \u00a0x\n"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(q(row.in).toStdString());
+        EXPECT_EQ(text::trimBlanks(q(row.in)), q(row.both));
+        EXPECT_EQ(text::trimLeadingBlanks(q(row.in)), q(row.leading));
+        EXPECT_EQ(text::trimTrailingBlanks(q(row.in)), q(row.trailing));
+    }
+}
+
+TEST(VbString, LeftRightMid)
+{
+    const QString s = QStringLiteral("abcdef");
+    const struct {
+        std::function<QString()> call;
+        const char16_t* expected;
+    } table[] = {
+        {[&] { return text::left(s, 0); }, u""},
+        {[&] { return text::left(s, 2); }, u"ab"},
+        {[&] { return text::left(s, 99); }, u"abcdef"},
+        {[&] { return text::right(s, 2); }, u"ef"},
+        {[&] { return text::right(s, 99); }, u"abcdef"},
+        {[&] { return text::mid(s, 1); }, u"abcdef"},
+        {[&] { return text::mid(s, 3); }, u"cdef"},
+        {[&] { return text::mid(s, 3, 2); }, u"cd"},
+        {[&] { return text::mid(s, 5, 99); }, u"ef"},
+        {[&] { return text::mid(s, 6, 0); }, u""},
+        {[&] { return text::mid(s, 7); }, u""},
+        {[&] { return text::mid(s, 99, 3); }, u""},
+        {[&] { return text::left(QString::fromUcs4(U"\U0001F600"), 1); }, u"\xD83D"},
+    };
+    int rowNumber = 0;
+    for (const auto& row : table)
+        EXPECT_EQ(row.call(), q(row.expected)) << "row " << rowNumber++;
+}
+
+TEST(VbString, SliceWithBadArgumentsRaisesError5)
+{
+    EXPECT_EQ(errorNumberOf([] { text::left(u"abc", -1); }), 5);
+    EXPECT_EQ(errorNumberOf([] { text::right(u"abc", -1); }), 5);
+    EXPECT_EQ(errorNumberOf([] { text::mid(u"abc", 0); }), 5);
+}
+
+TEST(VbString, ToInt64)
+{
+    const struct {
+        const char16_t* in;
+        std::int64_t value;
+        int error;  // 0: converts to value
+    } table[] = {
+        {u"0", 0, 0}, {u"  42  ", 42, 0}, {u"-17", -17, 0}, {u"+8", 8, 0}, {u"007", 7, 0},
+        {u"9223372036854775807", std::numeric_limits<std::int64_t>::max(), 0},
+        {u"-9223372036854775808", std::numeric_limits<std::int64_t>::min(), 0},
+        {u"9223372036854775808", 0, 6}, {u"-99999999999999999999", 0, 6},
+        {u"", 0, 13}, {u"   ", 0, 13}, {u"-", 0, 13}, {u"1 2", 0, 13}, {u"12a", 0, 13},
+        {u"0x10", 0, 13}, {u"1.5", 0, 13}, {u"\t1", 0, 13},
+        {u"\u0661", 0, 13},  // a digit of another script
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(q(row.in).toStdString());
+        if (row.error == 0)
+            EXPECT_EQ(text::toInt64(q(row.in)), row.value);
+        else
+            EXPECT_EQ(errorNumberOf([&] { text::toInt64(q(row.in)); }), row.error);
+    }
+}
+
+TEST(VbString, ToInt32Range)
+{
+    EXPECT_EQ(text::toInt32(u" 2147483647"), 2147483647);
+    EXPECT_EQ(text::toInt32(u"-2147483648"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(errorNumberOf([] { text::toInt32(u"2147483648"); }), 6);
+    EXPECT_EQ(errorNumberOf([] { text::toInt32(u"-2147483649"); }), 6);
+    EXPECT_EQ(errorNumberOf([] { text::toInt32(u"x"); }), 13);
+}
+
+TEST(VbString, ToDouble)
+{
+    const struct {
+        const char16_t* in;
+        double value;
+        int error;
+    } table[] = {
+        {u"1", 1.0, 0}, {u" -2.5 ", -2.5, 0}, {u".5", 0.5, 0}, {u"3.", 3.0, 0},
+        {u"1e3", 1000.0, 0}, {u"+1.5E-2", 0.015, 0},
+        {u"1e999", 0, 6}, {u"-1e999", 0, 6},
+        {u"", 0, 13}, {u".", 0, 13}, {u"1e", 0, 13}, {u"e5", 0, 13}, {u"1,5", 0, 13},
+        {u"inf", 0, 13}, {u"nan", 0, 13}, {u"1.5x", 0, 13}, {u"- 1", 0, 13},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(q(row.in).toStdString());
+        if (row.error == 0)
+            EXPECT_DOUBLE_EQ(text::toDouble(q(row.in)), row.value);
+        else
+            EXPECT_EQ(errorNumberOf([&] { text::toDouble(q(row.in)); }), row.error);
+    }
+}
+
+TEST(VbString, FromInt)
+{
+    EXPECT_EQ(text::fromInt(0), QStringLiteral("0"));
+    EXPECT_EQ(text::fromInt(-12), QStringLiteral("-12"));
+    EXPECT_EQ(text::fromInt(std::numeric_limits<std::int64_t>::min()), QStringLiteral("-9223372036854775808"));
+}
+
+}  // namespace
