@@ -24,9 +24,9 @@ function(tandrel_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tandrel_testing GTest::gtest GTest::gmock)
     tandrel_warnings(${name})
+    # The test main sets QT_QPA_PLATFORM, TANDREL_UI and TANDREL_BUILD_DIR: a list-valued
+    # ENVIRONMENT does not survive gtest_discover_tests' argument passing.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES
-            TIMEOUT 120
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TANDREL_UI=unattended;TANDREL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+        PROPERTIES TIMEOUT 120)
 endfunction()

@@ -34,7 +34,12 @@ struct MessageBoxSpec {
 // Shows a message box and gives back the button that answered it.
 Button messageBox(const MessageBoxSpec& box);
 // Shows a modal form and gives back QDialog::exec()'s result (the form's own state tells more).
+// Outside interactive mode the form is shown, answered (by Enter, or by the test answerer) and
+// the call returns at once; a form still open after its answer is rejected.
 int showModal(QDialog& form);
+// Answers a form as the Enter key does: clicks its visible default button (which needs to be
+// enabled), or accepts the form when it has none.
+void pressEnter(QDialog& form);
 // Processes the waiting events once (the message pump of long operations).
 void processEvents();
 
@@ -43,14 +48,16 @@ enum class Mode { Interactive, Unattended, TestHook };
 Mode mode();
 
 // Creates the application object for a program: QApplication on the platform's display, or on
-// the "offscreen" platform when there is none or TANDREL_UI=unattended. Call first in main().
-// Tests get one from the test main.
+// the "offscreen" platform when there is none or TANDREL_UI=unattended. Call first in main(); the
+// object lives until the process ends. Does nothing when there is one already (tests get one
+// from the test main).
 void initApplication(int& argc, char** argv);
 
 // Twips (15 to a pixel).
 inline constexpr int TwipsPerPixel = 15;
 inline int twipsToPixels(int twips) { return twips / TwipsPerPixel; }
 inline int pixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
+// The primary screen's size in twips (an empty size when there is no screen).
 QSize screenSizeTwips();
 // Moves and sizes a widget by a rectangle given in twips.
 void setGeometryTwips(QWidget& widget, int left, int top, int width, int height);
@@ -62,16 +69,19 @@ struct DialogEvent {
     QDialog* form = nullptr;     // for a form: live while the answerer runs
     QString formTitle;           // for a form: its window title
 };
-// For a message box the answerer returns the button pressed. For a form it acts on the form
-// (fills fields, clicks a button or closes the window) and its return value is ignored.
+// For a message box the answerer returns the button pressed (Button::None: the default button;
+// a button the box does not have throws std::invalid_argument). For a form it acts on the form
+// (fills fields, clicks a button or closes the window) and its return value is ignored; the form
+// is shown and modal while the answerer runs.
 using Answerer = std::function<Button(const DialogEvent&)>;
 
 // Installs an answerer for the rest of the process (or until removed) and clears the
 // transcript. While installed, mode() is TestHook.
 void installTestAnswerer(Answerer answerer);
 void removeTestAnswerer();
-// One line per dialog shown since installation: "<title>: <text>" for message boxes (line breaks
-// as \n), "form <title>" for forms, each followed by " -> <button>" for message boxes.
+// One line per dialog shown since installation: "<title>: <text> -> <button>" for message boxes
+// (line breaks as \n; buttons as "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No") and
+// "form <title>" for forms, followed by " -> left open, rejected" when the answerer left it open.
 QStringList transcript();
 
 }  // namespace ui
