@@ -31,6 +31,7 @@ inline constexpr long ERROR_INVALID_HANDLE = 6;
 inline constexpr long ERROR_INVALID_PARAMETER = 87;
 inline constexpr long ERROR_MORE_DATA = 234;
 inline constexpr long ERROR_NO_MORE_ITEMS = 259;
+inline constexpr long ERROR_KEY_DELETED = 1018;  // the handle's key was deleted meanwhile
 
 // Value types.
 inline constexpr std::uint32_t REG_NONE = 0;
@@ -86,7 +87,8 @@ long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type
 // The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created.
 QString keyName(Hkey key);
 
-// The store file in use; the first call of any function above opens it.
+// The store file in use (named, not yet opened, when no other call has been made); the first
+// call of any function above opens it.
 QString storePath();
 
 }  // namespace registry

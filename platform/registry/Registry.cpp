@@ -1,0 +1,299 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/registry/Store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace registry {
+
+namespace {
+
+// Where a call starts: a root or an open key, with the access it was opened with. The classes
+// root is the local machine's SOFTWARE\Classes, reached through `prefix`.
+struct Base {
+    Store::KeyId key = 0;
+    std::uint32_t access = 0;
+    QString name;
+    QStringList prefix;
+};
+
+struct Target {
+    Target(long error = ERROR_SUCCESS) : error(error) {}
+    Target(Store::KeyId key, QString name) : key(key), name(std::move(name)) {}
+
+    long error = ERROR_SUCCESS;
+    Store::KeyId key = 0;
+    QString name;
+    bool created = false;
+};
+
+// The process's one store connection and its table of open handles. Every call holds the lock
+// for its whole length, so handles may be shared between threads.
+class Registry {
+public:
+    static Registry& instance()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    std::mutex mutex;
+
+    const QString& path()
+    {
+        if (path_.isEmpty()) {
+            path_ = qEnvironmentVariable("TANDREL_REGISTRY");
+            if (path_.isEmpty()) {
+                path_ = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                    + QStringLiteral("/tandrel/registry.db");
+            }
+        }
+        return path_;
+    }
+
+    Store& store()
+    {
+        if (!store_) {
+            QDir().mkpath(QFileInfo(path()).absolutePath());
+            store_ = std::make_unique<Store>(path());
+        }
+        return *store_;
+    }
+
+    std::optional<Base> base(Hkey key) const
+    {
+        switch (key) {
+        case HKEY_LOCAL_MACHINE:
+            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_LOCAL_MACHINE"), {}};
+        case HKEY_CURRENT_USER:
+            return Base{Store::CurrentUser, KEY_ALL_ACCESS, QStringLiteral("HKEY_CURRENT_USER"), {}};
+        case HKEY_CLASSES_ROOT:
+            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_CLASSES_ROOT"),
+                        {QStringLiteral("SOFTWARE"), QStringLiteral("Classes")}};
+        default:
+            break;
+        }
+        const auto it = handles_.find(key);
+        if (it == handles_.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+    Hkey add(const Target& target, std::uint32_t access)
+    {
+        const Hkey handle = nextHandle_;
+        nextHandle_ += 4;
+        handles_.emplace(handle, Base{target.key, access, target.name, {}});
+        return handle;
+    }
+
+    bool remove(Hkey key) { return handles_.erase(key) > 0; }
+
+private:
+    QString path_;
+    std::unique_ptr<Store> store_;
+    std::map<Hkey, Base> handles_;
+    Hkey nextHandle_ = 0x1000;
+};
+
+bool isPredefined(Hkey key)
+{
+    return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
+}
+
+// Walks from the base along the path ("\"-separated; empty parts are ignored), inside the
+// caller's transaction. With `create`, missing keys are made, which needs KEY_CREATE_SUB_KEY.
+Target walk(Store& store, const Base& base, const QString& subKey, bool create)
+{
+    Target target(base.key, base.name);
+    if (!store.keyExists(base.key))
+        return {ERROR_KEY_DELETED};
+    const QStringList parts = subKey.split(u'\\', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < base.prefix.size() + parts.size(); ++i) {
+        const bool ownPart = i >= base.prefix.size();
+        const QString& part = ownPart ? parts[i - base.prefix.size()] : base.prefix[i];
+        QString actual = part;
+        if (const auto found = store.child(target.key, part)) {
+            target.key = found->first;
+            actual = found->second;
+        } else if (!create) {
+            return {ERROR_FILE_NOT_FOUND};
+        } else if (!(base.access & KEY_CREATE_SUB_KEY)) {
+            return {ERROR_ACCESS_DENIED};
+        } else {
+            target.key = store.addChild(target.key, part);
+            target.created = true;
+        }
+        if (ownPart)
+            target.name += u'\\' + actual;
+    }
+    return target;
+}
+
+enum class Mode { Read, Write, Create };
+
+// Runs one call under the lock: resolves the handle, checks the access it needs, walks to the
+// key in one transaction and hands the key to `work`.
+template <typename Work>
+long withKey(Hkey key, const QString& subKey, std::uint32_t needed, Mode mode, Work work)
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    const std::optional<Base> base = registry.base(key);
+    if (!base)
+        return ERROR_INVALID_HANDLE;
+    if ((base->access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    Store& store = registry.store();
+    return store.transaction(mode != Mode::Read, [&]() -> long {
+        const Target target = walk(store, *base, subKey, mode == Mode::Create);
+        if (target.error != ERROR_SUCCESS)
+            return target.error;
+        return work(registry, store, target);
+    });
+}
+
+long answerValue(const std::optional<Store::Value>& value, QString* name, std::uint32_t* type, QByteArray* data)
+{
+    if (!value)
+        return ERROR_FILE_NOT_FOUND;
+    if (name)
+        *name = value->name;
+    if (type)
+        *type = value->type;
+    if (data)
+        *data = value->data;
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+long openKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    return withKey(key, subKey, 0, Mode::Read, [&](Registry& registry, Store&, const Target& target) {
+        *result = registry.add(target, access);
+        return ERROR_SUCCESS;
+    });
+}
+
+long createKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* result, bool* created)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    return withKey(key, subKey, 0, Mode::Create, [&](Registry& registry, Store&, const Target& target) {
+        *result = registry.add(target, access);
+        if (created)
+            *created = target.created;
+        return ERROR_SUCCESS;
+    });
+}
+
+long closeKey(Hkey key)
+{
+    if (isPredefined(key))
+        return ERROR_SUCCESS;
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    return registry.remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+long queryValue(Hkey key, const QString& name, std::uint32_t* type, char* data, std::uint32_t* size)
+{
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    QByteArray bytes;
+    const long error = queryValue(key, name, type, &bytes);
+    if (error != ERROR_SUCCESS || !size)
+        return error;
+    const std::uint32_t capacity = *size;
+    *size = std::uint32_t(bytes.size());
+    if (!data)
+        return ERROR_SUCCESS;
+    if (capacity < *size)
+        return ERROR_MORE_DATA;
+    std::copy(bytes.cbegin(), bytes.cend(), data);
+    return ERROR_SUCCESS;
+}
+
+long queryValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data)
+{
+    return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Target& target) {
+        return answerValue(store.value(target.key, name), nullptr, type, data);
+    });
+}
+
+long setValue(Hkey key, const QString& name, std::uint32_t type, const QByteArray& data)
+{
+    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Target& target) {
+        store.setValue(target.key, name, type, data);
+        return ERROR_SUCCESS;
+    });
+}
+
+long deleteValue(Hkey key, const QString& name)
+{
+    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Target& target) {
+        return store.removeValue(target.key, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+long deleteKey(Hkey key, const QString& subKey)
+{
+    // A root, and the classes root's own key, are never deleted.
+    if (isPredefined(key) && subKey.split(u'\\', Qt::SkipEmptyParts).isEmpty())
+        return ERROR_ACCESS_DENIED;
+    return withKey(key, subKey, 0, Mode::Write, [&](Registry&, Store& store, const Target& target) {
+        if (target.key == Store::LocalMachine || target.key == Store::CurrentUser || store.hasChildren(target.key))
+            return ERROR_ACCESS_DENIED;
+        store.removeKey(target.key);
+        return ERROR_SUCCESS;
+    });
+}
+
+long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacity)
+{
+    if (!name)
+        return ERROR_INVALID_PARAMETER;
+    return withKey(key, {}, KEY_ENUMERATE_SUB_KEYS, Mode::Read, [&](Registry&, Store& store, const Target& target) {
+        const std::optional<QString> found = store.childAt(target.key, index);
+        if (!found)
+            return ERROR_NO_MORE_ITEMS;
+        if (std::uint32_t(found->size()) >= capacity)
+            return ERROR_MORE_DATA;
+        *name = *found;
+        return ERROR_SUCCESS;
+    });
+}
+
+long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data)
+{
+    return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Target& target) {
+        const long error = answerValue(store.valueAt(target.key, index), name, type, data);
+        return error == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : error;
+    });
+}
+
+QString keyName(Hkey key)
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    const std::optional<Base> base = registry.base(key);
+    return base ? base->name : QString();
+}
+
+QString storePath()
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    return registry.path();
+}
+
+}  // namespace registry

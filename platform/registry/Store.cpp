@@ -1,0 +1,272 @@
+#include "platform/registry/Store.h"
+
+#include "platform/registry/Registry.h"
+#include "platform/text/VbString.h"
+
+#include <sqlite3.h>
+
+namespace registry {
+
+namespace {
+
+// A process that finds the store busy waits this long for the other writer to finish.
+constexpr int kBusyTimeoutMs = 15000;
+constexpr int kSchemaVersion = 1;
+
+[[noreturn]] void storeFailure(const QString& path, int code, const QString& what)
+{
+    const int primary = code & 0xFF;
+    const QString reason = (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        ? QStringLiteral("is damaged or not a registry store (%1)").arg(what)
+        : QStringLiteral("cannot be used: %1").arg(what);
+    throw StoreError(QStringLiteral("registry store %1 %2").arg(path, reason).toStdString());
+}
+
+}  // namespace
+
+// One prepared statement, reset and rebound for each use.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& path, const char* sql) : db_(db), path_(path)
+    {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK)
+            check(sqlite3_errcode(db));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& start()
+    {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        next_ = 1;
+        return *this;
+    }
+    Statement& bind(std::int64_t n)
+    {
+        check(sqlite3_bind_int64(stmt_, next_++, n));
+        return *this;
+    }
+    Statement& bind(const QString& s)
+    {
+        const QByteArray utf8 = s.toUtf8();
+        check(sqlite3_bind_text(stmt_, next_++, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    // The name and its folded form, by which names are matched.
+    Statement& bindName(const QString& name) { return bind(name).bind(text::toUpper(name)); }
+    Statement& bindBlob(const QByteArray& data)
+    {
+        check(data.isEmpty() ? sqlite3_bind_zeroblob(stmt_, next_++, 0)
+                             : sqlite3_bind_blob(stmt_, next_++, data.constData(), int(data.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    // True while there is a row to read.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            check(rc);
+        return false;
+    }
+    void run()
+    {
+        while (step()) {
+        }
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    QString string(int column) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                                 sqlite3_column_bytes(stmt_, column));
+    }
+    QByteArray blob(int column) const
+    {
+        const void* data = sqlite3_column_blob(stmt_, column);
+        return QByteArray(static_cast<const char*>(data), data ? sqlite3_column_bytes(stmt_, column) : 0);
+    }
+
+private:
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            storeFailure(path_, rc, QString::fromUtf8(sqlite3_errmsg(db_)));
+    }
+
+    sqlite3* db_;
+    QString path_;
+    sqlite3_stmt* stmt_ = nullptr;
+    int next_ = 1;
+};
+
+Store::Store(const QString& path) : path_(path)
+{
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString what = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        storeFailure(path_, rc, what);
+    }
+    try {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        ensureSchema();
+    } catch (...) {
+        statements_.clear();
+        sqlite3_close(db_);
+        throw;
+    }
+}
+
+Store::~Store()
+{
+    statements_.clear();
+    sqlite3_close(db_);
+}
+
+void Store::fail(const QString& what) const { storeFailure(path_, sqlite3_errcode(db_), what); }
+
+void Store::exec(const char* sql)
+{
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+Statement& Store::prepare(const char* sql)
+{
+    auto& slot = statements_[sql];
+    if (!slot)
+        slot = std::make_unique<Statement>(db_, path_, sql);
+    return slot->start();
+}
+
+// A statement left on a row would keep its snapshot open beyond the transaction.
+void Store::finishStatements()
+{
+    for (auto& [sql, statement] : statements_)
+        statement->start();
+}
+
+void Store::begin(bool write) { exec(write ? "BEGIN IMMEDIATE" : "BEGIN"); }
+void Store::commit()
+{
+    finishStatements();
+    exec("COMMIT");
+}
+void Store::rollback()
+{
+    finishStatements();
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Store::ensureSchema()
+{
+    // Reading the header and every page's structure finds a foreign or damaged file before
+    // anything is written to it.
+    Statement& check = prepare("PRAGMA quick_check");
+    if (!check.step() || check.string(0) != QLatin1String("ok"))
+        storeFailure(path_, SQLITE_CORRUPT, check.string(0));
+    finishStatements();
+    // Only a file that is (or is to become) a registry store is switched to write-ahead logging.
+    layoutVersion();
+    exec("PRAGMA journal_mode=WAL");
+    transaction(true, [this] {
+        if (layoutVersion() != 0)
+            return;
+        exec("CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+             " name TEXT NOT NULL, folded TEXT NOT NULL, UNIQUE(parent, folded));"
+             "CREATE TABLE vals(key INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL,"
+             " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+             "INSERT INTO keys(id, parent, name, folded) VALUES"
+             " (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
+             " (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER');"
+             "PRAGMA user_version = 1;");
+    });
+}
+
+std::int64_t Store::layoutVersion()
+{
+    Statement& version = prepare("PRAGMA user_version");
+    version.step();
+    const std::int64_t found = version.integer(0);
+    Statement& tables = prepare("SELECT count(*) FROM sqlite_schema");
+    tables.step();
+    const bool empty = tables.integer(0) == 0;
+    finishStatements();
+    if (found == kSchemaVersion || (found == 0 && empty))
+        return found;
+    storeFailure(path_, SQLITE_NOTADB, QStringLiteral("unknown layout, version %1").arg(found));
+}
+
+bool Store::keyExists(KeyId key)
+{
+    return prepare("SELECT 1 FROM keys WHERE id = ?").bind(key).step();
+}
+
+std::optional<std::pair<Store::KeyId, QString>> Store::child(KeyId parent, const QString& name)
+{
+    Statement& s = prepare("SELECT id, name FROM keys WHERE parent = ? AND folded = ?");
+    if (!s.bind(parent).bind(text::toUpper(name)).step())
+        return std::nullopt;
+    return std::make_pair(s.integer(0), s.string(1));
+}
+
+Store::KeyId Store::addChild(KeyId parent, const QString& name)
+{
+    prepare("INSERT INTO keys(parent, name, folded) VALUES (?, ?, ?)").bind(parent).bindName(name).run();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<QString> Store::childAt(KeyId parent, std::uint32_t index)
+{
+    Statement& s = prepare("SELECT name FROM keys WHERE parent = ? ORDER BY folded, name LIMIT 1 OFFSET ?");
+    if (!s.bind(parent).bind(index).step())
+        return std::nullopt;
+    return s.string(0);
+}
+
+bool Store::hasChildren(KeyId key)
+{
+    return prepare("SELECT 1 FROM keys WHERE parent = ? LIMIT 1").bind(key).step();
+}
+
+void Store::removeKey(KeyId key)
+{
+    prepare("DELETE FROM vals WHERE key = ?").bind(key).run();
+    prepare("DELETE FROM keys WHERE id = ?").bind(key).run();
+}
+
+std::optional<Store::Value> Store::value(KeyId key, const QString& name)
+{
+    Statement& s = prepare("SELECT name, type, data FROM vals WHERE key = ? AND folded = ?");
+    if (!s.bind(key).bind(text::toUpper(name)).step())
+        return std::nullopt;
+    return Value{s.string(0), std::uint32_t(s.integer(1)), s.blob(2)};
+}
+
+std::optional<Store::Value> Store::valueAt(KeyId key, std::uint32_t index)
+{
+    Statement& s = prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY folded, name LIMIT 1 OFFSET ?");
+    if (!s.bind(key).bind(index).step())
+        return std::nullopt;
+    return Value{s.string(0), std::uint32_t(s.integer(1)), s.blob(2)};
+}
+
+void Store::setValue(KeyId key, const QString& name, std::uint32_t type, const QByteArray& data)
+{
+    prepare("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?)"
+            " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
+        .bind(key).bindName(name).bind(type).bindBlob(data).run();
+}
+
+bool Store::removeValue(KeyId key, const QString& name)
+{
+    prepare("DELETE FROM vals WHERE key = ? AND folded = ?").bind(key).bind(text::toUpper(name)).run();
+    return sqlite3_changes(db_) > 0;
+}
+
+}  // namespace registry

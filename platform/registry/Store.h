@@ -1,0 +1,94 @@
+#pragma once
+// The registry's SQLite file: keys as a tree of rows, values as typed byte strings, names kept
+// as created and matched through a folded copy (text::toUpper), so that the case rules are the
+// same as the rest of the system's. Not thread-safe: the caller serialises every use.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+struct sqlite3;
+
+namespace registry {
+
+class Statement;
+
+class Store {
+public:
+    using KeyId = std::int64_t;
+    static constexpr KeyId LocalMachine = 1;
+    static constexpr KeyId CurrentUser = 2;
+
+    struct Value {
+        QString name;
+        std::uint32_t type = 0;
+        QByteArray data;
+    };
+
+    // Opens (creating when absent) the store file; throws StoreError naming it when the file
+    // cannot be opened, is damaged or is not a registry store.
+    explicit Store(const QString& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Runs `work` as one transaction: a write takes the write lock at once (waiting out other
+    // writers up to the busy time-out) so that it never fails half-way on a lock upgrade.
+    template <typename Work>
+    auto transaction(bool write, Work work)
+    {
+        begin(write);
+        try {
+            if constexpr (std::is_void_v<decltype(work())>) {
+                work();
+                commit();
+            } else {
+                auto result = work();
+                commit();
+                return result;
+            }
+        } catch (...) {
+            rollback();
+            throw;
+        }
+    }
+
+    bool keyExists(KeyId key);
+    // The child key of that name: its id and its name as created.
+    std::optional<std::pair<KeyId, QString>> child(KeyId parent, const QString& name);
+    KeyId addChild(KeyId parent, const QString& name);
+    std::optional<QString> childAt(KeyId parent, std::uint32_t index);
+    bool hasChildren(KeyId key);
+    // Removes the key and its values; the caller has made sure it has no children.
+    void removeKey(KeyId key);
+
+    std::optional<Value> value(KeyId key, const QString& name);
+    std::optional<Value> valueAt(KeyId key, std::uint32_t index);
+    // Writes type and bytes; an existing value keeps the name it was created with.
+    void setValue(KeyId key, const QString& name, std::uint32_t type, const QByteArray& data);
+    bool removeValue(KeyId key, const QString& name);
+
+private:
+    void begin(bool write);
+    void commit();
+    void rollback();
+    void finishStatements();
+    void exec(const char* sql);
+    Statement& prepare(const char* sql);
+    [[noreturn]] void fail(const QString& what) const;
+    void ensureSchema();
+    // The layout version of the file (0: a new, empty file); anything else than ours is refused.
+    std::int64_t layoutVersion();
+
+    QString path_;
+    sqlite3* db_ = nullptr;
+    std::map<const char*, std::unique_ptr<Statement>> statements_;
+};
+
+}  // namespace registry

@@ -1,0 +1,98 @@
+#include "platform/registry/Registry.h"
+
+#include "platform/testing/TestEnvironment.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace registry;
+
+namespace {
+
+// The message of the StoreError that a registry call raises; empty when none is raised.
+QString storeErrorOfACall()
+{
+    try {
+        Hkey key = 0;
+        createKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel", KEY_ALL_ACCESS, &key);
+    } catch (const StoreError& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+void makeDatabase(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// The file is reported by name, on every call, and left exactly as it was.
+void expectReportedAndKept(const testing_support::TestEnvironment& env, const char* reason)
+{
+    const QByteArray before = env.readFile(env.registryFile());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString message = storeErrorOfACall();
+        EXPECT_TRUE(message.contains(env.registryFile())) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(reason))) << message.toStdString();
+    }
+    EXPECT_EQ(env.readFile(env.registryFile()), before);
+}
+
+TEST(StoreFile, TextFileIsReportedAndKept)
+{
+    testing_support::TestEnvironment env;
+    env.writeFile(env.registryFile(), QByteArray(5000, 'x'));
+    expectReportedAndKept(env, "damaged");
+}
+
+TEST(StoreFile, DamagedPagesAreReportedAndKept)
+{
+    testing_support::TestEnvironment env;
+    makeDatabase(env.registryFile(), "PRAGMA page_size = 1024; PRAGMA user_version = 1;"
+                                     "CREATE TABLE keys(id INTEGER PRIMARY KEY, name TEXT);"
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                                     " INSERT INTO keys SELECT i, printf('%0100d', i) FROM n;");
+    QByteArray bytes = env.readFile(env.registryFile());
+    ASSERT_GT(bytes.size(), 8 * 1024);
+    for (int i = 2 * 1024; i < 3 * 1024; ++i)
+        bytes[i] = char(0xA5 ^ i);
+    env.writeFile(env.registryFile(), bytes);
+    expectReportedAndKept(env, "damaged");
+}
+
+TEST(StoreFile, AnotherProgramsDatabaseIsReportedAndKept)
+{
+    testing_support::TestEnvironment env;
+    makeDatabase(env.registryFile(), "CREATE TABLE accounts(id INTEGER PRIMARY KEY, owner TEXT);"
+                                     "INSERT INTO accounts(owner) VALUES ('someone');");
+    expectReportedAndKept(env, "not a registry store");
+}
+
+TEST(StoreFile, UnopenableFileIsReported)
+{
+    testing_support::TestEnvironment env;
+    const QString blocker = env.writeFile(env.root() + "/plain-file", "x");
+    const QString path = blocker + "/registry.db";
+    qputenv("TANDREL_REGISTRY", path.toLocal8Bit());
+    const QString message = storeErrorOfACall();
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
+    EXPECT_EQ(env.readFile(blocker), QByteArray("x"));
+}
+
+TEST(StoreFile, DefaultStoreIsMadeUnderTheDataHome)
+{
+    testing_support::TestEnvironment env;
+    qunsetenv("TANDREL_REGISTRY");
+    const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/tandrel/registry.db";
+    ASSERT_FALSE(QFileInfo::exists(QFileInfo(expected).absolutePath()));
+    EXPECT_EQ(storePath(), expected);
+    EXPECT_EQ(storeErrorOfACall(), QString());
+    EXPECT_TRUE(QFileInfo(expected).isFile());
+    EXPECT_FALSE(QFileInfo::exists(env.registryFile()));
+}
+
+}  // namespace
