@@ -29,33 +29,48 @@ std::uint32_t attributes(const QString& path);
 // properties of the name here and stay.
 void clearAttributes(const QString& path);
 
+// Whether a bare name matches a pattern as Windows matches it: "*" any run of characters, "?" one
+// character, case ignored; a pattern ending in ".*" also matches names without that extension
+// ("*.*" matches every name), one ending in "." matches names without a dot.
+bool matchesPattern(const QString& name, const QString& pattern);
+
 // The entries of one folder matching a pattern with "*" and "?" as Windows matches them
 // (case-insensitive), "." and ".." included, hidden entries included (FindFirstFile/FindNextFile).
+// A symbolic link is never a folder here, so that walks built on this never follow one.
+// Raises 76 when the folder is missing.
 QList<DirEntry> enumerate(const QString& folder, const QString& pattern = QStringLiteral("*"));
 // Dir(pattern, attributes): the entries that a pattern (folder part and name part) matches,
 // without "." and "..": hidden and system entries are never found, folders only when
-// `attributes` has attr::Directory, plain files always. An empty list when nothing matches or
-// the folder is missing.
+// `attributes` has attr::Directory, plain files always. An empty list when nothing matches, the
+// folder is missing, or the pattern ends in a separator or names a drive root.
 QList<DirEntry> search(const QString& pattern, std::uint32_t attributes = attr::Normal);
 
 bool fileExists(const QString& path);    // a plain file (not a folder)
 bool folderExists(const QString& path);
 
-void makeFolder(const QString& path);        // MkDir: one level; raises 75 when it exists or fails
-void makeFolderPath(const QString& path);    // every missing level
-void removeFolder(const QString& path);      // RmDir: the folder must be empty; raises 75
-void deleteFile(const QString& path);        // Kill: a wildcard name deletes every match; raises 53
-// FileCopy: overwrites the target; raises 53 for a missing source, 70 when it cannot write.
+// MkDir: one level; raises 76 when the parent is missing, 75 when it exists or fails.
+void makeFolder(const QString& path);
+void makeFolderPath(const QString& path);    // every missing level; raises 75 when it fails
+// RmDir: the folder must be empty; raises 76 when it is missing, 75 when it cannot go.
+void removeFolder(const QString& path);
+// Kill: a wildcard name deletes every plain file that search() finds (hidden ones excluded);
+// a plain name deletes that file or symbolic link, hidden or not. Raises 53 when nothing is
+// there (a folder included) and 75 for a read-only file, which stays, as on Windows.
+void deleteFile(const QString& path);
+// FileCopy: overwrites the target (replacing it whole only once the copy is complete); raises 53
+// for a missing source, 76 when the target's folder is missing, 70 when it cannot read or write
+// (a read-only target included).
 void copyFile(const QString& source, const QString& target);
 // Depth-first walk below a folder, never following symbolic links (a link is an entry, not a
 // folder). The callback gets the entry's host path and whether it is a folder; folders come
-// after their contents.
+// after their contents. Raises 76 when the folder is missing.
 void walkTree(const QString& folder, const std::function<void(const QString& hostPath, bool isFolder)>& visit);
 
 // The temporary folder: TEMP, TMP or TMPDIR, else /tmp; Windows form with a trailing separator.
 QString tempFolder();
 // GetTempFileName: a new empty file "<prefix><hex digits>.tmp" in `folder`, created
-// exclusively with mode 0600; its Windows path. Raises 75 when it cannot be created.
+// exclusively with mode 0600; its Windows path (a host path outside every drive). Raises 75
+// when it cannot be created.
 QString createTempFile(const QString& folder, const QString& prefix);
 
 }  // namespace fs

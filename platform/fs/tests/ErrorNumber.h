@@ -1,0 +1,19 @@
+#pragma once
+// For tests: the number of the run-time error that a call raises, 0 when it raises none.
+
+#include "platform/error/RuntimeError.h"
+
+namespace fs_testing {
+
+template <typename Call>
+int errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const rt::RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+}  // namespace fs_testing
