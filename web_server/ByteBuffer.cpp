@@ -1,0 +1,50 @@
+#include "web_server/ByteBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace web {
+
+namespace {
+// Storage kept by an empty buffer; more than this is released when the buffer empties.
+constexpr std::size_t KeptCapacity = 256 * 1024;
+}  // namespace
+
+char* ByteBuffer::prepareWrite(std::size_t count)
+{
+    if (bytes_.size() - end_ < count) {
+        const std::size_t used = end_ - begin_;
+        if (begin_ > 0) {
+            std::memmove(bytes_.data(), bytes_.data() + begin_, used);
+            begin_ = 0;
+            end_ = used;
+        }
+        if (bytes_.size() - end_ < count)
+            bytes_.resize(std::max(bytes_.size() * 2, used + count));
+    }
+    return bytes_.data() + end_;
+}
+
+void ByteBuffer::append(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    std::memcpy(prepareWrite(std::size_t(bytes.size())), bytes.data(), std::size_t(bytes.size()));
+    commit(std::size_t(bytes.size()));
+}
+
+void ByteBuffer::consume(std::size_t count)
+{
+    begin_ += count;
+    if (begin_ >= end_)
+        clear();
+}
+
+void ByteBuffer::clear()
+{
+    begin_ = end_ = 0;
+    if (bytes_.size() > KeptCapacity)
+        std::vector<char>().swap(bytes_);
+}
+
+}  // namespace web

@@ -1,0 +1,583 @@
+#include "web_server/Listener.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/text/Ansi.h"
+
+#include <QtDebug>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace web {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr qint16 MaxConnectionElements = 32767;
+// Room offered to one read; a request that needs more is read over several turns.
+constexpr std::size_t ReadChunk = 16 * 1024;
+// Complete requests waiting behind this much unsent output wait until the client reads.
+constexpr std::size_t OutputHighWater = 1024 * 1024;
+constexpr int AcceptsPerTurn = 64;
+// How long a connection answered 500 and closed keeps taking the rest of what the client sends,
+// so that closing does not reset the connection before the client has read the reply.
+constexpr std::chrono::milliseconds LingerAfterFailure {2000};
+
+constexpr int WrongConnectionState = 40006;
+constexpr int InvalidPropertyValue = 380;
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+// The process may hold as many descriptors as its hard limit allows: each connection is one.
+void raiseDescriptorLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+            return;
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    });
+}
+
+// Position of an ASCII needle in the haystack, ignoring case; -1 when absent.
+qsizetype indexOfNoCase(QByteArrayView haystack, QByteArrayView needle)
+{
+    const char first = char(needle.front() | 0x20);
+    for (qsizetype i = 0; i + needle.size() <= haystack.size(); ++i)
+        if (char(haystack[i] | 0x20) == first
+            && haystack.sliced(i, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QByteArrayView trimSpaces(QByteArrayView text)
+{
+    while (!text.isEmpty() && text.front() == ' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ')
+        text.chop(1);
+    return text;
+}
+
+bool isDecimalNumber(QByteArrayView text)
+{
+    if (!text.isEmpty() && (text.front() == '+' || text.front() == '-'))
+        text = text.sliced(1);
+    if (text.isEmpty())
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+struct Listener::Socket final : EventLoop::Watcher {
+    Socket(Listener& owner, qint16 index) : owner(owner), index(index) {}
+    void onReadable() override { owner.onReadable(*this); }
+    void onWritable() override { owner.onWritable(*this); }
+
+    Listener& owner;
+    const qint16 index;
+    int fd = -1;
+    int state = sckClosed;
+
+    ByteBuffer sRequestBuf;
+    qint32 lContentLength = 0;
+    qint32 lBodyReceived = 0;
+    bool headComplete = false;
+    std::size_t headBytes = 0;    // request line, header lines and the blank line
+    std::size_t bodyBytes = 0;    // the declared body length (0 for a negative one)
+    std::size_t scannedTo = 0;    // the blank line is not in the bytes before this
+    std::size_t requestBytes = 0; // the complete request being processed
+    Clock::time_point lastProgress;
+
+    ByteBuffer output;
+    bool waitingToSend = false;
+    bool writeShut = false;
+};
+
+Listener::Listener(EventLoop& loop, ListenerSettings settings)
+    : loop_(loop), settings_(std::move(settings))
+{
+    httpListener.push_back(std::make_unique<Socket>(*this, 0));
+    flushHook_ = loop_.addTurnHook([this] {
+        for (const qint16 index : unsent_)
+            if (index < qsizetype(httpListener.size()) && httpListener[index]->state == sckConnected)
+                flush(*httpListener[index]);
+        unsent_.clear();
+    });
+}
+
+Listener::~Listener()
+{
+    closeAllSockets();
+    loop_.removeTurnHook(flushHook_);
+}
+
+bool Listener::init(qint16& port)
+{
+    if (port < 0)
+        throw rt::RuntimeError(InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    raiseDescriptorLimit();
+    closeListening();
+    iPort = port;
+    lLogCounter = 1;
+
+    Socket& element = *httpListener[0];
+    const bool v6 = settings_.bindAddress.protocol() == QAbstractSocket::IPv6Protocol;
+    sockaddr_storage address {};
+    socklen_t addressLength = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(quint16(port));
+        const Q_IPV6ADDR bytes = settings_.bindAddress.toIPv6Address();
+        std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
+        addressLength = sizeof(sockaddr_in6);
+    } else {
+        auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
+        in4->sin_family = AF_INET;
+        in4->sin_port = htons(quint16(port));
+        in4->sin_addr.s_addr = htonl(settings_.bindAddress.toIPv4Address());
+        addressLength = sizeof(sockaddr_in);
+    }
+
+    element.fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (element.fd < 0)
+        return false;
+    // Lets a restarted server take its port while old connections wait out their close; on this
+    // system it never lets two listeners share a port.
+    const int on = 1;
+    setsockopt(element.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(element.fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0
+        || ::listen(element.fd, SOMAXCONN) != 0) {
+        qWarning("web server: cannot listen on port %d: %s", int(port), std::strerror(errno));
+        closeListening();
+        return false;
+    }
+    try {
+        loop_.watch(element.fd, &element, true, false);
+    } catch (const std::exception& e) {
+        qWarning("web server: %s", e.what());
+        closeListening();
+        return false;
+    }
+    element.state = sckListening;
+    acceptPaused_ = false;
+    const auto interval = std::clamp(
+        std::chrono::duration_cast<std::chrono::milliseconds>(settings_.partialRequestTimeout / 4),
+        std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    sweepTimer_ = loop_.addTimer(interval, [this] { sweep(); });
+    return true;
+}
+
+quint16 Listener::localPort() const
+{
+    const Socket& element = *httpListener[0];
+    if (element.state != sckListening)
+        return 0;
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    if (getsockname(element.fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
+int Listener::socketState(qint16 Index) const
+{
+    if (Index < 0 || Index >= qsizetype(httpListener.size()))
+        return sckClosed;
+    return httpListener[Index]->state;
+}
+
+void Listener::closeListening()
+{
+    Socket& element = *httpListener[0];
+    if (element.fd >= 0) {
+        loop_.unwatch(element.fd);
+        ::close(element.fd);
+    }
+    element.fd = -1;
+    element.state = sckClosed;
+    if (sweepTimer_) {
+        loop_.removeTimer(sweepTimer_);
+        sweepTimer_ = 0;
+    }
+}
+
+void Listener::closeAllSockets()
+{
+    closeListening();
+    for (std::size_t i = 1; i < httpListener.size(); ++i)
+        closeSocket(*httpListener[i]);
+    httpListener.resize(1);
+    lSocketCount = 0;
+    closedElements_ = {};
+    unsent_.clear();
+    acceptPaused_ = false;
+}
+
+void Listener::onReadable(Socket& socket)
+{
+    if (socket.index == 0)
+        acceptPending();
+    else if (socket.state == sckClosing)
+        drain(socket);
+    else
+        onData(socket);
+}
+
+void Listener::onWritable(Socket& socket)
+{
+    flush(socket);
+    // Requests held back while the client was not reading are answered now.
+    if (socket.state == sckConnected && !socket.waitingToSend) {
+        assemble(socket);
+        flush(socket);
+    }
+}
+
+void Listener::pauseAccepting()
+{
+    // Waiting connections stay queued; a closing connection or the next sweep resumes.
+    acceptPaused_ = true;
+    loop_.modify(httpListener[0]->fd, httpListener[0].get(), false, false);
+}
+
+void Listener::resumeAccepting()
+{
+    if (!acceptPaused_ || httpListener[0]->state != sckListening)
+        return;
+    acceptPaused_ = false;
+    loop_.modify(httpListener[0]->fd, httpListener[0].get(), true, false);
+}
+
+void Listener::acceptPending()
+{
+    for (int accepted = 0; accepted < AcceptsPerTurn && !acceptPaused_; ++accepted) {
+        while (!closedElements_.empty() && httpListener[closedElements_.top()]->state != sckClosed)
+            closedElements_.pop();
+        if (closedElements_.empty() && lSocketCount >= MaxConnectionElements) {
+            pauseAccepting();
+            return;
+        }
+        const int fd = ::accept4(httpListener[0]->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0) {
+            acceptOn(fd);
+            continue;
+        }
+        switch (errno) {
+        case EINTR:
+        case ECONNABORTED:
+        case EPROTO:
+            continue;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM:
+            pauseAccepting();
+            return;
+        default:
+            return;
+        }
+    }
+}
+
+void Listener::acceptOn(int fd)
+{
+    qint16 index = 0;
+    if (!closedElements_.empty()) {
+        index = closedElements_.top();
+        closedElements_.pop();
+    } else {
+        index = qint16(++lSocketCount);
+        httpListener.push_back(std::make_unique<Socket>(*this, index));
+    }
+    Socket& socket = *httpListener[index];
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    try {
+        loop_.watch(fd, &socket, true, false);
+    } catch (const std::exception& e) {
+        qWarning("web server: %s", e.what());
+        ::close(fd);
+        closedElements_.push(index);
+        return;
+    }
+    socket.fd = fd;
+    socket.state = sckConnected;
+    socket.writeShut = false;
+    socket.waitingToSend = false;
+    clearSlot(socket);
+    socket.output.clear();
+    socket.lastProgress = Clock::now();
+}
+
+void Listener::onData(Socket& socket)
+{
+    char* room = socket.sRequestBuf.prepareWrite(ReadChunk);
+    const ssize_t count = ::recv(socket.fd, room, ReadChunk, 0);
+    if (count < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            closeSocket(socket);
+        return;
+    }
+    if (count == 0) {
+        closeSocket(socket);  // the client closed the connection
+        return;
+    }
+    socket.sRequestBuf.commit(std::size_t(count));
+    socket.lastProgress = Clock::now();
+    assemble(socket);
+    if (socket.state != sckClosed)
+        flush(socket);
+}
+
+void Listener::drain(Socket& socket)
+{
+    char discarded[4096];
+    const ssize_t count = ::recv(socket.fd, discarded, sizeof discarded, 0);
+    if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        closeSocket(socket);
+}
+
+void Listener::assemble(Socket& socket)
+{
+    // Each pass answers one request; bytes after it (a pipelined request) are the next pass's.
+    while (socket.state == sckConnected && socket.output.size() < OutputHighWater) {
+        if (!socket.headComplete && !completeHead(socket))
+            return;
+        const std::size_t bodyHere = socket.sRequestBuf.size() - socket.headBytes;
+        socket.lBodyReceived = qint32(std::min<std::size_t>(bodyHere, INT32_MAX));
+        if (bodyHere < socket.bodyBytes)
+            return;
+        dispatch(socket, socket.headBytes + socket.bodyBytes);
+    }
+}
+
+bool Listener::completeHead(Socket& socket)
+{
+    const QByteArrayView received = socket.sRequestBuf.view();
+    const qsizetype from = qsizetype(socket.scannedTo >= 3 ? socket.scannedTo - 3 : 0);
+    const qsizetype blankLine = received.indexOf(QByteArrayView("\r\n\r\n"), from);
+    if (blankLine < 0) {
+        socket.scannedTo = std::size_t(received.size());
+        if (received.size() > MaxHeadBytes)
+            failAndClose(socket);
+        return false;
+    }
+    const qsizetype headBytes = blankLine + 4;
+    if (headBytes > MaxHeadBytes) {
+        failAndClose(socket);
+        return false;
+    }
+    const QByteArrayView head = received.first(headBytes);
+    socket.headBytes = std::size_t(headBytes);
+
+    const qsizetype found = indexOfNoCase(head, "CONTENT-LENGTH");
+    if (found < 0) {
+        if (head.first(std::min<qsizetype>(3, head.size())).compare("GET", Qt::CaseInsensitive) == 0) {
+            socket.headComplete = true;
+            socket.bodyBytes = 0;
+            return true;
+        }
+        PutErr(socket.index, QStringLiteral("Length Required"), 411);
+        clearSlot(socket);
+        return false;
+    }
+    const qsizetype colon = head.indexOf(':', found);
+    const qsizetype cr = colon < 0 ? -1 : head.indexOf('\r', colon);
+    const QByteArrayView value = trimSpaces(cr < 0 ? QByteArrayView() : head.sliced(colon + 1, cr - colon - 1));
+    if (!isDecimalNumber(value)) {
+        PutErr(socket.index, QStringLiteral("error"), 500);
+        clearSlot(socket);
+        return false;
+    }
+    bool inRange = false;
+    const qint64 declared = value.toLongLong(&inRange);
+    const qint64 limit = std::min<qint64>(settings_.maxBodyBytes, INT32_MAX);
+    if (!inRange || declared > limit) {
+        failAndClose(socket);
+        return false;
+    }
+    socket.lContentLength = qint32(declared);
+    socket.bodyBytes = declared > 0 ? std::size_t(declared) : 0;
+    socket.headComplete = true;
+    return true;
+}
+
+void Listener::dispatch(Socket& socket, qsizetype requestBytes)
+{
+    const qint16 index = socket.index;
+    socket.requestBytes = std::size_t(requestBytes);
+    try {
+        processRequest(index);
+    } catch (const rt::RuntimeError& error) {
+        qWarning() << "web server: request on connection" << index << "failed:" << error.description();
+    } catch (const std::exception& error) {
+        qWarning("web server: request on connection %d failed: %s", int(index), error.what());
+    }
+    // The request may have closed its connection, or stopped the whole server.
+    if (index >= qsizetype(httpListener.size()) || httpListener[index].get() != &socket
+        || socket.state != sckConnected)
+        return;
+    socket.sRequestBuf.consume(socket.requestBytes);
+    socket.requestBytes = 0;
+    socket.headComplete = false;
+    socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
+    socket.lContentLength = socket.lBodyReceived = 0;
+}
+
+QByteArrayView Listener::takeRequest(qint16 Index)
+{
+    Socket& socket = connected(Index);
+    socket.lContentLength = socket.lBodyReceived = 0;
+    return socket.sRequestBuf.view().first(qsizetype(socket.requestBytes));
+}
+
+void Listener::clearSlot(Socket& socket)
+{
+    socket.sRequestBuf.clear();
+    socket.lContentLength = socket.lBodyReceived = 0;
+    socket.headComplete = false;
+    socket.headBytes = socket.bodyBytes = socket.scannedTo = socket.requestBytes = 0;
+}
+
+void Listener::failAndClose(Socket& socket)
+{
+    PutErr(socket.index, QStringLiteral("error"), 500);
+    clearSlot(socket);
+    socket.state = sckClosing;
+    socket.lastProgress = Clock::now();
+    flush(socket);
+}
+
+void Listener::flush(Socket& socket)
+{
+    while (!socket.output.empty()) {
+        const QByteArrayView pending = socket.output.view();
+        const ssize_t sent = ::send(socket.fd, pending.data(), std::size_t(pending.size()), MSG_NOSIGNAL);
+        if (sent > 0) {
+            socket.output.consume(std::size_t(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!socket.waitingToSend) {
+                socket.waitingToSend = true;
+                updateInterest(socket);
+            }
+            return;
+        }
+        closeSocket(socket);  // a reply that cannot go out ends the connection
+        return;
+    }
+    if (socket.waitingToSend) {
+        socket.waitingToSend = false;
+        updateInterest(socket);
+    }
+    if (socket.state == sckClosing && !socket.writeShut) {
+        ::shutdown(socket.fd, SHUT_WR);
+        socket.writeShut = true;
+    }
+}
+
+void Listener::updateInterest(Socket& socket)
+{
+    // While a reply waits for the client to read, its next requests wait too.
+    const bool readable = socket.state == sckClosing || !socket.waitingToSend;
+    loop_.modify(socket.fd, &socket, readable, socket.waitingToSend);
+}
+
+void Listener::closeSocket(Socket& socket)
+{
+    if (socket.fd < 0)
+        return;
+    loop_.unwatch(socket.fd);
+    ::close(socket.fd);
+    socket.fd = -1;
+    socket.state = sckClosed;
+    socket.waitingToSend = false;
+    clearSlot(socket);
+    socket.output.clear();
+    closedElements_.push(socket.index);
+    resumeAccepting();
+}
+
+void Listener::sweep()
+{
+    resumeAccepting();
+    const auto now = Clock::now();
+    for (std::size_t i = 1; i < httpListener.size(); ++i) {
+        Socket& socket = *httpListener[i];
+        if (socket.state == sckConnected && !socket.sRequestBuf.empty() && !socket.waitingToSend
+            && now - socket.lastProgress >= settings_.partialRequestTimeout)
+            closeSocket(socket);
+        else if (socket.state == sckClosing
+                 && now - socket.lastProgress >= std::min<Clock::duration>(LingerAfterFailure, settings_.partialRequestTimeout))
+            closeSocket(socket);
+    }
+}
+
+Listener::Socket& Listener::connected(qint16 Index)
+{
+    if (Index < 1 || Index >= qsizetype(httpListener.size()) || httpListener[Index]->state != sckConnected)
+        throw rt::RuntimeError(WrongConnectionState,
+                               QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
+    return *httpListener[Index];
+}
+
+void Listener::sendLine(qint16 Index, QByteArrayView line)
+{
+    send(Index, line);
+    send(Index, QByteArrayView(CrLf));
+}
+
+void Listener::sendLine(qint16 Index, QStringView line)
+{
+    sendLine(Index, QByteArrayView(text::toAnsi(line)));
+}
+
+void Listener::send(qint16 Index, QByteArrayView bytes)
+{
+    Socket& socket = connected(Index);
+    if (socket.output.empty())
+        unsent_.push_back(Index);
+    socket.output.append(bytes);
+}
+
+void Listener::send(qint16 Index, QStringView text)
+{
+    send(Index, QByteArrayView(text::toAnsi(text)));
+}
+
+void Listener::PutErr(qint16 Index, const QString& a, qint32 errCode)
+{
+    sendLine(Index, QByteArray("HTTP/1.1 " + QByteArray::number(errCode) + ' ' + text::toAnsi(a)));
+    sendLine(Index, QByteArrayView("Content-Length: 0"));
+    sendLine(Index, QByteArrayView());
+}
+
+void Listener::InvalidReq(qint16 Index)
+{
+    sendLine(Index, QByteArrayView("HTTP/1.1 405 Method Not Allowed"));
+    sendLine(Index, QByteArrayView("Allow: GET, POST"));
+    sendLine(Index, QByteArrayView("Content-Length: 0"));
+    sendLine(Index, QByteArrayView());
+}
+
+}  // namespace web

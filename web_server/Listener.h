@@ -1,0 +1,127 @@
+#pragma once
+// The network half of one running web server, the base of the listener form frmLis: the socket
+// array `httpListener` (element 0 listens, elements 1 and up each carry one client connection),
+// the assembly of whole HTTP requests from the bytes that arrive on a connection, the way every
+// reply goes out, and the two error replies. What a complete request gets is the form's
+// business: it overrides processRequest. Everything runs on the thread of the server's loop.
+//
+// Replies: a routine answers by calling sendLine/send for the socket; the bytes gather in the
+// connection's output and go out together, in one send, when the request's handling is over.
+// A connection whose send fails is closed, so a reply never goes out half and then again.
+
+#include "web_server/ByteBuffer.h"
+#include "web_server/EventLoop.h"
+
+#include <QByteArrayView>
+#include <QHostAddress>
+#include <QString>
+#include <QStringView>
+#include <chrono>
+#include <memory>
+#include <queue>
+#include <vector>
+
+namespace web {
+
+struct ListenerSettings {
+    // Where element 0 listens; every interface unless told otherwise.
+    QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+    // A declared body longer than this is answered 500 and the connection closed.
+    qint64 maxBodyBytes = 64 * 1024 * 1024;
+    // A connection holding part of a request that has not grown for this long is closed.
+    std::chrono::milliseconds partialRequestTimeout {60'000};
+};
+
+class Listener {
+public:
+    // A request head (request line, header lines and the blank line) longer than this is
+    // answered 500 and the connection closed.
+    static constexpr qsizetype MaxHeadBytes = 64 * 1024;
+
+    // The states of a socket element, as the socket control reports them.
+    enum SocketState { sckClosed = 0, sckListening = 2, sckConnected = 7, sckClosing = 8, sckError = 9 };
+
+    explicit Listener(EventLoop& loop, ListenerSettings settings = {});
+    virtual ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Element 0 starts listening on `port` (0: a free port the system picks). False, with
+    // element 0 closed, when listening fails for any reason; a port no socket can take
+    // (negative) raises run-time error 380.
+    bool init(qint16& port);
+
+    // The error reply "HTTP/1.1 <errCode> <a>", "Content-Length: 0" and the blank line.
+    void PutErr(qint16 Index, const QString& a, qint32 errCode);
+    // The 405 reply to a request the server does not handle.
+    void InvalidReq(qint16 Index);
+
+    // Sending: a line goes out followed by CR LF (an empty line is the blank line that ends a
+    // header); text goes out as its bytes in the ANSI code page, bytes unchanged. Sending on a
+    // socket that is not connected raises run-time error 40006.
+    void sendLine(qint16 Index, QByteArrayView line);
+    void sendLine(qint16 Index, QStringView line);
+    void send(qint16 Index, QByteArrayView bytes);
+    void send(qint16 Index, QStringView text);
+
+    // Closes element 0 and every connection, destroys the connection elements and empties the
+    // per-socket arrays (the socket part of the server's stop).
+    void closeAllSockets();
+
+    int socketState(qint16 Index) const;
+    // The port element 0 listens on (the one the system picked for port 0); 0 when not listening.
+    quint16 localPort() const;
+    const ListenerSettings& settings() const { return settings_; }
+
+protected:
+    // A whole request is in the buffer of connection `Index`. The override takes it with
+    // takeRequest and answers it; bytes that follow it (a pipelined request) stay for the next.
+    virtual void processRequest(qint16 Index) = 0;
+
+    // The bytes of the complete request on `Index`, valid until processRequest returns; the
+    // socket's slot is emptied of them (counts back to 0).
+    QByteArrayView takeRequest(qint16 Index);
+
+    // Highest element index of httpListener in use; 0 after load and after stop.
+    qint32 lSocketCount = 0;
+    // The listening port, reported to pages as SERVER_PORT.
+    qint16 iPort = 0;
+    // Number of the next request log file; every start counts from 1 again.
+    qint32 lLogCounter = 0;
+
+private:
+    struct Socket;
+    friend struct Socket;
+
+    Socket& connected(qint16 Index);
+    void acceptPending();
+    void acceptOn(int fd);
+    void pauseAccepting();
+    void resumeAccepting();
+    void onReadable(Socket& socket);
+    void onWritable(Socket& socket);
+    void onData(Socket& socket);
+    void drain(Socket& socket);
+    void assemble(Socket& socket);
+    bool completeHead(Socket& socket);
+    void dispatch(Socket& socket, qsizetype requestBytes);
+    void clearSlot(Socket& socket);
+    void failAndClose(Socket& socket);
+    void closeListening();
+    void flush(Socket& socket);
+    void updateInterest(Socket& socket);
+    void closeSocket(Socket& socket);
+    void sweep();
+
+    EventLoop& loop_;
+    ListenerSettings settings_;
+    std::vector<std::unique_ptr<Socket>> httpListener;
+    // Indexes of closed connection elements, lowest first: the next accept reuses the lowest.
+    std::priority_queue<qint16, std::vector<qint16>, std::greater<qint16>> closedElements_;
+    std::vector<qint16> unsent_;  // elements with output not yet handed to the system
+    EventLoop::TimerId sweepTimer_ = 0;
+    EventLoop::HookId flushHook_ = 0;
+    bool acceptPaused_ = false;
+};
+
+}  // namespace web

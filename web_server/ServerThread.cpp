@@ -1,0 +1,18 @@
+#include "web_server/ServerThread.h"
+
+namespace web {
+
+ServerThread::ServerThread()
+    : thread_(QThread::create([this] { loop_.run(); }))
+{
+    thread_->start();
+}
+
+ServerThread::~ServerThread()
+{
+    loop_.quit();
+    thread_->wait();
+    delete thread_;
+}
+
+}  // namespace web

@@ -1,0 +1,386 @@
+// The listener on real sockets: request assembly whatever the pieces, the error replies byte for
+// byte, pipelining, closing, limits, and running out of descriptors.
+
+#include "web_server/Listener.h"
+#include "web_server/ServerThread.h"
+#include "web_server/tests/RawClient.h"
+
+#include "platform/error/RuntimeError.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
+
+using namespace std::chrono_literals;
+using web::testing::RawClient;
+
+namespace {
+
+const QByteArray Reply411 = "HTTP/1.1 411 Length Required\r\nContent-Length: 0\r\n\r\n";
+const QByteArray Reply500 = "HTTP/1.1 500 error\r\nContent-Length: 0\r\n\r\n";
+const QByteArray Reply405 = "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, POST\r\nContent-Length: 0\r\n\r\n";
+
+// Answers GET and POST with the request's own bytes and the connection's index; anything else
+// with the 405 reply, as the dispatcher does.
+class EchoListener final : public web::Listener {
+public:
+    using Listener::Listener;
+    int processed = 0;
+
+    static QByteArray echoOf(const QByteArray& request, int index)
+    {
+        return "HTTP/1.1 200 OK\r\nIndex: " + QByteArray::number(index) + "\r\nContent-Length: "
+            + QByteArray::number(request.size()) + "\r\n\r\n" + request;
+    }
+
+protected:
+    void processRequest(qint16 Index) override
+    {
+        ++processed;
+        const QByteArray request = takeRequest(Index).toByteArray();
+        if (!request.startsWith("GET") && !request.startsWith("POST")) {
+            InvalidReq(Index);
+            return;
+        }
+        if (request.contains("/big")) {
+            sendLine(Index, QByteArrayView("HTTP/1.1 200 OK"));
+            sendLine(Index, QByteArrayView("Content-Length: 33554432"));
+            sendLine(Index, QByteArrayView());
+            send(Index, QByteArray(32 * 1024 * 1024, 'b'));
+            return;
+        }
+        const QByteArray reply = echoOf(request, Index);
+        const qsizetype headEnd = reply.indexOf("\r\n\r\n");
+        for (const QByteArray& line : reply.first(headEnd).split('\n'))
+            sendLine(Index, QByteArrayView(line).chopped(line.endsWith('\r') ? 1 : 0));
+        sendLine(Index, QByteArrayView());
+        send(Index, QByteArrayView(request));
+    }
+};
+
+class ListenerTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        thread.invoke([this] { listener.reset(); });
+    }
+
+    bool start(web::ListenerSettings settings = {})
+    {
+        settings.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        return thread.invoke([&] {
+            listener = std::make_unique<EchoListener>(thread.loop(), settings);
+            qint16 any = 0;
+            const bool listening = listener->init(any);
+            port = listener->localPort();
+            return listening;
+        });
+    }
+
+    int stateOf(qint16 index)
+    {
+        return thread.invoke([&] { return listener->socketState(index); });
+    }
+
+    // Waits, bounded, until the server sees element `index` closed.
+    bool waitUntilClosed(qint16 index)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (stateOf(index) == web::Listener::sckClosed)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+
+    web::ServerThread thread;
+    std::unique_ptr<EchoListener> listener;
+    quint16 port = 0;
+};
+
+TEST_F(ListenerTest, RequestsAreAssembledWhateverThePieces)
+{
+    ASSERT_TRUE(start());
+    const QByteArray requests[] = {
+        "GET /a HTTP/1.1\r\nHost: x\r\n\r\n",
+        "POST /form HTTP/1.1\r\nContent-Length: 7\r\n\r\na=1&b=2",
+    };
+    for (const QByteArray& request : requests) {
+        for (qsizetype split = 1; split < request.size(); ++split) {
+            RawClient client(port);
+            ASSERT_TRUE(client.isConnected());
+            client.send(request.first(split));
+            std::this_thread::sleep_for(1ms);  // lets the first piece arrive on its own
+            client.send(request.sliced(split));
+            EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1)) << request.toStdString() << " split at " << split;
+        }
+    }
+}
+
+TEST_F(ListenerTest, ContentLengthForms)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        QByteArray request;
+        QByteArray handed;  // the request that processRequest sees; empty: the reply below
+        QByteArray reply;
+    } cases[] = {
+        {"POST / HTTP/1.1\r\ncontent-length:3\r\n\r\nabc", "POST / HTTP/1.1\r\ncontent-length:3\r\n\r\nabc", {}},
+        {"POST / HTTP/1.1\r\nCONTENT-LENGTH:   2  \r\n\r\nab", "POST / HTTP/1.1\r\nCONTENT-LENGTH:   2  \r\n\r\nab", {}},
+        {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", {}},
+        {"POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", {}},
+        // The name counts anywhere in the head, its value comes after the next colon.
+        {"GET /content-length HTTP/1.1\r\nX: 0\r\n\r\n", "GET /content-length HTTP/1.1\r\nX: 0\r\n\r\n", {}},
+        {"GET /content-length HTTP/1.1\r\nX: 2\r\n\r\nab", "GET /content-length HTTP/1.1\r\nX: 2\r\n\r\nab", {}},
+        {"GET /content-length HTTP/1.1\r\nHost: a\r\n\r\n", {}, Reply500},
+        {"POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", {}, Reply500},
+        {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", {}, Reply500},
+        {"PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", {}, Reply405},
+        {"PUT / HTTP/1.1\r\n\r\n", {}, Reply411},
+        {"HEAD / HTTP/1.1\r\n\r\n", {}, Reply411},
+        {"DELETE / HTTP/1.1\r\n\r\n", {}, Reply411},
+    };
+    for (const Case& c : cases) {
+        RawClient client(port);
+        client.send(c.request);
+        const QByteArray expected = c.reply.isEmpty() ? EchoListener::echoOf(c.handed, 1) : c.reply;
+        EXPECT_EQ(client.receiveReply(), expected) << c.request.toStdString();
+        // The connection stays open and the next request starts from an empty buffer.
+        const QByteArray next = "GET /next HTTP/1.1\r\n\r\n";
+        client.send(next);
+        EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(next, 1)) << c.request.toStdString();
+    }
+}
+
+TEST_F(ListenerTest, PipelinedRequestsAreAnsweredOneByOne)
+{
+    ASSERT_TRUE(start());
+    const QByteArray first = "GET /a HTTP/1.1\r\n\r\n";
+    const QByteArray second = "POST /b HTTP/1.1\r\nContent-Length: 3\r\n\r\nxyz";
+    const QByteArray third = "GET /c HTTP/1.1\r\n\r\n";
+    RawClient client(port);
+    client.send(first + second + third + "GET /d");
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(first, 1));
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(second, 1));
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(third, 1));
+    client.send(" HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf("GET /d HTTP/1.1\r\n\r\n", 1));
+}
+
+TEST_F(ListenerTest, HalfClosedClientGetsItsReplyThenTheClose)
+{
+    ASSERT_TRUE(start());
+    const QByteArray request = "POST /x HTTP/1.1\r\nContent-Length: 2\r\n\r\nok";
+    RawClient client(port);
+    client.send(request);
+    client.shutdownWrite();
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1));
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_TRUE(waitUntilClosed(1));
+}
+
+TEST_F(ListenerTest, OversizedHeadOrBodyIsAnswered500AndClosed)
+{
+    web::ListenerSettings settings;
+    settings.maxBodyBytes = 1000;
+    ASSERT_TRUE(start(settings));
+    const QByteArray longHead = "GET /" + QByteArray(web::Listener::MaxHeadBytes, 'a');
+    const QByteArray cases[] = {
+        longHead,                                           // no blank line within the limit
+        longHead + " HTTP/1.1\r\n\r\n",                     // a blank line, too late
+        "POST / HTTP/1.1\r\nContent-Length: 1001\r\n\r\n",  // over the body limit
+        "POST / HTTP/1.1\r\nContent-Length: 99999999999\r\n\r\n",
+    };
+    for (const QByteArray& request : cases) {
+        RawClient client(port);
+        client.send(request);
+        EXPECT_EQ(client.receive(Reply500.size()), Reply500) << request.left(60).toStdString();
+        EXPECT_TRUE(client.waitForClose()) << request.left(60).toStdString();
+    }
+    RawClient client(port);
+    const QByteArray atLimit = "POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\n" + QByteArray(1000, 'z');
+    client.send(atLimit);
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(atLimit, 1));
+}
+
+TEST_F(ListenerTest, StalledPartialRequestIsClosedButIdleConnectionStays)
+{
+    web::ListenerSettings settings;
+    settings.partialRequestTimeout = 200ms;
+    ASSERT_TRUE(start(settings));
+    RawClient idle(port);
+    RawClient stalled(port);
+    stalled.send("GET / HT");
+    EXPECT_TRUE(stalled.waitForClose(5s));
+    std::this_thread::sleep_for(300ms);
+    const QByteArray request = "GET /still HTTP/1.1\r\n\r\n";
+    idle.send(request);
+    EXPECT_EQ(idle.receiveReply(), EchoListener::echoOf(request, 1));
+}
+
+TEST_F(ListenerTest, ClosedElementsAreReusedLowestFirst)
+{
+    ASSERT_TRUE(start());
+    const QByteArray request = "GET / HTTP/1.1\r\n\r\n";
+    auto first = std::make_unique<RawClient>(port);
+    auto second = std::make_unique<RawClient>(port);
+    auto third = std::make_unique<RawClient>(port);
+    first->send(request);
+    EXPECT_EQ(first->receiveReply(), EchoListener::echoOf(request, 1));
+    second->send(request);
+    EXPECT_EQ(second->receiveReply(), EchoListener::echoOf(request, 2));
+    third->send(request);
+    EXPECT_EQ(third->receiveReply(), EchoListener::echoOf(request, 3));
+    third.reset();
+    second->abort();  // a reset ends its element as surely as a close
+    ASSERT_TRUE(waitUntilClosed(2));
+    ASSERT_TRUE(waitUntilClosed(3));
+    RawClient fourth(port);
+    fourth.send(request);
+    EXPECT_EQ(fourth.receiveReply(), EchoListener::echoOf(request, 2));
+    RawClient fifth(port);
+    fifth.send(request);
+    EXPECT_EQ(fifth.receiveReply(), EchoListener::echoOf(request, 3));
+}
+
+TEST_F(ListenerTest, FailedSendClosesTheConnectionAndServingGoesOn)
+{
+    ASSERT_TRUE(start());
+    {
+        RawClient client(port);
+        client.send("GET /big HTTP/1.1\r\n\r\n");
+        EXPECT_FALSE(client.receive(100).isEmpty());
+        client.abort();
+    }
+    EXPECT_TRUE(waitUntilClosed(1));
+    const QByteArray request = "GET / HTTP/1.1\r\n\r\n";
+    RawClient client(port);
+    client.send(request);
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1));
+}
+
+TEST_F(ListenerTest, SendingOnAClosedSocketRaises)
+{
+    ASSERT_TRUE(start());
+    const int number = thread.invoke([this] {
+        try {
+            listener->PutErr(1, QStringLiteral("error"), 500);
+        } catch (const rt::RuntimeError& error) {
+            return error.number();
+        }
+        return 0;
+    });
+    EXPECT_EQ(number, 40006);
+}
+
+TEST_F(ListenerTest, ListeningOnATakenPortFailsAndLeavesElementZeroClosed)
+{
+    // Another program holds a port that a 16-bit signed port number can name.
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    qint16 taken = 0;
+    for (qint16 candidate = 20000; candidate < 20200 && taken == 0; ++candidate) {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(candidate));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(holder, 1) == 0)
+            taken = candidate;
+    }
+    ASSERT_NE(taken, 0);
+    web::ListenerSettings settings;
+    settings.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    const bool listening = thread.invoke([&] {
+        listener = std::make_unique<EchoListener>(thread.loop(), settings);
+        return listener->init(taken);
+    });
+    EXPECT_FALSE(listening);
+    EXPECT_EQ(stateOf(0), web::Listener::sckClosed);
+    EXPECT_EQ(thread.invoke([this] { return listener->localPort(); }), 0);
+    ::close(holder);
+}
+
+TEST_F(ListenerTest, NegativePortRaises380)
+{
+    thread.invoke([this] { listener = std::make_unique<EchoListener>(thread.loop()); });
+    try {
+        thread.invoke([this] {
+            qint16 negative = -5;
+            return listener->init(negative);
+        });
+        FAIL() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), 380);
+    }
+}
+
+TEST_F(ListenerTest, StopClosesEveryConnection)
+{
+    ASSERT_TRUE(start());
+    RawClient client(port);
+    const QByteArray request = "GET / HTTP/1.1\r\n\r\n";
+    client.send(request);
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1));
+    thread.invoke([this] { listener->closeAllSockets(); });
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_EQ(stateOf(0), web::Listener::sckClosed);
+    RawClient refused(port);
+    EXPECT_FALSE(refused.isConnected());
+}
+
+TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
+{
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max <= 64)
+        GTEST_SKIP() << "hard limit too low to lower the soft one";
+    limit.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    ASSERT_TRUE(start());
+    rlimit raised {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_EQ(raised.rlim_cur, limit.rlim_max);
+}
+
+TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
+{
+    ASSERT_TRUE(start());
+    // Room above the highest descriptor in use for the clients and two accepted connections.
+    int highest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    constexpr int Clients = 6;
+    const rlimit tight {rlim_t(highest + 1 + Clients + 2), rlim_t(highest + 1 + Clients + 2)};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(clients.back()->isConnected());
+    }
+    const QByteArray request = "GET / HTTP/1.1\r\n\r\n";
+    clients[0]->send(request);
+    EXPECT_EQ(clients[0]->receiveReply(), EchoListener::echoOf(request, 1));
+
+    const auto turnsBefore = thread.invoke([this] { return thread.loop().turns(); });
+    std::this_thread::sleep_for(300ms);
+    const auto turnsAfter = thread.invoke([this] { return thread.loop().turns(); });
+    EXPECT_LT(turnsAfter - turnsBefore, 20u);
+
+    // A connection that ends makes room for a waiting one.
+    clients[0].reset();
+    clients[1].reset();
+    for (int i = 2; i < 4; ++i) {
+        clients[i]->send(request);
+        const QByteArray reply = clients[i]->receiveReply();
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << i;
+        EXPECT_TRUE(reply.endsWith(request)) << i;
+    }
+}
+
+}  // namespace
