@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/FsError.h"
+#include "platform/text/VbString.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,8 +39,6 @@ DriveMap& driveMap()
 }
 
 bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
-
-bool sameName(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
 // Applies the names of `rest` to `names`: empty names and "." are skipped, ".." goes up (never
 // above the root), as Windows does before it looks at the disk.
@@ -144,7 +143,7 @@ QString lookUp(const QString& folder, const QString& name)
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QString found;
     for (const QString& entry : entries) {
-        if (!sameName(entry, name))
+        if (!text::equalsNoCase(entry, name))
             continue;
         if (!found.isEmpty())
             return {};

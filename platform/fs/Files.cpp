@@ -3,6 +3,7 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/FsError.h"
+#include "platform/text/VbString.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,11 +81,13 @@ void removeEntry(const QString& hostPath)
         raise(rt::err::PathFileAccessError);
 }
 
-// A pattern compiled once for a whole folder.
+// A pattern compiled once for a whole folder. Case is ignored by the same rule as in name
+// lookups: both sides are upper-cased unit by unit.
 class Wildcard {
 public:
-    explicit Wildcard(QString pattern)
+    explicit Wildcard(const QString& source)
     {
+        QString pattern = text::toUpper(source);
         if (pattern.endsWith(QLatin1String(".*"))) {
             pattern.chop(2);
             suffix_ = QStringLiteral("(?:\\..*)?");
@@ -103,15 +106,14 @@ public:
             literalStart = i + 1;
         }
         regex_.setPattern(QRegularExpression::anchoredPattern(expression + suffix_));
-        regex_.setPatternOptions(QRegularExpression::CaseInsensitiveOption |
-                                 QRegularExpression::DotMatchesEverythingOption);
+        regex_.setPatternOptions(QRegularExpression::DotMatchesEverythingOption);
     }
 
     bool matches(const QString& name) const
     {
         if (noDot_ && name.contains(u'.'))
             return false;
-        return regex_.match(name).hasMatch();
+        return regex_.match(text::toUpper(name)).hasMatch();
     }
 
 private:

@@ -61,6 +61,8 @@ TEST_F(DrivesTest, MapsPathsToHostPaths)
     // A host path stands as it is, and its names are looked up the same way.
     EXPECT_EQ(fs::toHostPath(env.root() + QStringLiteral("/C/work/../DATA")), c("Data"));
     EXPECT_EQ(fs::toHostPath(QStringLiteral("/no/such\\place")), QStringLiteral("/no/such/place"));
+    env.writeFile(c(QStringLiteral("\u00C4rger")), "x");
+    EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\\u00E4RGER")), c(QStringLiteral("\u00C4rger")));
 }
 
 TEST_F(DrivesTest, GivesFullWindowsFormsWithoutTheDisk)

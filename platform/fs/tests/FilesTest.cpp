@@ -67,6 +67,7 @@ TEST(Wildcards, MatchAsWindowsMatches)
         EXPECT_EQ(fs::matchesPattern(QString::fromLatin1(test.name), QString::fromLatin1(test.pattern)), test.matches)
             << test.name << " ~ " << test.pattern;
     }
+    EXPECT_TRUE(fs::matchesPattern(QStringLiteral("\u00C4rger.txt"), QStringLiteral("\u00E4RGER.*")));
 }
 
 TEST_F(FilesTest, SearchFindsPlainFilesAndFoldersOnlyWhenAsked)
