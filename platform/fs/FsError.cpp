@@ -4,7 +4,7 @@
 
 namespace fs::detail {
 
-void raise(int number)
+void raise(int number, const QString& name)
 {
     QString description;
     switch (number) {
@@ -15,6 +15,8 @@ void raise(int number)
     case rt::err::PathNotFound: description = QStringLiteral("Path not found"); break;
     default: Q_UNREACHABLE();
     }
+    if (!name.isEmpty())
+        description += QLatin1String(": ") + name;
     throw rt::RuntimeError(number, description);
 }
 

@@ -7,13 +7,17 @@
 namespace proc {
 
 // Splits an argument text by the Windows command-line rules (blanks separate; double quotes
-// group; backslashes before a quote escape it in pairs).
+// group, and inside them a doubled quote is one quote; backslashes before a quote escape it in
+// pairs; other backslashes are plain characters).
 QStringList splitCommandLine(const QString& text);
 
 // Starts `program` (a Windows-style or host path) with `arguments` (one text, split as above)
-// in the current folder, waits for it to end and gives its exit status. A command interpreter
-// ("...\system32\cmd.exe /c TEXT", "C:\COMMAND.COM /c TEXT") runs TEXT through /bin/sh -c.
-// Raises rt::RuntimeError 53 naming the program when it cannot be started.
+// in the current folder, waits for it to end and gives its exit status (-1 when it was killed).
+// A bare name is looked for in the current folder, then on PATH. A command interpreter
+// ("...\system32\cmd.exe /c TEXT", "C:\COMMAND.COM /c TEXT") runs TEXT through /bin/sh -c;
+// without "/c" it runs /bin/sh on its own. Standard input, output and error are the caller's.
+// Raises rt::RuntimeError naming the program when it cannot be started: 53 "File not found"
+// when it is not there, 75 "Path/File access error" when it is there but cannot run.
 int runAndWait(const QString& program, const QString& arguments);
 
 // The same for one command line: the program is its first item (quoted or not), the rest are
