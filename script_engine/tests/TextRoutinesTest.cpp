@@ -9,7 +9,7 @@ struct QuoteCase {
     const char16_t* text;
     bool quoted;
     const char16_t* stripped;  // what quote stripping of a name gives
-    friend void PrintTo(const QuoteCase& c, std::ostream* os) { *os << QString::fromUtf16(c.text).toStdString(); }
+    friend void PrintTo(const QuoteCase& c, std::ostream* os) { *os << caseName(QString::fromUtf16(c.text)); }
 };
 
 class QuoteRoutines : public ::testing::TestWithParam<QuoteCase> {};
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QuoteRoutines, ::testing::Values(
 struct BracketCase {
     const char16_t* reference;
     const char16_t* name;
-    friend void PrintTo(const BracketCase& c, std::ostream* os) { *os << QString::fromUtf16(c.reference).toStdString(); }
+    friend void PrintTo(const BracketCase& c, std::ostream* os) { *os << caseName(QString::fromUtf16(c.reference)); }
 };
 
 class MacroBrackets : public ::testing::TestWithParam<BracketCase> {};
@@ -66,7 +66,7 @@ struct ReplaceCase {
     const char16_t* result;
     friend void PrintTo(const ReplaceCase& c, std::ostream* os)
     {
-        *os << (QString::fromUtf16(c.text) + QStringLiteral(" / ") + QString::fromUtf16(c.find)).toStdString();
+        *os << caseName(QString::fromUtf16(c.text) + QStringLiteral(" in ") + QString::fromUtf16(c.find));
     }
 };
 
