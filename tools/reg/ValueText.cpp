@@ -1,0 +1,251 @@
+#include "tools/reg/ValueText.h"
+
+#include "platform/registry/Registry.h"
+#include "platform/text/Ansi.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <QtEndian>
+
+namespace regtool {
+
+namespace {
+
+const QString kHeader = QStringLiteral("; tandrel-reg export 1");
+const QString kTypePrefix = QStringLiteral("TYPE");
+
+bool isTextType(std::uint32_t type) { return type == registry::REG_SZ || type == registry::REG_EXPAND_SZ; }
+
+bool isControl(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    return u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+
+QString hex(const QByteArray& data) { return QString::fromLatin1(data.toHex().toUpper()); }
+
+QByteArray bytesFromHex(QStringView text)
+{
+    static const QRegularExpression pairs(QStringLiteral("^([0-9A-Fa-f]{2})*$"));
+    if (!pairs.match(text).hasMatch())
+        throw ToolError("binary data must be pairs of hexadecimal digits");
+    return QByteArray::fromHex(text.toLatin1());
+}
+
+QByteArray ansiOf(const QString& text)
+{
+    const QByteArray bytes = text::toAnsi(text);
+    if (text::fromAnsi(bytes) != text)
+        throw ToolError("the text has characters outside the ANSI code page (Windows-1252)");
+    return bytes;
+}
+
+QByteArray dwordBytes(std::uint32_t n)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(n, bytes.data());
+    return bytes;
+}
+
+// Quoted text: backslash, double quote and control characters are escaped as \\, \" and \xHH.
+QString quote(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar ch : text) {
+        if (ch == u'\\' || ch == u'"')
+            out += u'\\' + QString(ch);
+        else if (isControl(ch))
+            out += QStringLiteral("\\x") + QStringLiteral("%1").arg(ch.unicode(), 2, 16, QChar(u'0')).toUpper();
+        else
+            out += ch;
+    }
+    return out + u'"';
+}
+
+// Reads a quoted text starting at `pos` (at the opening quote); leaves `pos` after the closing one.
+QString unquote(const QString& line, qsizetype& pos)
+{
+    if (pos >= line.size() || line[pos] != u'"')
+        throw ToolError("a quoted text was expected");
+    QString out;
+    for (++pos; pos < line.size(); ++pos) {
+        const QChar ch = line[pos];
+        if (ch == u'"') {
+            ++pos;
+            return out;
+        }
+        if (ch != u'\\') {
+            out += ch;
+            continue;
+        }
+        const QStringView escape = QStringView(line).mid(pos + 1);
+        if (escape.startsWith(u'\\') || escape.startsWith(u'"')) {
+            out += escape[0];
+            ++pos;
+        } else if (escape.startsWith(u'x') && escape.size() >= 3) {
+            bool ok = false;
+            const uint code = escape.mid(1, 2).toUInt(&ok, 16);
+            if (!ok)
+                throw ToolError("\\x must be followed by two hexadecimal digits");
+            out += QChar(char16_t(code));
+            pos += 3;
+        } else {
+            throw ToolError("unknown escape in quoted text (use \\\\, \\\" or \\xHH)");
+        }
+    }
+    throw ToolError("the quoted text is not closed");
+}
+
+QString exportData(std::uint32_t type, const QByteArray& data)
+{
+    if (isTextType(type))
+        return typeName(type) + u':' + quote(text::fromAnsi(data));
+    if (type == registry::REG_DWORD && data.size() == 4)
+        return QStringLiteral("REG_DWORD:0x%1").arg(qFromLittleEndian<std::uint32_t>(data.constData()), 8, 16, QChar(u'0'));
+    // A REG_DWORD of another length than 4 falls back to the numbered form, which takes any bytes.
+    const QString token = type == registry::REG_DWORD ? kTypePrefix + QString::number(type) : typeName(type);
+    return token + u':' + hex(data);
+}
+
+ValueEntry parseValueLine(const QString& line)
+{
+    ValueEntry value;
+    qsizetype pos = 0;
+    if (line.startsWith(u'@'))
+        pos = 1;
+    else
+        value.name = unquote(line, pos);
+    if (pos >= line.size() || line[pos] != u'=')
+        throw ToolError("'=' was expected after the value name");
+    const qsizetype colon = line.indexOf(u':', pos);
+    if (colon < 0)
+        throw ToolError("a type and ':' were expected after '='");
+    const QString token = line.mid(pos + 1, colon - pos - 1);
+    const QString data = line.mid(colon + 1);
+    const std::optional<std::uint32_t> type = typeFromName(token);
+    if (!type)
+        throw ToolError("unknown type " + token.toStdString());
+    value.type = *type;
+    if (token == typeName(registry::REG_SZ) || token == typeName(registry::REG_EXPAND_SZ)) {
+        qsizetype textPos = 0;
+        const QString text = unquote(data, textPos);
+        if (textPos != data.size())
+            throw ToolError("nothing may follow the closing quote");
+        value.data = ansiOf(text);
+    } else if (token == typeName(registry::REG_DWORD)) {
+        static const QRegularExpression dword(QStringLiteral("^0x[0-9a-fA-F]{8}$"));
+        if (!dword.match(data).hasMatch())
+            throw ToolError("REG_DWORD data must be 0x and eight hexadecimal digits");
+        value.data = dwordBytes(data.mid(2).toUInt(nullptr, 16));
+    } else {
+        value.data = bytesFromHex(data);
+    }
+    return value;
+}
+
+}  // namespace
+
+QString typeName(std::uint32_t type)
+{
+    switch (type) {
+    case registry::REG_NONE: return QStringLiteral("REG_NONE");
+    case registry::REG_SZ: return QStringLiteral("REG_SZ");
+    case registry::REG_EXPAND_SZ: return QStringLiteral("REG_EXPAND_SZ");
+    case registry::REG_BINARY: return QStringLiteral("REG_BINARY");
+    case registry::REG_DWORD: return QStringLiteral("REG_DWORD");
+    default: return kTypePrefix + QString::number(type);
+    }
+}
+
+std::optional<std::uint32_t> typeFromName(const QString& name)
+{
+    for (const std::uint32_t type : {registry::REG_NONE, registry::REG_SZ, registry::REG_EXPAND_SZ, registry::REG_BINARY, registry::REG_DWORD}) {
+        if (name == typeName(type))
+            return type;
+    }
+    static const QRegularExpression numbered(QStringLiteral("^TYPE([0-9]{1,10})$"));
+    const QRegularExpressionMatch match = numbered.match(name);
+    bool ok = false;
+    const qulonglong type = match.hasMatch() ? match.captured(1).toULongLong(&ok) : 0;
+    if (!ok || type > 0xFFFFFFFFull)
+        return std::nullopt;
+    return std::uint32_t(type);
+}
+
+std::optional<std::uint32_t> typeFromArgument(const QString& name)
+{
+    const std::optional<std::uint32_t> type = typeFromName(name.toUpper());
+    if (type && *type >= registry::REG_SZ && *type <= registry::REG_DWORD && name.startsWith(QLatin1String("REG_"), Qt::CaseInsensitive))
+        return type;
+    return std::nullopt;
+}
+
+QString displayData(std::uint32_t type, const QByteArray& data)
+{
+    if (isTextType(type))
+        return text::fromAnsi(data.endsWith('\0') ? data.chopped(1) : data);
+    if (type == registry::REG_DWORD && data.size() == 4)
+        return QStringLiteral("0x") + QString::number(qFromLittleEndian<std::uint32_t>(data.constData()), 16);
+    return hex(data);
+}
+
+QByteArray dataFromArgument(std::uint32_t type, const QString& data)
+{
+    if (isTextType(type))
+        return ansiOf(data) + '\0';
+    if (type == registry::REG_DWORD) {
+        static const QRegularExpression number(QStringLiteral("^(0[xX][0-9a-fA-F]+|[0-9]+)$"));
+        bool ok = number.match(data).hasMatch();
+        const bool isHex = data.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+        const qulonglong n = ok ? (isHex ? data.mid(2) : data).toULongLong(&ok, isHex ? 16 : 10) : 0;
+        if (!ok || n > 0xFFFFFFFFull)
+            throw ToolError("REG_DWORD data must be a number from 0 to 4294967295, in decimal or 0x hex");
+        return dwordBytes(std::uint32_t(n));
+    }
+    return bytesFromHex(data);
+}
+
+QByteArray writeExport(const std::vector<KeyEntry>& keys)
+{
+    QString out = kHeader + u'\n';
+    for (const KeyEntry& key : keys) {
+        if (std::any_of(key.path.cbegin(), key.path.cend(), isControl))
+            throw ToolError("the key " + quote(key.path).toStdString() + " has a control character in its name and cannot be exported");
+        out += u'\n' + QStringLiteral("[%1]\n").arg(key.path);
+        for (const ValueEntry& value : key.values)
+            out += (value.name.isEmpty() ? QStringLiteral("@") : quote(value.name)) + u'=' + exportData(value.type, value.data) + u'\n';
+    }
+    return out.toUtf8();
+}
+
+std::vector<KeyEntry> readExport(const QByteArray& file)
+{
+    const QStringList lines = QString::fromUtf8(file).split(u'\n');
+    std::vector<KeyEntry> keys;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        try {
+            if (i == 0) {
+                if (line != kHeader)
+                    throw ToolError("the file does not begin with \"" + kHeader.toStdString() + "\"");
+            } else if (line.isEmpty() || line.startsWith(u';')) {
+                continue;
+            } else if (line.startsWith(u'[')) {
+                if (!line.endsWith(u']') || line.size() < 3)
+                    throw ToolError("a key line is [KEY]");
+                keys.push_back({line.mid(1, line.size() - 2), {}});
+            } else if (keys.empty()) {
+                throw ToolError("a value comes before the first [KEY]");
+            } else {
+                keys.back().values.push_back(parseValueLine(line));
+            }
+        } catch (const ToolError& e) {
+            throw ToolError("line " + std::to_string(i + 1) + ": " + e.what());
+        }
+    }
+    return keys;
+}
+
+}  // namespace regtool

@@ -1,0 +1,47 @@
+#pragma once
+// The text forms of registry values that tandrel-reg reads and writes: type names, the data as
+// `query` shows it, the data as `add` takes it, and the export file, which keeps every type and
+// every byte exactly (described in docs/tandrel-reg.md).
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace regtool {
+
+// A command that cannot be carried out; the message tells the user why.
+class ToolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ValueEntry {
+    QString name;
+    std::uint32_t type = 0;
+    QByteArray data;
+};
+
+struct KeyEntry {
+    QString path;  // full name, root first
+    std::vector<ValueEntry> values;
+};
+
+// "REG_SZ", "REG_EXPAND_SZ", "REG_BINARY", "REG_DWORD", "REG_NONE"; other types as "TYPE<n>".
+QString typeName(std::uint32_t type);
+// The value's data as `query` prints it.
+QString displayData(std::uint32_t type, const QByteArray& data);
+// The bytes that `add` writes for /t TYPE and /d DATA; throws ToolError.
+QByteArray dataFromArgument(std::uint32_t type, const QString& data);
+// The type a name of typeName() stands for; nullopt for other names.
+std::optional<std::uint32_t> typeFromName(const QString& name);
+// The type of a /t argument (REG_SZ, REG_EXPAND_SZ, REG_DWORD, REG_BINARY); nullopt for others.
+std::optional<std::uint32_t> typeFromArgument(const QString& name);
+
+QByteArray writeExport(const std::vector<KeyEntry>& keys);
+// Throws ToolError whose message begins with the line number.
+std::vector<KeyEntry> readExport(const QByteArray& file);
+
+}  // namespace regtool

@@ -1,0 +1,240 @@
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace registry;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+class TandrelReg : public ::testing::Test {
+protected:
+    testing_support::TestEnvironment env;
+
+    static ToolRun reg(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(testing_support::TestEnvironment::builtProgram("tandrel-reg"), arguments);
+        ToolRun run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished(5000);
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    static void ok(const QStringList& arguments)
+    {
+        const ToolRun run = reg(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(u' ').toStdString() << ": " << run.err.toStdString();
+    }
+
+    static QByteArray valueOf(Hkey root, const QString& path, const QString& name, std::uint32_t* type = nullptr)
+    {
+        Hkey key = 0;
+        QByteArray data;
+        std::uint32_t ignored = 0;
+        if (openKey(root, path, KEY_READ, &key) != ERROR_SUCCESS)
+            return "(no key)";
+        const long error = queryValue(key, name, type ? type : &ignored, &data);
+        closeKey(key);
+        return error == ERROR_SUCCESS ? data : QByteArray("(no value)");
+    }
+};
+
+TEST_F(TandrelReg, AddThenQueryShowsTheValue)
+{
+    ok({"add", "HKLM\\SOFTWARE\\Tandrel\\DE2000", "/v", "ApplicationPath", "/d", "C:\\Tandrel\\Velmora\\"});
+    const ToolRun run = reg({"query", "HKLM\\SOFTWARE\\Tandrel\\DE2000", "/v", "ApplicationPath"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tandrel\\DE2000\n"
+                                      "    ApplicationPath    REG_SZ    C:\\Tandrel\\Velmora\\\n"));
+    std::uint32_t type = 0;
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "applicationpath", &type),
+              QByteArray("C:\\Tandrel\\Velmora\\", 20));
+    EXPECT_EQ(type, REG_SZ);
+}
+
+TEST_F(TandrelReg, QueryListsValuesThenSubKeys)
+{
+    ok({"add", "HKEY_CURRENT_USER\\Software\\Demo", "/d", "d\u00e9faut"});
+    ok({"add", "hkcu\\software\\demo", "/v", "Count", "/t", "REG_DWORD", "/d", "42"});
+    ok({"add", "HKCU\\Software\\Demo", "/v", "Mask", "/t", "reg_dword", "/d", "0xFFFFFFFF"});
+    ok({"add", "HKCU\\Software\\Demo", "/v", "Blob", "/t", "REG_BINARY", "/d", "00ff10"});
+    ok({"add", "HKCU\\Software\\Demo", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "%TEMP%\\x"});
+    ok({"add", "HKCU\\Software\\Demo\\Zeta"});
+    ok({"add", "HKCU\\Software\\Demo\\alpha", "/v", "Empty", "/d", ""});
+    const ToolRun run = reg({"query", "HKCU\\SOFTWARE\\DEMO"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QString::fromUtf16(u"HKEY_CURRENT_USER\\Software\\Demo\n"
+                                          u"    (Default)    REG_SZ    d\u00e9faut\n"
+                                          u"    Blob    REG_BINARY    00FF10\n"
+                                          u"    Count    REG_DWORD    0x2a\n"
+                                          u"    Mask    REG_DWORD    0xffffffff\n"
+                                          u"    Path    REG_EXPAND_SZ    %TEMP%\\x\n"
+                                          u"HKEY_CURRENT_USER\\Software\\Demo\\alpha\n"
+                                          u"HKEY_CURRENT_USER\\Software\\Demo\\Zeta\n"));
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, "Software\\Demo", ""), QByteArray("d\xe9" "faut", 7));
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, "Software\\Demo", "Count"), QByteArray("\x2a\0\0\0", 4));
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, "Software\\Demo\\Alpha", "Empty"), QByteArray("", 1));
+    EXPECT_EQ(valueOf(HKEY_CURRENT_USER, "Software\\Demo\\Zeta", ""), QByteArray("(no value)"));
+}
+
+TEST_F(TandrelReg, DeleteRemovesAValueOrAWholeTree)
+{
+    ok({"add", "HKLM\\SOFTWARE\\T\\A\\B", "/v", "x", "/d", "1"});
+    ok({"add", "HKLM\\SOFTWARE\\T\\A\\C"});
+    ok({"add", "HKLM\\SOFTWARE\\T", "/v", "keep", "/d", "1"});
+    ok({"delete", "HKLM\\SOFTWARE\\T\\A\\B", "/v", "X"});
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T\\A\\B", "x"), QByteArray("(no value)"));
+    ok({"delete", "HKLM\\SOFTWARE\\T\\a"});
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T\\A", ""), QByteArray("(no key)"));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "keep"), QByteArray("1", 2));
+}
+
+TEST_F(TandrelReg, MistakesGoToStandardErrorWithExitCode1)
+{
+    ok({"add", "HKLM\\SOFTWARE\\T", "/v", "x", "/d", "1"});
+    env.writeFile(env.root() + "/bad.reg", "; tandrel-reg export 1\n[HKLM\\SOFTWARE\\T]\n\"a\"=REG_DWORD:0x1\n");
+    env.writeFile(env.root() + "/headless.reg", "[HKLM\\SOFTWARE\\T]\n");
+    const struct {
+        QStringList arguments;
+        const char* message;
+    } table[] = {
+        {{}, "Usage:"},
+        {{"frobnicate"}, "Usage:"},
+        {{"query", "HKLM\\SOFTWARE\\Missing"}, "key HKLM\\SOFTWARE\\Missing: not found"},
+        {{"query", "HKLM\\SOFTWARE\\T", "/v", "y"}, "value \"y\" of HKLM\\SOFTWARE\\T: not found"},
+        {{"query", "HKXX\\SOFTWARE"}, "KEY must begin with HKLM"},
+        {{"query", "HKLM\\SOFTWARE", "/x", "1"}, "unknown option /x"},
+        {{"query", "HKLM\\SOFTWARE", "/v"}, "option /v needs a value"},
+        {{"query"}, "wrong number of arguments"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_QWORD", "/d", "1"}, "unknown type REG_QWORD"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_DWORD", "/d", "12x"}, "REG_DWORD data must be a number"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_DWORD", "/d", "4294967296"}, "REG_DWORD data must be a number"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_DWORD", "/d", "-1"}, "REG_DWORD data must be a number"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_BINARY", "/d", "ABC"}, "pairs of hexadecimal digits"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/d", "\u4e2d"}, "outside the ANSI code page"},
+        {{"add", "HKLM\\SOFTWARE\\T", "/v", "a", "/v", "b"}, "option /v given twice"},
+        {{"delete", "HKLM"}, "a root key cannot be deleted"},
+        {{"delete", "HKLM\\SOFTWARE\\Missing"}, "not found"},
+        {{"delete", "HKLM\\SOFTWARE\\T", "/v", "nothing"}, "not found"},
+        {{"export", "HKLM\\SOFTWARE\\Missing", env.root() + "/x.reg"}, "not found"},
+        {{"export", "HKLM\\SOFTWARE\\T", env.root() + "/no/such/folder/x.reg"}, "cannot write"},
+        {{"import", env.root() + "/missing.reg"}, "cannot read"},
+        {{"import", env.root() + "/bad.reg"}, "bad.reg, line 3: REG_DWORD data must be 0x and eight hexadecimal digits"},
+        {{"import", env.root() + "/headless.reg"}, "line 1: the file does not begin with"},
+    };
+    for (const auto& row : table) {
+        const ToolRun run = reg(row.arguments);
+        SCOPED_TRACE(row.arguments.join(u' ').toStdString());
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.message))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    }
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "x"), QByteArray("1", 2));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "a"), QByteArray("(no value)"));
+}
+
+TEST_F(TandrelReg, ExportAndImportKeepEveryTypeAndByte)
+{
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every.append(char(b));
+    const struct {
+        const char16_t* key;
+        const char16_t* name;
+        std::uint32_t type;
+        QByteArray data;
+    } table[] = {
+        {u"", u"", REG_SZ, QByteArray("default", 8)},
+        {u"", u"Every byte as text", REG_SZ, every},
+        {u"", u"Every byte as expandable text", REG_EXPAND_SZ, every + '\0'},
+        {u"", u"Binary", REG_BINARY, every},
+        {u"", u"Empty text", REG_SZ, QByteArray()},
+        {u"", u"Empty binary", REG_BINARY, QByteArray()},
+        {u"", u"Dword", REG_DWORD, QByteArray("\x01\x02\x03\x84", 4)},
+        {u"", u"Short dword", REG_DWORD, QByteArray("\x01\x02", 2)},
+        {u"", u"None", REG_NONE, QByteArray("\0", 1)},
+        {u"", u"Odd type", 7, QByteArray("a\0b\0\0", 5)},
+        {u"", u"Largest type", 0xFFFFFFFF, QByteArray("z")},
+        {u"", u"Name with \"quotes\", \\ = [x]\nand a new line \u00e9\u4e2d", REG_SZ, QByteArray("v")},
+        {u"\\Sub\u00e9", u"@", REG_SZ, QByteArray("at sign as a name")},
+        {u"\\Sub\u00e9\\Deeper [1]", u"x", REG_DWORD, QByteArray(4, '\0')},
+        {u"\\Empty key", nullptr, 0, {}},
+    };
+    const QString base = QStringLiteral("SOFTWARE\\Tandrel\\Round");
+    for (const auto& row : table) {
+        Hkey key = 0;
+        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, base + QString::fromUtf16(row.key), KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        if (row.name) {
+            ASSERT_EQ(setValue(key, QString::fromUtf16(row.name), row.type, row.data), ERROR_SUCCESS);
+        }
+        closeKey(key);
+    }
+    const QString first = env.root() + "/first.reg";
+    const QString second = env.root() + "/second.reg";
+    ok({"export", "HKLM\\" + base, first});
+    ok({"delete", "HKLM\\" + base});
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, base, ""), QByteArray("(no key)"));
+    ok({"import", first});
+    for (const auto& row : table) {
+        SCOPED_TRACE(QString::fromUtf16(row.name ? row.name : u"(key only)").toStdString());
+        std::uint32_t type = 0;
+        const QString key = base + QString::fromUtf16(row.key);
+        if (!row.name) {
+            EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, key, ""), QByteArray("(no value)"));
+            continue;
+        }
+        EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, key, QString::fromUtf16(row.name), &type), row.data);
+        EXPECT_EQ(type, row.type);
+    }
+    ok({"export", "HKEY_LOCAL_MACHINE\\" + base, second});
+    EXPECT_EQ(env.readFile(first), env.readFile(second));
+}
+
+TEST_F(TandrelReg, ImportsAHandWrittenFile)
+{
+    env.writeFile(env.root() + "/hand.reg",
+                  "; tandrel-reg export 1\r\n"
+                  "; settings for the demo\r\n"
+                  "\r\n"
+                  "[HKLM\\SOFTWARE\\Tandrel\\DE2000]\r\n"
+                  "\"ApplicationPath\"=REG_SZ:\"C:\\\\Tandrel\\\\Velmora\\\\\"\r\n"
+                  "@=REG_SZ:\"caf\xc3\xa9\\x00\"\r\n"
+                  "\"Flags\"=REG_DWORD:0x0000002A\r\n");
+    ok({"import", env.root() + "/hand.reg"});
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "ApplicationPath"), QByteArray("C:\\Tandrel\\Velmora\\"));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", ""), QByteArray("caf\xe9\0", 5));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "flags"), QByteArray("\x2a\0\0\0", 4));
+}
+
+TEST_F(TandrelReg, HelpDescribesTheCommandsAndTheFileFormat)
+{
+    const ToolRun run = reg({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* part : {"query KEY", "add KEY", "delete KEY", "export KEY FILE", "import FILE", "; tandrel-reg export 1", "TYPE<n>"})
+        EXPECT_TRUE(run.out.contains(QLatin1String(part))) << part;
+}
+
+TEST_F(TandrelReg, ADamagedStoreIsReported)
+{
+    env.writeFile(env.registryFile(), QByteArray(4096, 'x'));
+    const ToolRun run = reg({"query", "HKLM"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(env.registryFile())) << run.err.toStdString();
+    EXPECT_EQ(env.readFile(env.registryFile()), QByteArray(4096, 'x'));
+}
+
+}  // namespace
