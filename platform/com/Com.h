@@ -38,27 +38,35 @@ void unregisterBuiltinClass(const QString& progIdOrClsid);
 // description that names it.
 Object createObject(const QString& progIdOrClsid);
 
-// Late-bound calls. Arguments are passed by value; an argument whose parameter is a non-const
-// reference comes back changed in `args`. Raise 438 "Object doesn't support this property or
-// method" for an unknown name or a call that does not fit; a rt::RuntimeError thrown by the
+// Late-bound calls. Names match case-insensitively; the public Q_INVOKABLE methods and slots
+// and the Q_PROPERTY properties of the object's class and its bases (not QObject's own) are its
+// members. Arguments are converted to the parameter types (Empty: the type's default) and passed
+// by value; an argument whose parameter is a non-const reference comes back changed in `args`.
+// A call without arguments reads a property of that name, and a property read calls a method of
+// that name without arguments, as a dispatch interface answers both. Raise 438 "Object doesn't
+// support this property or method" for an unknown name or a call that does not fit (argument
+// count or types, a read-only property), 91 for a null object; a rt::RuntimeError thrown by the
 // member passes through.
 QVariant call(QObject* object, const QString& name, QVariantList& args);
 QVariant call(QObject* object, const QString& name, const QVariantList& args = {});
 QVariant getProperty(QObject* object, const QString& name);
 void setProperty(QObject* object, const QString& name, const QVariant& value);
 
-// Store entries for a class served by a library (InprocServer32) or a program (LocalServer32).
+// Store entries for a class served by a library (InprocServer32) or a program (LocalServer32),
+// text values as the ANSI registry calls write them. A write that fails raises 75 naming the key;
+// removal leaves alone a key that holds other sub-keys.
 void registerInStore(const ClassInfo& info, const QString& serverPath, bool isProgram);
 void unregisterFromStore(const ClassInfo& info);
 
 // A server program's registration switches: "/RegServer" or "-RegServer" records `classes` with
 // the program's own path, "/UnregServer" removes them (case-insensitive). Gives the exit status
-// when an argument was such a switch, -1 otherwise.
+// when an argument was such a switch (a failure is written to standard error), -1 otherwise.
 int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& classes);
 
 // Loads a component library and calls its DllRegisterServer or DllUnregisterServer.
-// Gives 0 on success; raises rt::RuntimeError naming the library when it cannot be loaded or
-// lacks the export, and when the export reports failure.
+// Raises rt::RuntimeError naming the library: 53 when there is no such file, 48 when it cannot
+// be loaded, 453 when it lacks the export, and the export's own non-zero result as the number
+// when it reports failure.
 void registerLibrary(const QString& hostPath, bool unregister);
 
 }  // namespace com

@@ -1,0 +1,110 @@
+// Built-in classes and CreateObject.
+
+#include "platform/com/ClassStore.h"
+#include "platform/com/Com.h"
+#include "platform/com/Library.h"
+
+#include <QMutex>
+
+namespace com {
+
+namespace {
+
+struct Builtins {
+    QMutex mutex;
+    QList<ClassInfo> classes;
+};
+
+Builtins& builtins()
+{
+    static Builtins instance;
+    return instance;
+}
+
+bool isClassId(const QString& id) { return id.startsWith(QLatin1Char('{')); }
+
+bool names(const ClassInfo& info, const QString& id)
+{
+    return info.progId.compare(id, Qt::CaseInsensitive) == 0 || info.clsid.compare(id, Qt::CaseInsensitive) == 0;
+}
+
+rt::RuntimeError cannotCreate(const QString& detail = {})
+{
+    QString description = QStringLiteral("ActiveX component can't create object");
+    if (!detail.isEmpty())
+        description += QStringLiteral(": ") + detail;
+    return rt::RuntimeError(rt::err::CantCreateObject, description);
+}
+
+Object createBuiltin(const QString& id)
+{
+    Factory factory;
+    {
+        QMutexLocker lock(&builtins().mutex);
+        for (const ClassInfo& info : std::as_const(builtins().classes)) {
+            if (names(info, id))
+                factory = info.factory;
+        }
+    }
+    if (!factory)
+        return nullptr;
+    QObject* object = factory();
+    if (!object)
+        throw cannotCreate();
+    return Object(object);
+}
+
+using CreateFunction = QObject* (*)(const char* clsid);
+
+// The object holds its library: it is unloaded only after the last object made from it is gone.
+Object createFromLibrary(const QString& clsid)
+{
+    const QString path = store::inprocServerOf(clsid);
+    if (path.isEmpty())
+        throw cannotCreate();
+    auto library = std::make_shared<Library>(path);
+    if (!library->isLoaded())
+        throw cannotCreate(QStringLiteral("cannot load %1 (%2)").arg(path, library->errorString()));
+    const auto create = reinterpret_cast<CreateFunction>(library->resolve("tandrel_create_object"));
+    if (!create)
+        throw cannotCreate(QStringLiteral("%1 has no tandrel_create_object").arg(path));
+    QObject* object = create(clsid.toLatin1().constData());
+    if (!object)
+        throw cannotCreate(QStringLiteral("%1 does not make %2").arg(path, clsid));
+    return Object(object, [library](QObject* made) { delete made; });
+}
+
+}  // namespace
+
+void registerBuiltinClass(const ClassInfo& info)
+{
+    QMutexLocker lock(&builtins().mutex);
+    builtins().classes.removeIf([&](const ClassInfo& known) {
+        return names(known, info.progId) || names(known, info.clsid);
+    });
+    builtins().classes.append(info);
+}
+
+void unregisterBuiltinClass(const QString& progIdOrClsid)
+{
+    QMutexLocker lock(&builtins().mutex);
+    builtins().classes.removeIf([&](const ClassInfo& known) { return names(known, progIdOrClsid); });
+}
+
+Object createObject(const QString& progIdOrClsid)
+{
+    if (progIdOrClsid.isEmpty())
+        throw cannotCreate();
+    if (Object object = createBuiltin(progIdOrClsid))
+        return object;
+    if (isClassId(progIdOrClsid))
+        return createFromLibrary(progIdOrClsid);
+    const QString clsid = store::classIdOf(progIdOrClsid);
+    if (clsid.isEmpty())
+        throw cannotCreate();
+    if (Object object = createBuiltin(clsid))
+        return object;
+    return createFromLibrary(clsid);
+}
+
+}  // namespace com

@@ -1,0 +1,45 @@
+#include "platform/com/ComponentLibrary.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <dlfcn.h>
+
+namespace com::detail {
+
+QString libraryPathOf(const void* symbolInLibrary)
+{
+    Dl_info info{};
+    if (dladdr(symbolInLibrary, &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
+}
+
+QObject* createFrom(const QList<ClassInfo>& classes, const char* clsid)
+{
+    const QString wanted = QString::fromLatin1(clsid);
+    for (const ClassInfo& info : classes) {
+        if (info.clsid.compare(wanted, Qt::CaseInsensitive) == 0)
+            return info.factory();
+    }
+    return nullptr;
+}
+
+// Any failure is the export's non-zero result: nothing may unwind into the loader's caller.
+long registerAll(const QList<ClassInfo>& classes, const QString& libraryPath, bool unregister)
+{
+    if (libraryPath.isEmpty())
+        return 1;
+    try {
+        for (const ClassInfo& info : classes) {
+            if (unregister)
+                unregisterFromStore(info);
+            else
+                registerInStore(info, libraryPath, false);
+        }
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // namespace com::detail

@@ -1,0 +1,111 @@
+// A component library end to end: registered through the built tandrel-regsvr into the test's
+// own store, created by ProgID and class id, called by name, unregistered.
+
+#include "platform/com/Com.h"
+#include "platform/com/tests/RegsvrRun.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ProgId = QStringLiteral("TandrelTest.Thing");
+const QString ClassId = QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}");
+
+int creationErrorNumber(const QString& id)
+{
+    try {
+        com::createObject(id);
+    } catch (const rt::RuntimeError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+bool componentLoaded()
+{
+    void* handle = dlopen(TEST_COMPONENT, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+class ComponentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const RegsvrRun run = runRegsvr({QStringLiteral("/s"), QStringLiteral(TEST_COMPONENT)});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out + run.err, QByteArray());
+    }
+    testing_support::TestEnvironment environment;
+};
+
+TEST_F(ComponentTest, CreatedByProgIdAndByClassIdAndCalledByName)
+{
+    const com::Object byProgId = com::createObject(ProgId);
+    QVariantList args{10, QStringLiteral("5")};
+    EXPECT_EQ(com::call(byProgId.get(), QStringLiteral("addto"), args), QVariant(15));
+    EXPECT_EQ(args[0], QVariant(15));
+    EXPECT_EQ(args[1], QVariant(QStringLiteral("5")));
+    EXPECT_EQ(com::getProperty(byProgId.get(), QStringLiteral("Count")), QVariant(1));
+
+    const com::Object byClassId = com::createObject(ClassId.toLower());
+    EXPECT_EQ(com::getProperty(byClassId.get(), QStringLiteral("count")), QVariant(0));
+    com::setProperty(byClassId.get(), QStringLiteral("Count"), 41);
+    QVariantList more{QVariant(), 2};
+    com::call(byClassId.get(), QStringLiteral("AddTo"), more);
+    EXPECT_EQ(more[0], QVariant(2));
+    EXPECT_EQ(com::getProperty(byClassId.get(), QStringLiteral("Count")), QVariant(42));
+}
+
+TEST_F(ComponentTest, ARuntimeErrorRaisedInTheComponentReachesTheCaller)
+{
+    const com::Object thing = com::createObject(ProgId);
+    try {
+        com::call(thing.get(), QStringLiteral("Fail"), {QStringLiteral("out of order")});
+        FAIL() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), 5);
+        EXPECT_EQ(error.description(), QStringLiteral("out of order"));
+        EXPECT_EQ(error.source(), ProgId);
+    }
+}
+
+TEST_F(ComponentTest, AnUnknownProgIdRaises429)
+{
+    EXPECT_EQ(creationErrorNumber(QStringLiteral("TandrelTest.Nothing")), 429);
+    EXPECT_EQ(creationErrorNumber(QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-000000000000}")), 429);
+}
+
+TEST_F(ComponentTest, UnregisteredItRaises429Again)
+{
+    EXPECT_NE(com::createObject(ProgId), nullptr);
+    const RegsvrRun run = runRegsvr({QStringLiteral("/u"), QStringLiteral("/s"), QStringLiteral(TEST_COMPONENT)});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(creationErrorNumber(ProgId), 429);
+    EXPECT_EQ(creationErrorNumber(ClassId), 429);
+}
+
+TEST_F(ComponentTest, TheLibraryStaysLoadedWhileItsObjectsLive)
+{
+    ASSERT_FALSE(componentLoaded());
+    com::Object first = com::createObject(ProgId);
+    com::Object second = com::createObject(ClassId);
+    first.reset();
+    EXPECT_TRUE(componentLoaded());
+    EXPECT_EQ(com::call(second.get(), QStringLiteral("AddTo"), {1, 1}), QVariant(2));
+    second.reset();
+    EXPECT_FALSE(componentLoaded());
+}
+
+TEST_F(ComponentTest, RegisteredInProcessThroughItsExports)
+{
+    com::registerLibrary(QStringLiteral(TEST_COMPONENT), true);
+    EXPECT_EQ(creationErrorNumber(ProgId), 429);
+    com::registerLibrary(QStringLiteral(TEST_COMPONENT), false);
+    EXPECT_NE(com::createObject(ProgId), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The component library of the tests: one class, registered and created like any component.
+
+#include "platform/com/ComponentLibrary.h"
+
+namespace {
+
+class Thing : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Count READ count WRITE setCount)
+
+public:
+    int count() const { return count_; }
+    void setCount(int count) { count_ = count; }
+
+    // Adds `amount` to the caller's `total` and gives the new total.
+    Q_INVOKABLE int AddTo(int& total, int amount)
+    {
+        total += amount;
+        ++count_;
+        return total;
+    }
+
+    Q_INVOKABLE void Fail(const QString& why)
+    {
+        throw rt::RuntimeError(5, why, QStringLiteral("TandrelTest.Thing"));
+    }
+
+private:
+    int count_ = 0;
+};
+
+QList<com::ClassInfo> classes()
+{
+    return {{QStringLiteral("TandrelTest.Thing"), QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}"),
+             [] { return new Thing; }}};
+}
+
+}  // namespace
+
+TANDREL_COMPONENT_LIBRARY(classes)
+
+#include "TestComponent.moc"
