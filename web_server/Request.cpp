@@ -1,0 +1,177 @@
+#include "web_server/Request.h"
+
+#include "platform/com/Com.h"
+#include "platform/error/RuntimeError.h"
+#include "platform/text/Ansi.h"
+#include "platform/text/VbString.h"
+
+namespace web {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// A 0-based position as the 1-based 16-bit position the parsing counts in.
+void checkPosition16(qsizetype position)
+{
+    if (position + 1 > 32767)
+        throw rt::RuntimeError(rt::err::Overflow, QStringLiteral("Overflow"));
+}
+
+int hexDigit(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// Adds the decoded "key=value" pairs of `text` split at "&" to `into`; pieces without "=" are
+// passed over.
+void addPairs(QStringView text, CRequestDictionary& into)
+{
+    for (QStringView piece : text.split(u'&')) {
+        const qsizetype equals = piece.indexOf(u'=');
+        checkPosition16(equals);
+        if (equals < 0)
+            continue;
+        into.addValue(Request::URLDecode(piece.sliced(equals + 1)), Request::URLDecode(piece.first(equals)));
+    }
+}
+
+}  // namespace
+
+Request::Request(QObject* parent)
+    : QObject(parent),
+      form_(std::make_shared<CRequestDictionary>()),
+      queryString_(std::make_shared<CRequestDictionary>()),
+      serverVariables_(std::make_shared<CRequestDictionary>())
+{
+}
+
+Request::~Request() = default;
+
+QString Request::URLDecode(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar ch = text[i];
+        if (ch == u'%' && i + 2 < text.size()) {
+            const int high = hexDigit(text[i + 1]);
+            const int low = hexDigit(text[i + 2]);
+            if (high < 0 || low < 0)
+                throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+            result += text::fromAnsiByte(static_cast<unsigned char>(high * 16 + low));
+            i += 3;
+        } else {
+            result += ch == u'+' ? QChar(u' ') : ch;
+            i += 1;
+        }
+    }
+    return result;
+}
+
+qint16 Request::ParseRequest(QString& request)
+{
+    try {
+        return parse(request);
+    } catch (const rt::RuntimeError&) {
+        return NotHandled;
+    }
+}
+
+qint16 Request::parse(const QString& request)
+{
+    const qsizetype blankLine = request.indexOf(QStringLiteral("\r\n\r\n"));
+    if (blankLine < 0)
+        return NotHandled;
+    const QString body = request.sliced(blankLine + 4);
+    setTotalBytes(qint32(body.size()));
+    setBody(body);
+
+    const QStringList lines = QStringView(request).first(blankLine).toString().split(CrLf);
+    const QString& requestLine = lines.first();
+    const QString method = text::toUpper(text::left(requestLine, 3));
+
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        const qsizetype colon = line.indexOf(u':');
+        checkPosition16(colon);
+        if (colon < 0)
+            throw rt::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        if (text::toLower(QStringView(line).first(colon)) == u"if-modified-since") {
+            serverVariables_->addValue(text::trimBlanks(QStringView(line).sliced(colon + 1)), QStringLiteral("IF_MODIFIED_SINCE"));
+            break;
+        }
+    }
+
+    const qint16 code = method == u"GET" ? MethodGet : method == u"POS" ? MethodPost : NotHandled;
+
+    const QStringList pieces = requestLine.split(u' ');
+    serverVariables_->addValue(pieces.first(), QStringLiteral("REQUEST_METHOD"));
+    if (pieces.size() < 2)
+        throw rt::RuntimeError(9, QStringLiteral("Subscript out of range"));
+    const QString& target = pieces[1];
+
+    QStringView path = target;
+    const qsizetype question = target.indexOf(u'?');
+    checkPosition16(question);
+    if (question >= 0) {
+        path = QStringView(target).first(question);
+        const QStringView query = QStringView(target).sliced(question + 1);
+        serverVariables_->addValue(query.toString(), QStringLiteral("QUERY_STRING"));
+        addPairs(query, *queryString_);
+    }
+    serverVariables_->addValue(URLDecode(path), QStringLiteral("URL"));
+    return code;
+}
+
+std::shared_ptr<CRequestDictionary> Request::form()
+{
+    if (binaryRead_)
+        return nullptr;
+    if (!formParsed_) {
+        // Parsed into a fresh dictionary, so that a failure half-way adds nothing: a later
+        // read raises the same error instead of adding the first pairs twice.
+        auto parsed = std::make_shared<CRequestDictionary>();
+        QString body = body_.toString();
+        if (!body.isEmpty()) {
+            if (body.endsWith(CrLf))
+                body.chop(2);
+            addPairs(body, *parsed);
+        }
+        form_ = std::move(parsed);
+        formParsed_ = true;
+    }
+    return form_;
+}
+
+QVariant Request::Form()
+{
+    return QVariant::fromValue(com::Object(form()));
+}
+
+QVariant Request::QueryString() const
+{
+    return QVariant::fromValue(com::Object(queryString_));
+}
+
+QVariant Request::ServerVariables() const
+{
+    return QVariant::fromValue(com::Object(serverVariables_));
+}
+
+QVariant Request::BinaryRead(QVariant& Count)
+{
+    const QByteArray bytes = text::toAnsi(body_.toString());
+    Count = qint32(bytes.size() - 1);
+    binaryRead_ = true;
+    return bytes;
+}
+
+}  // namespace web

@@ -1,0 +1,70 @@
+#pragma once
+// One HTTP request as a page sees it: the body, the fields of the query string and of a posted
+// form, and the server variables (SERVER_PORT, SERVER_ROOT, IF_MODIFIED_SINCE, REQUEST_METHOD,
+// QUERY_STRING, URL). The server fills it with ParseRequest from the request text (its bytes
+// read in the ANSI code page).
+
+#include "web_server/CRequestDictionary.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace web {
+
+class Request : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("ClassId", "{0696A078-4175-4DF4-ACA0-FDEA767A48B0}")
+    Q_PROPERTY(QVariant Form READ Form)
+    Q_PROPERTY(QVariant QueryString READ QueryString)
+    Q_PROPERTY(QVariant ServerVariables READ ServerVariables)
+    Q_PROPERTY(qint32 TotalBytes READ TotalBytes)
+
+public:
+    // What ParseRequest gives: the request line begins with GET, with POS (a POST), or neither.
+    static constexpr qint16 MethodGet = 2;
+    static constexpr qint16 MethodPost = 4;
+    static constexpr qint16 NotHandled = -1;
+
+    explicit Request(QObject* parent = nullptr);
+    ~Request() override;
+
+    // The body's fields, parsed on the first read; no object once BinaryRead has run. A bad
+    // %-escape raises run-time error 13 and leaves the fields unparsed.
+    QVariant Form();
+    QVariant QueryString() const;
+    QVariant ServerVariables() const;
+    qint32 TotalBytes() const { return totalBytes_; }
+    // The body in the ANSI code page; Count becomes the highest index (-1 for no body).
+    Q_INVOKABLE QVariant BinaryRead(QVariant& Count);
+
+    // The server's own operations.
+    void setBody(const QVariant& body) { body_ = body; }
+    void setTotalBytes(qint32 count) { totalBytes_ = count; }
+    // Splits the request into body, query-string fields and server variables; MethodGet,
+    // MethodPost, or NotHandled for another method or a request that cannot be parsed.
+    qint16 ParseRequest(QString& request);
+
+    CRequestDictionary& serverVariables() { return *serverVariables_; }
+    CRequestDictionary& queryString() { return *queryString_; }
+    // The form fields, parsed now if they were not yet; null after BinaryRead.
+    std::shared_ptr<CRequestDictionary> form();
+
+    // %XX (two hexadecimal digits: that byte in the ANSI code page) and "+" (a space) decoded;
+    // a "%" with fewer than two characters after it stays. Other digits raise error 13.
+    static QString URLDecode(QStringView text);
+
+private:
+    qint16 parse(const QString& request);
+
+    qint32 totalBytes_ = 0;
+    std::shared_ptr<CRequestDictionary> form_;
+    std::shared_ptr<CRequestDictionary> queryString_;
+    std::shared_ptr<CRequestDictionary> serverVariables_;
+    QVariant body_;
+    bool binaryRead_ = false;
+    bool formParsed_ = false;
+};
+
+}  // namespace web
