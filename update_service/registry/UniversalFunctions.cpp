@@ -1,0 +1,149 @@
+#include "update_service/registry/UniversalFunctions.h"
+
+#include "platform/text/Ansi.h"
+#include "platform/text/VbString.h"
+#include "platform/error/RuntimeError.h"
+
+#include <QtEndian>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace UniversalFunctions {
+
+namespace {
+
+using namespace registry;
+
+constexpr std::uint32_t kTextBufferSize = 1024;
+constexpr std::uint32_t kSetValueAccess = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS;  // 0x000B
+const QString kProductSettingsKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000");
+const QString kApplicationPath = QStringLiteral("ApplicationPath");
+
+bool isTextType(int type) { return type == int(REG_SZ) || type == int(REG_BINARY); }
+
+// An open key, closed when it goes.
+class OpenKey {
+public:
+    OpenKey(Hkey root, const QString& path, std::uint32_t access) : opened_(openKey(root, path, access, &key_) == ERROR_SUCCESS) {}
+    ~OpenKey()
+    {
+        if (opened_)
+            closeKey(key_);
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+    bool isOpen() const { return opened_; }
+    Hkey key() const { return key_; }
+
+private:
+    Hkey key_ = 0;
+    bool opened_;
+};
+
+// The value as a 32-bit integer the way the language's conversion makes one: numbers round half
+// to even, text is read as a decimal number; nullopt when it is not a number or out of range.
+std::optional<std::int32_t> toInt32(const QVariant& value)
+{
+    double number = 0;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    case QMetaType::QString:
+        try {
+            number = text::toDouble(value.toString());
+        } catch (const rt::RuntimeError&) {
+            return std::nullopt;
+        }
+        break;
+    case QMetaType::Int:
+        return value.toInt();
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        number = value.toDouble();
+        break;
+    default:
+        return std::nullopt;
+    }
+    const double rounded = std::nearbyint(number);
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max()))
+        return std::nullopt;
+    return std::int32_t(rounded);
+}
+
+}  // namespace
+
+bool QueryValue(Hkey rootKey, const QString& keyPath, const QString& valueName, int& valueType, QVariant& value)
+{
+    const OpenKey key(rootKey, keyPath, KEY_QUERY_VALUE);
+    if (!key.isOpen())
+        return false;
+    const int requested = valueType;
+    std::uint32_t actualType = std::uint32_t(valueType);
+    if (isTextType(requested)) {
+        char buffer[kTextBufferSize];
+        std::uint32_t size = kTextBufferSize;
+        const long error = queryValue(key.key(), valueName, &actualType, buffer, &size);
+        valueType = int(actualType);
+        if (error == ERROR_SUCCESS) {
+            const bool dropNul = actualType == REG_SZ && size > 0 && buffer[size - 1] == '\0';
+            value = text::fromAnsi(QByteArrayView(buffer, dropNul ? size - 1 : size));
+            return true;
+        }
+        value = QString();
+        return false;
+    }
+    if (requested == int(REG_DWORD)) {
+        char bytes[4] = {};
+        std::uint32_t size = sizeof bytes;
+        const long error = queryValue(key.key(), valueName, &actualType, bytes, &size);
+        valueType = int(actualType);
+        value = error == ERROR_SUCCESS ? qFromLittleEndian<std::int32_t>(bytes) : 0;
+        return error == ERROR_SUCCESS;
+    }
+    // No other type is read: nothing was read, so the answer is no.
+    return false;
+}
+
+bool SetValue(Hkey rootKey, const QString& keyPath, const QString& valueName, int valueType, const QVariant& value)
+{
+    const OpenKey key(rootKey, keyPath, kSetValueAccess);
+    if (!key.isOpen())
+        return false;
+    if (isTextType(valueType))
+        return setValue(key.key(), valueName, std::uint32_t(valueType), text::toAnsi(value.toString())) == ERROR_SUCCESS;
+    if (valueType == int(REG_DWORD)) {
+        const std::optional<std::int32_t> number = toInt32(value);
+        if (!number)
+            return false;
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToLittleEndian(*number, bytes.data());
+        return setValue(key.key(), valueName, REG_DWORD, bytes) == ERROR_SUCCESS;
+    }
+    return false;
+}
+
+QString GetAppPath()
+{
+    thread_local QString cache;
+    if (!cache.isEmpty())
+        return cache;
+    int valueType = int(REG_SZ);
+    QVariant value = cache;
+    QueryValue(HKEY_LOCAL_MACHINE, kProductSettingsKey, kApplicationPath, valueType, value);
+    cache = text::trimBlanks(value.toString());
+    if (cache.isEmpty())
+        return QString();
+    if (cache.endsWith(u'\\') || cache.endsWith(u'/'))
+        cache.chop(1);
+    return cache;
+}
+
+}  // namespace UniversalFunctions
