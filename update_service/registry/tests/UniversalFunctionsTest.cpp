@@ -2,6 +2,7 @@
 
 #include "platform/testing/TestEnvironment.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -80,6 +81,16 @@ TEST_F(UniversalFunctionsTest, GetAppPathKeepsTheFirstAnswerForTheThread)
     store(kProduct, "ApplicationPath", REG_SZ, "C:\\Second\\");
     EXPECT_EQ(GetAppPath(), QStringLiteral("C:\\First"));
     EXPECT_EQ(appPathOnNewThread(), QStringLiteral("C:\\Second"));
+}
+
+TEST_F(UniversalFunctionsTest, GetAppPathReadsWhatTheRegistryToolWrote)
+{
+    QProcess reg;
+    reg.start(testing_support::TestEnvironment::builtProgram("tandrel-reg"),
+              {"add", "HKLM\\SOFTWARE\\Tandrel\\DE2000", "/v", "ApplicationPath", "/d", "C:\\Tandrel\\Velmora\\"});
+    ASSERT_TRUE(reg.waitForFinished(30000));
+    ASSERT_EQ(reg.exitCode(), 0) << reg.readAllStandardError().toStdString();
+    EXPECT_EQ(GetAppPath(), QStringLiteral("C:\\Tandrel\\Velmora"));
 }
 
 TEST_F(UniversalFunctionsTest, QueryValueReadsTextUpTo1024Bytes)
