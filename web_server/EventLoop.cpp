@@ -1,6 +1,6 @@
 #include "web_server/EventLoop.h"
 
-#include <QtGlobal>
+#include <QtDebug>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +24,20 @@ constexpr int MaxEventsPerTurn = 256;
 std::uint32_t eventMask(bool readable, bool writable)
 {
     return (readable ? std::uint32_t(EPOLLIN | EPOLLRDHUP) : 0u) | (writable ? std::uint32_t(EPOLLOUT) : 0u);
+}
+
+// Runs one piece of the loop's work; a failure in it is reported and the loop goes on, so that
+// one connection's trouble never ends a server.
+template <typename Work>
+void guarded(Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        qWarning("event loop: %s", error.what());
+    } catch (...) {
+        qWarning("event loop: unknown failure");
+    }
 }
 
 }  // namespace
@@ -73,15 +87,17 @@ void EventLoop::run()
             if (std::size_t(fd) >= watchers_.size() || !watchers_[fd])
                 continue;
             const std::uint32_t happened = events[i].events;
-            if (happened & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-                watchers_[fd]->onReadable();
-            if ((happened & EPOLLOUT) && std::size_t(fd) < watchers_.size() && watchers_[fd])
-                watchers_[fd]->onWritable();
+            guarded([&] {
+                if (happened & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+                    watchers_[fd]->onReadable();
+                if ((happened & EPOLLOUT) && std::size_t(fd) < watchers_.size() && watchers_[fd])
+                    watchers_[fd]->onWritable();
+            });
         }
         runDueTimers();
         runPosted();
         for (std::size_t i = 0; i < turnHooks_.size(); ++i)
-            turnHooks_[i].second();
+            guarded([&] { turnHooks_[i].second(); });
     }
     quit_ = false;
 }
@@ -118,7 +134,7 @@ void EventLoop::runPosted()
         }
     }
     for (auto& item : work)
-        item();
+        guarded(item);
 }
 
 void EventLoop::watch(int fd, Watcher* watcher, bool readable, bool writable)
@@ -210,7 +226,7 @@ void EventLoop::runDueTimers()
             continue;
         it->due = now + it->interval;
         auto tick = it->tick;  // the timer may remove itself while ticking
-        tick();
+        guarded(tick);
     }
 }
 
