@@ -20,8 +20,9 @@ protected:
 
     static ToolRun reg(const QStringList& arguments)
     {
+        static const QString program = testing_support::TestEnvironment::builtProgram("tandrel-reg");
         QProcess process;
-        process.start(testing_support::TestEnvironment::builtProgram("tandrel-reg"), arguments);
+        process.start(program, arguments);
         ToolRun run;
         if (!process.waitForFinished(30000)) {
             process.kill();
