@@ -17,7 +17,7 @@ namespace {
 
 [[noreturn]] void noSuchMember()
 {
-    throw rt::RuntimeError(rt::err::NoSuchMember, QStringLiteral("Object doesn't support this property or method"));
+    rt::raise(rt::err::NoSuchMember);
 }
 
 void requireObject(const QObject* object)

@@ -49,7 +49,7 @@ void registerLibrary(const QString& hostPath, bool unregister)
     const char* exportName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     const QString path = QFileInfo(hostPath).absoluteFilePath();
     if (!QFileInfo(path).isFile())
-        throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+        rt::raise(rt::err::FileNotFound, path);
     Library library(path);
     if (!library.isLoaded())
         throw rt::RuntimeError(48, QStringLiteral("Error in loading DLL %1 (%2)").arg(path, library.errorString()));

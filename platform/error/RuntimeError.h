@@ -26,19 +26,47 @@ private:
     QByteArray what_;
 };
 
-// The error numbers that more than one module raises, with their standard descriptions.
+// The error numbers that more than one module raises.
 namespace err {
-inline constexpr int TypeMismatch = 13;         // "Type mismatch"
-inline constexpr int Overflow = 6;              // "Overflow"
-inline constexpr int FileNotFound = 53;         // "File not found"
-inline constexpr int BadFileNameOrNumber = 52;  // "Bad file name or number"
-inline constexpr int FileAlreadyExists = 58;    // "File already exists"
-inline constexpr int DeviceUnavailable = 68;    // "Device unavailable"
-inline constexpr int PermissionDenied = 70;     // "Permission denied"
-inline constexpr int PathFileAccessError = 75;  // "Path/File access error"
-inline constexpr int PathNotFound = 76;         // "Path not found"
-inline constexpr int CantCreateObject = 429;    // "ActiveX component can't create object"
-inline constexpr int NoSuchMember = 438;        // "Object doesn't support this property or method"
+inline constexpr int Overflow = 6;
+inline constexpr int TypeMismatch = 13;
+inline constexpr int BadFileNameOrNumber = 52;
+inline constexpr int FileNotFound = 53;
+inline constexpr int FileAlreadyExists = 58;
+inline constexpr int DeviceUnavailable = 68;
+inline constexpr int PermissionDenied = 70;
+inline constexpr int PathFileAccessError = 75;
+inline constexpr int PathNotFound = 76;
+inline constexpr int CantCreateObject = 429;
+inline constexpr int NoSuchMember = 438;
 }  // namespace err
+
+// The standard description of one of the numbers above ("" for any other number).
+inline QString standardDescription(int number)
+{
+    switch (number) {
+    case err::Overflow: return QStringLiteral("Overflow");
+    case err::TypeMismatch: return QStringLiteral("Type mismatch");
+    case err::BadFileNameOrNumber: return QStringLiteral("Bad file name or number");
+    case err::FileNotFound: return QStringLiteral("File not found");
+    case err::FileAlreadyExists: return QStringLiteral("File already exists");
+    case err::DeviceUnavailable: return QStringLiteral("Device unavailable");
+    case err::PermissionDenied: return QStringLiteral("Permission denied");
+    case err::PathFileAccessError: return QStringLiteral("Path/File access error");
+    case err::PathNotFound: return QStringLiteral("Path not found");
+    case err::CantCreateObject: return QStringLiteral("ActiveX component can't create object");
+    case err::NoSuchMember: return QStringLiteral("Object doesn't support this property or method");
+    default: return {};
+    }
+}
+
+// Throws the error with its standard description, followed by ": " and `name` when one is given.
+[[noreturn]] inline void raise(int number, const QString& name = {})
+{
+    QString description = standardDescription(number);
+    if (!name.isEmpty())
+        description += QLatin1String(": ") + name;
+    throw RuntimeError(number, description);
+}
 
 }  // namespace rt

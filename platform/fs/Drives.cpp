@@ -1,7 +1,6 @@
 #include "platform/fs/Drives.h"
 
 #include "platform/error/RuntimeError.h"
-#include "platform/fs/FsError.h"
 #include "platform/text/VbString.h"
 
 #include <QDir>
@@ -105,7 +104,7 @@ QChar checkedDrive(const DriveMap& map, QChar letter)
 {
     const QChar drive = letter.toUpper();
     if (!map.roots.contains(drive))
-        detail::raise(rt::err::DeviceUnavailable);
+        rt::raise(rt::err::DeviceUnavailable);
     return drive;
 }
 
@@ -123,7 +122,7 @@ Location locate(const DriveMap& map, const QString& path)
         rest = rest.mid(2);
     } else {
         if (path.startsWith(QLatin1String("\\\\")))
-            detail::raise(rt::err::PathNotFound);   // network names have no place here
+            rt::raise(rt::err::PathNotFound);   // network names have no place here
         location.drive = checkedDrive(map, currentOf(map));
     }
     if (rest.isEmpty() || !isSeparator(rest[0]))
@@ -261,7 +260,7 @@ void changeDrive(QChar letter)
     if (!QDir::setCurrent(joinHost(root, map.folders.value(drive)))) {
         // Its current folder is gone: the drive starts again at its root.
         if (!QDir::setCurrent(root))
-            detail::raise(rt::err::DeviceUnavailable);
+            rt::raise(rt::err::DeviceUnavailable);
         map.folders[drive].clear();
     }
     map.current = drive;
@@ -281,12 +280,12 @@ void changeFolder(const QString& path)
     DriveMap& map = loadedMap();
     Location location = locate(map, path);
     if (location.drive.isNull())
-        detail::raise(rt::err::PathNotFound);   // outside every drive there is no current folder
+        rt::raise(rt::err::PathNotFound);   // outside every drive there is no current folder
     const QString host = resolveOnDisk(map, location);
     if (!QFileInfo(host).isDir())
-        detail::raise(rt::err::PathNotFound);
+        rt::raise(rt::err::PathNotFound);
     if (location.drive == map.current && !QDir::setCurrent(host))
-        detail::raise(rt::err::PathNotFound);
+        rt::raise(rt::err::PathNotFound);
     map.folders[location.drive] = location.names;
 }
 

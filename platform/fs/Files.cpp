@@ -2,7 +2,6 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
-#include "platform/fs/FsError.h"
 #include "platform/text/VbString.h"
 
 #include <QDir>
@@ -15,7 +14,7 @@
 namespace fs {
 namespace {
 
-using detail::raise;
+using rt::raise;
 
 bool hasWildcards(QStringView name) { return name.contains(u'*') || name.contains(u'?'); }
 

@@ -3,7 +3,6 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
-#include "platform/fs/FsError.h"
 #include "platform/text/VbString.h"
 
 #include <QFileInfo>
@@ -115,7 +114,7 @@ int runAndWait(const QString& program, const QString& arguments)
     process.start();
     if (!process.waitForStarted(-1)) {
         const bool there = QFileInfo::exists(process.program());
-        fs::detail::raise(there ? rt::err::PathFileAccessError : rt::err::FileNotFound, program);
+        rt::raise(there ? rt::err::PathFileAccessError : rt::err::FileNotFound, program);
     }
     process.waitForFinished(-1);
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

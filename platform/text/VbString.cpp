@@ -46,12 +46,12 @@ void requireNonNegative(qsizetype n)
 
 [[noreturn]] void typeMismatch()
 {
-    throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+    rt::raise(rt::err::TypeMismatch);
 }
 
 [[noreturn]] void overflow()
 {
-    throw rt::RuntimeError(rt::err::Overflow, QStringLiteral("Overflow"));
+    rt::raise(rt::err::Overflow);
 }
 
 bool isDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
