@@ -1,0 +1,116 @@
+#include "components/system_tasks/SystemTasks.h"
+
+#include "platform/com/Com.h"
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
+#include "platform/process/Process.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Ansi.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+const QString SystemTasks::ClassId = QStringLiteral("{6160A87F-A8CE-49E0-B2B1-CC174264E226}");
+const QString SystemTasks::InterfaceId = QStringLiteral("{9F88276B-0755-4003-9BC6-0A6B6D1A8ABC}");
+const QString SystemTasks::ProgId = QStringLiteral("Tandrel.SystemTasks");
+const QStringList SystemTasks::Operations = {
+    QString(),
+    QStringLiteral("RegisterDll"),
+    QStringLiteral("UnregisterDll"),
+    QStringLiteral("RunProgram"),
+    QStringLiteral("MakeDir"),
+    QStringLiteral("WriteTextFile"),
+    QStringLiteral("RegisterTypeLib"),
+    QStringLiteral("IsWritable"),
+};
+
+namespace {
+
+QString withoutQuotes(const QString& name)
+{
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        return name.mid(1, name.size() - 2);
+    return name;
+}
+
+// Registration that the library refuses (or a file that is no component library) is the
+// library's own answer, reported in the result rather than as a failing status.
+bool registerLibraryFile(const QString& fileName, bool unregister)
+{
+    try {
+        com::registerLibrary(fs::toHostPath(withoutQuotes(fileName)), unregister);
+        return true;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+bool isExisting(const QString& path)
+{
+    return fs::fileExists(path) || fs::folderExists(path);
+}
+
+}  // namespace
+
+void SystemTasks::RegisterDll(const QString& fileName, int& result)
+{
+    result = registerLibraryFile(fileName, false) ? 0 : 1;
+}
+
+void SystemTasks::UnregisterDll(const QString& fileName, int& result)
+{
+    result = registerLibraryFile(fileName, true) ? 1 : 0;
+}
+
+void SystemTasks::RunProgram(const QString& program, const QString& arguments)
+{
+    proc::runAndWait(withoutQuotes(program), arguments);
+}
+
+void SystemTasks::MakeDir(const QString& path)
+{
+    fs::makeFolderPath(path);
+}
+
+void SystemTasks::WriteTextFile(const QString& fileName, const QString& text)
+{
+    // A read-only file stays as it is, as it would for any user (the owner's write bit decides,
+    // not the process's privileges).
+    if (isExisting(fileName) && (fs::attributes(fileName) & fs::attr::ReadOnly))
+        throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("Permission denied"));
+    QFile file(fs::toHostPath(fileName));
+    const QByteArray bytes = text::toAnsi(text);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
+        || !file.flush())
+        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+}
+
+void SystemTasks::RegisterTypeLib(const QString& fileName)
+{
+    const QString path = withoutQuotes(fileName);
+    if (!fs::fileExists(path))
+        throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found"));
+    const QString fullPath = fs::toFullPath(path);
+    registry::Hkey key = 0;
+    const QString keyPath = QStringLiteral("TypeLib\\") + QFileInfo(fs::toHostPath(path)).fileName();
+    long status = registry::createKey(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, &key);
+    if (status == registry::ERROR_SUCCESS) {
+        QByteArray data = text::toAnsi(fullPath);
+        data.append('\0');
+        status = registry::setValue(key, QString(), registry::REG_SZ, data);
+        registry::closeKey(key);
+    }
+    if (status != registry::ERROR_SUCCESS)
+        throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("Permission denied"));
+}
+
+void SystemTasks::IsWritable(const QString& fileName, int& count)
+{
+    count = isExisting(fileName) && !(fs::attributes(fileName) & fs::attr::ReadOnly) ? 1 : 0;
+}
+
+void registerSystemTasks()
+{
+    com::registerBuiltinClass({SystemTasks::ProgId, SystemTasks::ClassId, [] { return new SystemTasks; }});
+}

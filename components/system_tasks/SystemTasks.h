@@ -1,0 +1,40 @@
+#pragma once
+// The system-tasks component: folder creation, text files, writability, component registration
+// and program start on behalf of the script engine. Programs that need it register the class as
+// built in (registerSystemTasks), so it works without any store entry.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class SystemTasks : public QObject {
+    Q_OBJECT
+
+public:
+    static const QString ClassId;
+    static const QString InterfaceId;
+    static const QString ProgId;
+    // The operations in their interface slot order; the first slot is reserved (no caller uses it).
+    static const QStringList Operations;
+
+    // Every operation raises rt::RuntimeError for a failing status.
+
+    // Loads the component library (a surrounding pair of quotes is stripped) and calls its
+    // DllRegisterServer; result is 0 on success and non-zero on failure.
+    Q_INVOKABLE void RegisterDll(const QString& fileName, int& result);
+    // The same with DllUnregisterServer; result is non-zero on success and 0 on failure.
+    Q_INVOKABLE void UnregisterDll(const QString& fileName, int& result);
+    // Starts the program with the argument text and waits for it to end.
+    Q_INVOKABLE void RunProgram(const QString& program, const QString& arguments);
+    // Makes the folder with every missing level of its path.
+    Q_INVOKABLE void MakeDir(const QString& path);
+    // Replaces the file with the text in the system code page, adding nothing.
+    Q_INVOKABLE void WriteTextFile(const QString& fileName, const QString& text);
+    // Records the type library file under HKEY_CLASSES_ROOT\TypeLib.
+    Q_INVOKABLE void RegisterTypeLib(const QString& fileName);
+    // count is 1 when the file exists and is not read-only, 0 otherwise.
+    Q_INVOKABLE void IsWritable(const QString& fileName, int& count);
+};
+
+// Makes SystemTasks a class built into the running program.
+void registerSystemTasks();

@@ -1,0 +1,141 @@
+#include "script_engine/FolderActions.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
+#include "platform/text/VbString.h"
+#include "platform/ui/Dialogs.h"
+#include "script_engine/FileRoutines.h"
+#include "script_engine/SystemTasksBinding.h"
+#include "script_engine/TextRoutines.h"
+#include "script_engine/TreeEntries.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+QString withoutTrailingBackslash(const QString& path)
+{
+    return path.endsWith(u'\\') ? path.chopped(1) : path;
+}
+
+// Whether a path names a drive's root (in any spelling that resolves to one), the host's root,
+// the current folder or its parent: none of these is ever deleted as a tree.
+bool isRefusedTree(const QString& path)
+{
+    if (path.isEmpty() || path == u"." || path == u"..")
+        return true;
+    static const QRegularExpression driveRoot(QStringLiteral("^[A-Za-z]:\\\\?$"));
+    if (driveRoot.match(path).hasMatch() || driveRoot.match(fs::toFullPath(path)).hasMatch())
+        return true;
+    const QString hostPath = QDir::cleanPath(fs::toHostPath(path));
+    return hostPath == u"/" || driveRoot.match(fs::toWindowsPath(hostPath)).hasMatch();
+}
+
+// A file loses its read-only attribute first; a link goes as itself, leaving what it points at.
+void deleteEntryFile(const TreeEntry& entry, const QString& path)
+{
+    if (entry.isLink) {
+        removeLink(path);
+        return;
+    }
+    fs::clearAttributes(path);
+    fs::deleteFile(path);
+}
+
+}  // namespace
+
+bool RemoveDir(const QString& path)
+{
+    try {
+        if (!DirExists(path))
+            return false;
+        fs::removeFolder(path);
+        return true;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+bool MakeDirNow(const QString& path)
+{
+    if (!DirExists(path))
+        fs::makeFolder(path);
+    return true;
+}
+
+void MakeDirRun(const QString& path)
+{
+    SystemTasksInstance tasks;
+    tasks.MakeDir(StripQuotesIfQuoted(path));
+}
+
+bool HasDriveLetter(const QString& text)
+{
+    return text.size() > 2 && text[1] == u':';
+}
+
+bool ChangeDir(const QString& path)
+{
+    try {
+        const QString folder = StripQuotesIfQuoted(path);
+        if (folder.isEmpty())
+            return false;
+        fs::changeDrive(folder[0]);
+        fs::changeFolder(folder);
+        return true;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+bool EnterDirChecked(const QString& path)
+{
+    try {
+        const QString folder = text::toUpper(path);
+        fs::changeFolder(folder);
+        return text::toUpper(fs::currentFolder()) == folder;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+bool DeleteTree(const QString& path)
+{
+    const QString folder = withoutTrailingBackslash(path);
+    if (isRefusedTree(folder))
+        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+    fs::changeFolder(folder);
+    bool result = false;
+    for (const TreeEntry& entry : treeEntries(fs::currentFolder())) {
+        if (entry.isFolder) {
+            result = DeleteTree(entry.name);
+        } else {
+            deleteEntryFile(entry, entry.name);
+            result = true;
+        }
+        ui::processEvents();
+    }
+    fs::changeFolder(QStringLiteral(".."));
+    fs::removeFolder(folder);
+    return result;
+}
+
+void DeleteTreeChecked(const QString& path)
+{
+    QString folder = withoutTrailingBackslash(path);
+    if (!EnterDirChecked(folder))
+        return;
+    folder = text::toUpper(folder);
+    for (const TreeEntry& entry : treeEntries(folder)) {
+        const QString entryPath = childPath(folder, entry.name);
+        if (entry.isFolder)
+            DeleteTreeChecked(entryPath);
+        else
+            deleteEntryFile(entry, entryPath);
+        ui::processEvents();
+    }
+    fs::changeFolder(QStringLiteral(".."));
+    fs::removeFolder(folder);
+}
