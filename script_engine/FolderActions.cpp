@@ -33,14 +33,12 @@ bool isRefusedTree(const QString& path)
     return hostPath == u"/" || driveRoot.match(fs::toWindowsPath(hostPath)).hasMatch();
 }
 
-// A file loses its read-only attribute first; a link goes as itself, leaving what it points at.
+// A file loses its read-only attribute first; a link goes as itself, and what it points at keeps
+// its attributes.
 void deleteEntryFile(const TreeEntry& entry, const QString& path)
 {
-    if (entry.isLink) {
-        removeLink(path);
-        return;
-    }
-    fs::clearAttributes(path);
+    if (!entry.isLink)
+        fs::clearAttributes(path);
     fs::deleteFile(path);
 }
 

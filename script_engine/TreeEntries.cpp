@@ -1,10 +1,8 @@
 #include "script_engine/TreeEntries.h"
 
-#include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 QList<TreeEntry> treeEntries(const QString& folder)
@@ -14,7 +12,7 @@ QList<TreeEntry> treeEntries(const QString& folder)
         if (entry.name == u"." || entry.name == u"..")
             continue;
         const bool isLink = QFileInfo(fs::toHostPath(childPath(folder, entry.name))).isSymLink();
-        entries.append({entry.name, !isLink && (entry.attributes & fs::attr::Directory) != 0, isLink});
+        entries.append({entry.name, (entry.attributes & fs::attr::Directory) != 0, isLink});
     }
     return entries;
 }
@@ -22,10 +20,4 @@ QList<TreeEntry> treeEntries(const QString& folder)
 QString childPath(const QString& folder, const QString& name)
 {
     return folder.endsWith(u'\\') ? folder + name : folder + u'\\' + name;
-}
-
-void removeLink(const QString& path)
-{
-    if (!QFile::remove(fs::toHostPath(path)))
-        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the folder-tree actions (deletion and copy) see of one folder. A symbolic link is never
-// taken for a folder, so no tree walk leaves the tree through one.
+// What the folder-tree actions (deletion and copy) see of one folder: its entries with the folder
+// bit (never set on a symbolic link, so no walk leaves the tree through one) and whether an entry
+// is a link, which a deletion removes as itself without touching what it points at.
 
 #include <QList>
 #include <QString>
@@ -15,5 +16,3 @@ struct TreeEntry {
 QList<TreeEntry> treeEntries(const QString& folder);
 // The folder, "\" and the name ("\" only when the folder does not already end in one).
 QString childPath(const QString& folder, const QString& name);
-// Deletes a symbolic link itself, never what it points at; raises 75 on failure.
-void removeLink(const QString& path);

@@ -1,0 +1,119 @@
+#include "components/system_tasks/SystemTasks.h"
+
+#include "platform/com/Com.h"
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaMethod>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SystemTasksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::resetDrives();
+        registerSystemTasks();
+        tasks = com::createObject(SystemTasks::ClassId);
+    }
+    QString onC(const QString& relative) const { return QDir(env.drive(u'C')).filePath(relative); }
+    // A late-bound call with a file name and an out number, as the script engine makes it.
+    int callWithResult(const char* operation, const QString& fileName)
+    {
+        QVariantList args{fileName, 42};
+        com::call(tasks.get(), QString::fromLatin1(operation), args);
+        return args.at(1).toInt();
+    }
+
+    testing_support::TestEnvironment env;
+    com::Object tasks;
+};
+
+TEST_F(SystemTasksTest, OperationsKeepTheirSlotOrder)
+{
+    const QMetaObject& meta = SystemTasks::staticMetaObject;
+    QStringList invokable;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        invokable << QString::fromLatin1(meta.method(i).name());
+    EXPECT_EQ(SystemTasks::Operations.first(), QString());
+    EXPECT_EQ(invokable, SystemTasks::Operations.mid(1));
+    EXPECT_EQ(SystemTasks::InterfaceId, QStringLiteral("{9F88276B-0755-4003-9BC6-0A6B6D1A8ABC}"));
+}
+
+TEST_F(SystemTasksTest, IsCreatedByItsClassIdAndProgId)
+{
+    EXPECT_NE(qobject_cast<SystemTasks*>(tasks.get()), nullptr);
+    EXPECT_NE(qobject_cast<SystemTasks*>(com::createObject(QStringLiteral("{6160a87f-a8ce-49e0-b2b1-cc174264e226}")).get()), nullptr);
+    EXPECT_NE(qobject_cast<SystemTasks*>(com::createObject(SystemTasks::ProgId).get()), nullptr);
+}
+
+TEST_F(SystemTasksTest, MakeDirMakesTheWholePath)
+{
+    com::call(tasks.get(), QStringLiteral("MakeDir"), {QStringLiteral("C:\\A\\B\\C")});
+    EXPECT_TRUE(QFileInfo(onC("A/B/C")).isDir());
+    com::call(tasks.get(), QStringLiteral("MakeDir"), {QStringLiteral("C:\\A\\B\\C")});
+    env.writeFile(onC("file"), "x");
+    EXPECT_THROW(com::call(tasks.get(), QStringLiteral("MakeDir"), {QStringLiteral("C:\\file\\sub")}), rt::RuntimeError);
+}
+
+TEST_F(SystemTasksTest, WriteTextFileWritesExactlyTheText)
+{
+    env.writeFile(onC("out.txt"), "a much longer older content");
+    com::call(tasks.get(), QStringLiteral("WriteTextFile"),
+              {QStringLiteral("C:\\out.txt"), QStringLiteral("\u00e9\u20ac\u4e00")});
+    EXPECT_EQ(env.readFile(onC("out.txt")), QByteArray("\xe9\x80?"));
+    com::call(tasks.get(), QStringLiteral("WriteTextFile"), {QStringLiteral("C:\\empty.txt"), QString()});
+    EXPECT_EQ(env.readFile(onC("empty.txt")), QByteArray());
+}
+
+TEST_F(SystemTasksTest, IsWritableGivesOneOrZero)
+{
+    env.writeFile(onC("rw.txt"), "x");
+    env.writeFile(onC("ro.txt"), "x");
+    QFile::setPermissions(onC("ro.txt"), QFileDevice::ReadOwner);
+    EXPECT_EQ(callWithResult("IsWritable", QStringLiteral("C:\\rw.txt")), 1);
+    EXPECT_EQ(callWithResult("IsWritable", QStringLiteral("C:\\ro.txt")), 0);
+    EXPECT_EQ(callWithResult("IsWritable", QStringLiteral("C:\\missing.txt")), 0);
+}
+
+TEST_F(SystemTasksTest, RegisterDllAndUnregisterDllAnswerOppositely)
+{
+    QDir().mkpath(onC("lib"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onC("lib/probe.dll")));
+    env.writeFile(onC("lib/text.dll"), "no library");
+    EXPECT_EQ(callWithResult("RegisterDll", QStringLiteral("\"C:\\lib\\probe.dll\"")), 0);
+    EXPECT_NE(callWithResult("UnregisterDll", QStringLiteral("C:\\lib\\probe.dll")), 0);
+    EXPECT_NE(callWithResult("RegisterDll", QStringLiteral("C:\\lib\\text.dll")), 0);
+    EXPECT_EQ(callWithResult("UnregisterDll", QStringLiteral("C:\\lib\\text.dll")), 0);
+    EXPECT_NE(callWithResult("RegisterDll", QStringLiteral("C:\\lib\\missing.dll")), 0);
+}
+
+TEST_F(SystemTasksTest, RegisterTypeLibRecordsTheFileAndRaisesForAMissingOne)
+{
+    env.writeFile(onC("lib/types.tlb"), "x");
+    com::call(tasks.get(), QStringLiteral("RegisterTypeLib"), {QStringLiteral("\"C:\\lib\\types.tlb\"")});
+    registry::Hkey key = 0;
+    ASSERT_EQ(registry::openKey(registry::HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\types.tlb"), registry::KEY_READ, &key),
+              registry::ERROR_SUCCESS);
+    registry::closeKey(key);
+    EXPECT_THROW(com::call(tasks.get(), QStringLiteral("RegisterTypeLib"), {QStringLiteral("C:\\lib\\missing.tlb")}),
+                 rt::RuntimeError);
+}
+
+TEST_F(SystemTasksTest, RunProgramWaitsForTheProgramToEnd)
+{
+    const QString program = env.writeFile(onC("bin/slow"), "#!/bin/sh\nsleep 0.2\necho \"$1\" > done.txt\n");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    com::call(tasks.get(), QStringLiteral("RunProgram"), {QStringLiteral("\"C:\\bin\\slow\""), QStringLiteral("\"a b\"")});
+    EXPECT_EQ(env.readFile(onC("done.txt")), "a b\n");
+    EXPECT_THROW(com::call(tasks.get(), QStringLiteral("RunProgram"), {QStringLiteral("C:\\bin\\missing"), QString()}),
+                 rt::RuntimeError);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "script_engine/CopyActions.h"
+
+#include "platform/fs/Drives.h"
+#include "platform/ui/Dialogs.h"
+#include "script_engine/tests/ActionsFixture.h"
+#include "script_engine/tests/Printing.h"
+
+#include <QFile>
+#include <QList>
+
+namespace {
+
+class CopyActions : public ActionsTest {
+protected:
+    void SetUp() override
+    {
+        ActionsTest::SetUp();
+        ui::installTestAnswerer([this](const ui::DialogEvent& event) {
+            boxes.append(event.box);
+            return ui::Button::Ok;
+        });
+    }
+    void TearDown() override { ui::removeTestAnswerer(); }
+
+    QList<ui::MessageBoxSpec> boxes;
+};
+
+void expectBox(const ui::MessageBoxSpec& box, const QString& text, ui::Icon icon)
+{
+    EXPECT_EQ(box.title, QStringLiteral("Tandrel Script Language"));
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+    EXPECT_EQ(box.icon, icon);
+}
+
+TEST_F(CopyActions, XCopyDirCopiesARelativeSourceIntoANewTarget)
+{
+    makeFile(onC("Build/src/a.txt"), "a");
+    makeFile(onC("Build/src/.hidden"), "h");
+    makeFile(onC("Build/src/ro.txt"), "r");
+    makeReadOnly(onC("Build/src/ro.txt"));
+    makeFile(onC("Build/src/Sub/Deeper/b.txt"), "b");
+    makeFolder(onC("Build/src/EmptySub"));
+    fs::changeFolder(QStringLiteral("C:\\Build"));
+
+    EXPECT_TRUE(XCopyDir(QStringLiteral("src"), QStringLiteral("D:\\New"), false));
+
+    EXPECT_EQ(env.readFile(onD("New/a.txt")), "a");
+    EXPECT_EQ(env.readFile(onD("New/.hidden")), "h");
+    EXPECT_EQ(env.readFile(onD("New/ro.txt")), "r");
+    EXPECT_EQ(env.readFile(onD("New/Sub/Deeper/b.txt")), "b");
+    EXPECT_TRUE(QFileInfo(onD("New/EmptySub")).isDir());
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(fs::currentDrive(), u'C');
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\Build"));
+}
+
+TEST_F(CopyActions, XCopyDirOverwritesExistingTargetFiles)
+{
+    makeFile(onC("src/a.txt"), "new");
+    makeFile(onD("Target/a.txt"), "old and longer");
+    makeFile(onD("Target/other.txt"), "stays");
+    EXPECT_TRUE(XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false));
+    EXPECT_EQ(env.readFile(onD("Target/a.txt")), "new");
+    EXPECT_EQ(env.readFile(onD("Target/other.txt")), "stays");
+}
+
+TEST_F(CopyActions, XCopyDirOfAMissingSourceSaysSo)
+{
+    makeFolder(onC("Build"));
+    fs::changeFolder(QStringLiteral("C:\\Build"));
+    EXPECT_FALSE(XCopyDir(QStringLiteral("src"), QStringLiteral("D:\\New"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("C:\\Build\\src does not exist."), ui::Icon::Exclamation);
+    EXPECT_FALSE(exists(onD("New")));
+}
+
+TEST_F(CopyActions, XCopyDirOfAFileSaysItIsNoDirectory)
+{
+    makeFile(onC("Build/src"));
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\Build\\src"), QStringLiteral("D:\\New"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("C:\\Build\\src is not a directory."), ui::Icon::Exclamation);
+    EXPECT_FALSE(exists(onD("New")));
+}
+
+TEST_F(CopyActions, XCopyDirIntoATargetWhoseParentIsMissingFails)
+{
+    makeFile(onC("Build/src/a.txt"));
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\Build\\src"), QStringLiteral("D:\\New\\Sub"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\Build\\src TGT = D:\\New\\Sub"), ui::Icon::None);
+    EXPECT_FALSE(exists(onD("New")));
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
+}
+
+TEST_F(CopyActions, ANestedFailureLeavesTheLaterCopiesOfItsParentRight)
+{
+    // "a_sub" comes before "z.txt"; its target cannot be made (a broken link stands there), and
+    // the failure leaves the current folder inside it, where a "z.txt" of its own waits.
+    makeFile(onC("src/a_sub/z.txt"), "inner");
+    makeFile(onC("src/z.txt"), "outer");
+    makeFolder(onD("Target"));
+    ASSERT_TRUE(QFile::link(onD("nowhere"), onD("Target/a_sub")));
+
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false));
+
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\src\\a_sub TGT = D:\\Target\\a_sub"),
+              ui::Icon::None);
+    EXPECT_EQ(env.readFile(onD("Target/z.txt")), "outer");
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
+}
+
+TEST_F(CopyActions, XCopyDirWithAFileThatCannotBeCopiedGivesFalseSilently)
+{
+    makeFile(onC("src/a.txt"), "a");
+    makeFile(onC("src/b.txt"), "b");
+    makeFolder(onD("Target/a.txt"));  // a folder where the file would go
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(env.readFile(onD("Target/b.txt")), "b");
+}
+
+TEST_F(CopyActions, XCopyDirDoesNotFollowALinkedFolder)
+{
+    makeFile(onC("src/a.txt"), "a");
+    makeFile(onD("Outside/secret.txt"), "s");
+    ASSERT_TRUE(QFile::link(onD("Outside"), onC("src/linked")));
+    XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false);
+    EXPECT_EQ(env.readFile(onD("Target/a.txt")), "a");
+    EXPECT_FALSE(exists(onD("Target/linked/secret.txt")));
+}
+
+TEST_F(CopyActions, CopyTreeLeavesTheCurrentFolderInTheSourceParent)
+{
+    makeFile(onC("Work/src/a.txt"), "a");
+    EXPECT_TRUE(CopyTree(QStringLiteral("C:\\Work\\src"), QStringLiteral("C:\\Out"), true));
+    EXPECT_EQ(env.readFile(onC("Out/a.txt")), "a");
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\Work"));
+}
+
+TEST_F(CopyActions, CopyTreeNeverMakesARelativeOrShortTarget)
+{
+    makeFile(onC("Work/src/a.txt"), "a");
+    fs::changeFolder(QStringLiteral("C:\\Work"));
+    EXPECT_TRUE(CopyTree(QStringLiteral("C:\\Work\\src"), QStringLiteral("rel"), false));
+    EXPECT_FALSE(exists(onC("Work/rel")));
+    EXPECT_FALSE(exists(onC("Work/src/rel")));
+}
+
+TEST_F(CopyActions, CopyTreeOfAMissingSourceShowsItsMessage)
+{
+    EXPECT_FALSE(CopyTree(QStringLiteral("C:\\Missing"), QStringLiteral("D:\\Target"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\Missing TGT = D:\\Target"), ui::Icon::None);
+}
+
+using CopyOneFileTest = ActionsTest;
+
+TEST_F(CopyOneFileTest, ReplacesAnExistingTarget)
+{
+    makeFile(onC("a.txt"), "new");
+    makeFile(onD("b.txt"), "old and longer");
+    EXPECT_TRUE(CopyOneFile(QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\b.txt")));
+    EXPECT_EQ(env.readFile(onD("b.txt")), "new");
+    EXPECT_TRUE(CopyOneFile(QStringLiteral("C:\\a.txt"), QStringLiteral("D:\\fresh.txt")));
+    EXPECT_EQ(env.readFile(onD("fresh.txt")), "new");
+}
+
+class CopyOneFileEnds : public ActionsTest, public ::testing::WithParamInterface<std::pair<const char16_t*, const char16_t*>> {};
+
+// Each failure ends the program at once, without a word, and the source stays as it was.
+TEST_P(CopyOneFileEnds, TheProgramAtOnce)
+{
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    makeFile(onC("Work/same.txt"), "keep me");
+    makeFile(onC("Work/.hidden"), "hidden");
+    makeFolder(onC("Folder"));
+    fs::changeFolder(QStringLiteral("C:\\Work"));
+    const QString source = QString::fromUtf16(GetParam().first);
+    const QString target = QString::fromUtf16(GetParam().second);
+    EXPECT_EXIT(CopyOneFile(source, target), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EQ(env.readFile(onC("Work/same.txt")), "keep me");
+    EXPECT_EQ(env.readFile(onC("Work/.hidden")), "hidden");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyOneFileEnds, ::testing::Values(
+    std::pair{u"C:\\Work\\missing.txt", u"C:\\Work\\out.txt"},
+    std::pair{u"C:\\Work\\.hidden", u"C:\\Work\\out.txt"},
+    std::pair{u"C:\\Folder", u"C:\\Work\\out.txt"},
+    std::pair{u"C:\\Work\\same.txt", u"C:\\Work\\same.txt"},
+    std::pair{u"C:\\Work\\same.txt", u"same.txt"},
+    std::pair{u"C:\\Work\\same.txt", u"c:\\WORK\\SAME.TXT"},
+    std::pair{u"C:\\Work\\same.txt", u"C:\\Folder"},
+    std::pair{u"C:\\Work\\same.txt", u"Q:\\out.txt"}));
+
+}  // namespace
