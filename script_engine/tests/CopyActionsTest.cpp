@@ -168,7 +168,16 @@ TEST_F(CopyOneFileTest, ReplacesAnExistingTarget)
     EXPECT_EQ(env.readFile(onD("fresh.txt")), "new");
 }
 
-class CopyOneFileEnds : public ActionsTest, public ::testing::WithParamInterface<std::pair<const char16_t*, const char16_t*>> {};
+struct CopyCase {
+    const char16_t* source;
+    const char16_t* target;
+    friend void PrintTo(const CopyCase& c, std::ostream* os)
+    {
+        *os << QString::fromUtf16(c.source).toStdString() << " -> " << QString::fromUtf16(c.target).toStdString();
+    }
+};
+
+class CopyOneFileEnds : public ActionsTest, public ::testing::WithParamInterface<CopyCase> {};
 
 // Each failure ends the program at once, without a word, and the source stays as it was.
 TEST_P(CopyOneFileEnds, TheProgramAtOnce)
@@ -178,21 +187,21 @@ TEST_P(CopyOneFileEnds, TheProgramAtOnce)
     makeFile(onC("Work/.hidden"), "hidden");
     makeFolder(onC("Folder"));
     fs::changeFolder(QStringLiteral("C:\\Work"));
-    const QString source = QString::fromUtf16(GetParam().first);
-    const QString target = QString::fromUtf16(GetParam().second);
+    const QString source = QString::fromUtf16(GetParam().source);
+    const QString target = QString::fromUtf16(GetParam().target);
     EXPECT_EXIT(CopyOneFile(source, target), ::testing::ExitedWithCode(1), "^$");
     EXPECT_EQ(env.readFile(onC("Work/same.txt")), "keep me");
     EXPECT_EQ(env.readFile(onC("Work/.hidden")), "hidden");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CopyOneFileEnds, ::testing::Values(
-    std::pair{u"C:\\Work\\missing.txt", u"C:\\Work\\out.txt"},
-    std::pair{u"C:\\Work\\.hidden", u"C:\\Work\\out.txt"},
-    std::pair{u"C:\\Folder", u"C:\\Work\\out.txt"},
-    std::pair{u"C:\\Work\\same.txt", u"C:\\Work\\same.txt"},
-    std::pair{u"C:\\Work\\same.txt", u"same.txt"},
-    std::pair{u"C:\\Work\\same.txt", u"c:\\WORK\\SAME.TXT"},
-    std::pair{u"C:\\Work\\same.txt", u"C:\\Folder"},
-    std::pair{u"C:\\Work\\same.txt", u"Q:\\out.txt"}));
+    CopyCase{u"C:\\Work\\missing.txt", u"C:\\Work\\out.txt"},
+    CopyCase{u"C:\\Work\\.hidden", u"C:\\Work\\out.txt"},
+    CopyCase{u"C:\\Folder", u"C:\\Work\\out.txt"},
+    CopyCase{u"C:\\Work\\same.txt", u"C:\\Work\\same.txt"},
+    CopyCase{u"C:\\Work\\same.txt", u"same.txt"},
+    CopyCase{u"C:\\Work\\same.txt", u"c:\\WORK\\SAME.TXT"},
+    CopyCase{u"C:\\Work\\same.txt", u"C:\\Folder"},
+    CopyCase{u"C:\\Work\\same.txt", u"Q:\\out.txt"}));
 
 }  // namespace
