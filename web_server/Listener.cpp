@@ -116,6 +116,7 @@ Listener::Listener(EventLoop& loop, ListenerSettings settings)
             if (index < qsizetype(httpListener.size()) && httpListener[index]->state == sckConnected)
                 flush(*httpListener[index]);
         unsent_.clear();
+        retired_.clear();
     });
 }
 
@@ -221,8 +222,11 @@ void Listener::closeListening()
 void Listener::closeAllSockets()
 {
     closeListening();
-    for (std::size_t i = 1; i < httpListener.size(); ++i)
+    for (std::size_t i = 1; i < httpListener.size(); ++i) {
         closeSocket(*httpListener[i]);
+        // Destroyed at the end of the turn: the stop may come from a request on one of them.
+        retired_.push_back(std::move(httpListener[i]));
+    }
     httpListener.resize(1);
     lSocketCount = 0;
     closedElements_ = {};

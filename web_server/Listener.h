@@ -116,6 +116,7 @@ private:
     EventLoop& loop_;
     ListenerSettings settings_;
     std::vector<std::unique_ptr<Socket>> httpListener;
+    std::vector<std::unique_ptr<Socket>> retired_;  // elements of a stop, until the turn ends
     // Indexes of closed connection elements, lowest first: the next accept reuses the lowest.
     std::priority_queue<qint16, std::vector<qint16>, std::greater<qint16>> closedElements_;
     std::vector<qint16> unsent_;  // elements with output not yet handed to the system

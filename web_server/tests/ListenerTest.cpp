@@ -48,6 +48,10 @@ protected:
             InvalidReq(Index);
             return;
         }
+        if (request.contains("/stop")) {
+            closeAllSockets();
+            return;
+        }
         if (request.contains("/big")) {
             sendLine(Index, QByteArrayView("HTTP/1.1 200 OK"));
             sendLine(Index, QByteArrayView("Content-Length: 33554432"));
@@ -332,6 +336,19 @@ TEST_F(ListenerTest, StopClosesEveryConnection)
     EXPECT_EQ(stateOf(0), web::Listener::sckClosed);
     RawClient refused(port);
     EXPECT_FALSE(refused.isConnected());
+}
+
+TEST_F(ListenerTest, StopFromWithinARequestEndsEverythingCleanly)
+{
+    ASSERT_TRUE(start());
+    RawClient other(port);
+    RawClient client(port);
+    client.send("GET /stop HTTP/1.1\r\n\r\nGET /after HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_TRUE(other.waitForClose());
+    EXPECT_EQ(client.receive(1, 0ms), QByteArray());
+    EXPECT_EQ(stateOf(0), web::Listener::sckClosed);
+    EXPECT_EQ(thread.invoke([this] { return listener->processed; }), 1);
 }
 
 TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
