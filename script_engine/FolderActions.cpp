@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <functional>
 
 namespace {
 
@@ -40,6 +41,27 @@ void deleteEntryFile(const TreeEntry& entry, const QString& path)
     if (!entry.isLink)
         fs::clearAttributes(path);
     fs::deleteFile(path);
+}
+
+// Deletes the entries of the folder just entered, each sub-folder through deleteFolder, then the
+// folder itself from its parent. Gives the outcome of the last entry: true for a file, what
+// deleteFolder gave for a folder, false when there was none.
+bool deleteEnteredTree(const QString& folder, const std::function<bool(const QString&)>& deleteFolder)
+{
+    bool result = false;
+    for (const TreeEntry& entry : treeEntries(folder)) {
+        const QString entryPath = childPath(folder, entry.name);
+        if (entry.isFolder) {
+            result = deleteFolder(entryPath);
+        } else {
+            deleteEntryFile(entry, entryPath);
+            result = true;
+        }
+        ui::processEvents();
+    }
+    fs::changeFolder(childPath(folder, QStringLiteral("..")));
+    fs::removeFolder(folder);
+    return result;
 }
 
 }  // namespace
@@ -104,36 +126,20 @@ bool DeleteTree(const QString& path)
     const QString folder = withoutTrailingBackslash(path);
     if (isRefusedTree(folder))
         throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
-    fs::changeFolder(folder);
-    bool result = false;
-    for (const TreeEntry& entry : treeEntries(fs::currentFolder())) {
-        if (entry.isFolder) {
-            result = DeleteTree(entry.name);
-        } else {
-            deleteEntryFile(entry, entry.name);
-            result = true;
-        }
-        ui::processEvents();
-    }
-    fs::changeFolder(QStringLiteral(".."));
-    fs::removeFolder(folder);
-    return result;
+    // By its full path, the walk stays in the folder it entered even when that folder lies on a
+    // drive other than the current one.
+    const QString full = fs::toFullPath(folder);
+    fs::changeFolder(full);
+    return deleteEnteredTree(full, DeleteTree);
 }
 
 void DeleteTreeChecked(const QString& path)
 {
-    QString folder = withoutTrailingBackslash(path);
+    const QString folder = withoutTrailingBackslash(path);
     if (!EnterDirChecked(folder))
         return;
-    folder = text::toUpper(folder);
-    for (const TreeEntry& entry : treeEntries(folder)) {
-        const QString entryPath = childPath(folder, entry.name);
-        if (entry.isFolder)
-            DeleteTreeChecked(entryPath);
-        else
-            deleteEntryFile(entry, entryPath);
-        ui::processEvents();
-    }
-    fs::changeFolder(QStringLiteral(".."));
-    fs::removeFolder(folder);
+    deleteEnteredTree(text::toUpper(folder), [](const QString& subFolder) {
+        DeleteTreeChecked(subFolder);
+        return false;
+    });
 }

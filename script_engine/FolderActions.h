@@ -18,8 +18,8 @@ bool ChangeDir(const QString& path);
 // Changes the folder and reads the current folder back: true only when the two, upper-cased,
 // are the same text (so a relative path, another drive, "/" or ".." give false).
 bool EnterDirChecked(const QString& path);
-// DelDir in an assignment: deletes the folder and everything in it, relative to the current
-// folder, and leaves the current folder in its parent. The result is that of the last entry
+// DelDir in an assignment: deletes the folder (a relative path names one below the current
+// folder) and everything in it, and leaves the current folder of its drive in its parent. The result is that of the last entry
 // handled (true for a file, the nested result for a folder, false for an empty folder). A root,
 // a bare drive, ".", ".." or an empty path is refused with a run-time error; other failures
 // raise as they happen.

@@ -41,6 +41,14 @@ TEST_F(FileActions, KillFileWithAWildcardDeletesTheMatches)
     EXPECT_FALSE(KillFile(QStringLiteral("C:\\Work\\*.tmp")));
 }
 
+TEST_F(FileActions, KillFileOfAReadOnlyFileRaisesAndKeepsIt)
+{
+    makeFile(onC("ro.txt"));
+    makeReadOnly(onC("ro.txt"));
+    EXPECT_THROW(KillFile(QStringLiteral("C:\\ro.txt")), rt::RuntimeError);
+    EXPECT_TRUE(exists(onC("ro.txt")));
+}
+
 TEST_F(FileActions, KillFileLeavesFoldersAndHiddenFiles)
 {
     makeFolder(onC("Folder"));

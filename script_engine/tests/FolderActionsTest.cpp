@@ -148,6 +148,20 @@ TEST_F(FolderActions, DeleteTreeDeletesReadOnlyAndHiddenFiles)
     EXPECT_TRUE(exists(onC("Work")));
 }
 
+TEST_F(FolderActions, DeleteTreeOnAnotherDriveDeletesOnlyThatFolder)
+{
+    makeFile(onC("Work/keep.txt"));
+    makeFile(onD("Data/Old/a.txt"));
+    makeFile(onD("Data/Host/b.txt"));
+    fs::changeFolder(QStringLiteral("C:\\Work"));
+    EXPECT_TRUE(DeleteTree(QStringLiteral("D:\\Data\\Old")));
+    EXPECT_TRUE(DeleteTree(onD("Data/Host")));
+    EXPECT_FALSE(exists(onD("Data/Old")));
+    EXPECT_FALSE(exists(onD("Data/Host")));
+    EXPECT_TRUE(exists(onC("Work/keep.txt")));
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\Work"));
+}
+
 TEST_F(FolderActions, DeleteTreeOfAMissingFolderRaises)
 {
     EXPECT_THROW(DeleteTree(QStringLiteral("C:\\Missing")), rt::RuntimeError);
