@@ -1,0 +1,176 @@
+#include "web_server/StaticFiles.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+#include <QTimeZone>
+#include <algorithm>
+
+namespace web {
+namespace {
+
+constexpr qint64 MaxCachedFileBytes = qint64(1) << 20;
+constexpr qint64 MaxCachedBytes = qint64(64) << 20;
+constexpr qsizetype MaxCachedFiles = 4096;
+// Contents are kept only of a file whose last change lies this long before the clock reading
+// that preceded its status: file times are coarse, and two changes within one tick would leave
+// them alike; any change after the reading shows as a newer change time.
+constexpr qint64 SettleSeconds = 2;
+
+// The names of the path below the root with "." and ".." applied; false when the path leaves
+// the root or holds a NUL, which no file name can.
+bool namesBelowRoot(QStringView name, QStringList& names)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= name.size(); ++i) {
+        if (i < name.size()) {
+            if (name[i] == QChar(0))
+                return false;
+            if (name[i] != u'/' && name[i] != u'\\')
+                continue;
+        }
+        const QStringView part = name.mid(start, i - start);
+        start = i + 1;
+        if (part.isEmpty() || part == u".")
+            continue;
+        if (part == u"..") {
+            if (names.isEmpty())
+                return false;
+            names.removeLast();
+        } else {
+            names.append(part.toString());
+        }
+    }
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
+        && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec
+        && a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+QByteArray headStart(const char* statusLine, const ReplyClock::Stamp& now)
+{
+    QByteArray head;
+    head.reserve(320);
+    head.append(statusLine).append("\r\n");
+    head.append("Server: QuorWebServer/1.0  \r\n");
+    head.append("Date: ").append(now.date).append("\r\n");
+    head.append("Cache-Control: public\r\n");
+    head.append("Expires: ").append(now.expires).append("\r\n");
+    return head;
+}
+
+void headEnd(QByteArray& head, qint64 contentLength)
+{
+    head.append("Content-Length: ").append(QByteArray::number(contentLength)).append("\r\n");
+    head.append("Connection: Keep-Alive\r\n");
+    head.append("\r\n");
+}
+
+}  // namespace
+
+StaticFiles::StaticFiles(QString root, ReplyClock clock) : root_(std::move(root)), clock_(std::move(clock)) {}
+
+StaticFiles::Reply StaticFiles::reply(QStringView name, QStringView ifModifiedSince)
+{
+    Reply reply;
+    const ReplyClock::Stamp& now = clock_.now();
+    QByteArray hostPath;
+    struct stat status {};
+    if (!locate(name, hostPath, status)) {
+        reply.outcome = Outcome::NotFound;
+        return reply;
+    }
+    CachedFile& entry = entryFor(hostPath, status);
+
+    if (!ifModifiedSince.isEmpty() && QLatin1StringView(entry.lastModified) == ifModifiedSince) {
+        reply.outcome = Outcome::NotModified;
+        reply.head = headStart("HTTP/1.1 304 Not Modified", now);
+        headEnd(reply.head, 0);
+        return reply;
+    }
+
+    if (entry.hasBytes) {
+        reply.body = entry.bytes;
+    } else {
+        QFile file(QFile::decodeName(hostPath));
+        if (!file.open(QIODevice::ReadOnly)) {
+            reply.outcome = Outcome::ReadFailed;
+            return reply;
+        }
+        reply.body = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            reply.outcome = Outcome::ReadFailed;
+            reply.body.clear();
+            return reply;
+        }
+        remember(entry, reply.body, now.second);
+    }
+    reply.outcome = Outcome::Found;
+    reply.head = headStart("HTTP/1.1 200 OK", now);
+    reply.head.append("Last-Modified: ").append(entry.lastModified).append("\r\n");
+    headEnd(reply.head, reply.body.size());
+    return reply;
+}
+
+bool StaticFiles::locate(QStringView name, QByteArray& hostPath, struct stat& status)
+{
+    QStringList names;
+    if (!namesBelowRoot(name, names))
+        return false;
+    try {
+        if (rootHost_.isEmpty())
+            rootHost_ = QFile::encodeName(fs::toHostPath(root_));
+        hostPath = rootHost_;
+        for (const QString& part : names)
+            hostPath.append('/').append(QFile::encodeName(part));
+        if (::stat(hostPath.constData(), &status) != 0) {
+            // Names are matched exactly first, then without regard to case.
+            if (names.isEmpty())
+                return false;
+            const QByteArray other = QFile::encodeName(fs::toHostPath(root_ + u'\\' + names.join(u'\\')));
+            if (other == hostPath || ::stat(other.constData(), &status) != 0)
+                return false;
+            hostPath = other;
+        }
+    } catch (const rt::RuntimeError&) {
+        return false;  // a drive that is not mapped holds no file
+    }
+    return S_ISREG(status.st_mode);
+}
+
+StaticFiles::CachedFile& StaticFiles::entryFor(const QByteArray& hostPath, const struct stat& status)
+{
+    auto found = cache_.find(hostPath);
+    if (found != cache_.end() && sameFile(found->identity, status))
+        return *found;
+    if (found == cache_.end() && cache_.size() >= MaxCachedFiles) {
+        cache_.clear();
+        cachedBytes_ = 0;
+    }
+    CachedFile& entry = cache_[hostPath];
+    cachedBytes_ -= entry.bytes.size();
+    entry = CachedFile{};
+    entry.identity = status;
+    entry.lastModified = httpDate(QDateTime::fromSecsSinceEpoch(status.st_mtim.tv_sec, QTimeZone::utc()));
+    return entry;
+}
+
+void StaticFiles::remember(CachedFile& entry, const QByteArray& bytes, qint64 lookedAt)
+{
+    const qint64 lastChange = std::max(entry.identity.st_mtim.tv_sec, entry.identity.st_ctim.tv_sec);
+    if (bytes.size() != entry.identity.st_size || bytes.size() > MaxCachedFileBytes
+        || cachedBytes_ + bytes.size() > MaxCachedBytes || lookedAt - lastChange < SettleSeconds)
+        return;
+    entry.bytes = bytes;
+    entry.hasBytes = true;
+    cachedBytes_ += bytes.size();
+}
+
+}  // namespace web

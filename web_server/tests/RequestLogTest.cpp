@@ -1,0 +1,96 @@
+// The request log: numbered files under <log path>/log, their two lines, the folder made
+// whenever it is missing, and files only their owner can read.
+
+#include "web_server/RequestLog.h"
+
+#include "platform/fs/Drives.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using testing_support::TestEnvironment;
+using web::RequestLog;
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+class RequestLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { fs::resetDrives(); }
+    TestEnvironment env;
+};
+
+TEST_F(RequestLogTest, WritesNumberedFilesWithDateAndRequest)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    RequestLog log(logPath);
+    const QByteArray first = "GET /a HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray second = "POST /b.asp HTTP/1.1\r\nContent-Length: 9\r\n\r\npw=\"s\xe9\"&x";
+
+    EXPECT_TRUE(log.write(first, QDateTime(QDate(2024, 3, 9), QTime(7, 5, 3))));
+    EXPECT_TRUE(log.write(second, QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0))));
+
+    EXPECT_EQ(log.nextNumber(), 3);
+    EXPECT_EQ(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_1.log")),
+        "#2024-03-09 07:05:03#\r\n\"" + first + "\"\r\n");
+    // At midnight the time part is left out; the request's bytes are written unchanged.
+    EXPECT_EQ(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_2.log")),
+        "#2024-12-31#\r\n\"" + second + "\"\r\n");
+}
+
+TEST_F(RequestLogTest, FilesAreReadableByTheirOwnerOnly)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    const QString older = env.writeFile(logPath + QStringLiteral("/log/in_log_2.log"), "older and longer content");
+    ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    RequestLog log(logPath);
+    ::umask(0);
+
+    ASSERT_TRUE(log.write("GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log.write("GET /x HTTP/1.1\r\n\r\n"));
+
+    EXPECT_EQ(modeOf(logPath + QStringLiteral("/log/in_log_1.log")), 0600u);
+    EXPECT_EQ(modeOf(older), 0600u);
+    EXPECT_TRUE(TestEnvironment::readFile(older).endsWith("\"GET /x HTTP/1.1\r\n\r\n\"\r\n"));
+    EXPECT_FALSE(TestEnvironment::readFile(older).contains("older"));
+}
+
+TEST_F(RequestLogTest, FolderIsMadeWheneverItIsMissing)
+{
+    // A Windows-style log path on a mapped drive, whose folders do not exist yet.
+    RequestLog log(QStringLiteral("C:\\Server\\Logs"));
+    ASSERT_TRUE(log.write("GET /1 HTTP/1.1\r\n\r\n"));
+    const QString folder = env.drive('C') + QStringLiteral("/Server/Logs/log");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    ASSERT_TRUE(log.write("GET /2 HTTP/1.1\r\n\r\n"));
+
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/in_log_1.log")));
+    EXPECT_TRUE(TestEnvironment::readFile(folder + QStringLiteral("/in_log_2.log")).contains("GET /2"));
+}
+
+TEST_F(RequestLogTest, FailedWriteStillMovesTheNumberOn)
+{
+    // The log path is a plain file, so no folder can be made under it.
+    const QString blocked = env.writeFile(env.root() + QStringLiteral("/plain"), "x");
+    RequestLog log(blocked);
+
+    EXPECT_FALSE(log.write("GET / HTTP/1.1\r\n\r\n"));
+    EXPECT_FALSE(log.write("GET / HTTP/1.1\r\n\r\n"));
+
+    EXPECT_EQ(log.nextNumber(), 3);
+    EXPECT_EQ(TestEnvironment::readFile(blocked), QByteArray("x"));
+}
+
+}  // namespace
