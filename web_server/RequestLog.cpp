@@ -18,14 +18,11 @@ QByteArray dateLiteral(const QDateTime& local)
 
 }  // namespace
 
-RequestLog::RequestLog(QString logPath) : logPath_(std::move(logPath)) {}
-
-bool RequestLog::write(QByteArrayView request, const QDateTime& localNow)
+bool writeRequestLog(const QString& logPath, qint32 number, QByteArrayView request, const QDateTime& localNow)
 {
-    const int number = next_++;
     QString folder;
     try {
-        folder = fs::toHostPath(logPath_ + QStringLiteral("\\log"));
+        folder = fs::toHostPath(logPath + QStringLiteral("\\log"));
     } catch (const rt::RuntimeError&) {
         return false;
     }

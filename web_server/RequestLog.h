@@ -1,7 +1,8 @@
 #pragma once
 // The request log of a running server: when logging is on, every request is written whole to
 // its own file <log path>/log/in_log_<n>.log, numbered from 1 at every start of the server.
-// The files can hold posted passwords, so only their owner may read them.
+// The folder is made whenever it is missing. The files can hold posted passwords, so only
+// their owner may read them.
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -9,20 +10,9 @@
 
 namespace web {
 
-class RequestLog {
-public:
-    // `logPath` as the server received it: a Windows-style or host path.
-    explicit RequestLog(QString logPath);
-
-    // Writes the next file (the local time, then the request between double quotes) and moves
-    // the number on, also when the file could not be written; false then.
-    bool write(QByteArrayView request, const QDateTime& localNow = QDateTime::currentDateTime());
-
-    int nextNumber() const { return next_; }
-
-private:
-    QString logPath_;
-    int next_ = 1;
-};
+// Writes file number `number`: the local time as a date literal, then the request between
+// double quotes, each line ended by CR LF. False when it could not be written.
+bool writeRequestLog(const QString& logPath, qint32 number, QByteArrayView request,
+    const QDateTime& localNow = QDateTime::currentDateTime());
 
 }  // namespace web

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 using testing_support::TestEnvironment;
-using web::RequestLog;
+using web::writeRequestLog;
 
 namespace {
 
@@ -33,14 +33,12 @@ protected:
 TEST_F(RequestLogTest, WritesNumberedFilesWithDateAndRequest)
 {
     const QString logPath = env.root() + QStringLiteral("/logs");
-    RequestLog log(logPath);
     const QByteArray first = "GET /a HTTP/1.1\r\nHost: x\r\n\r\n";
     const QByteArray second = "POST /b.asp HTTP/1.1\r\nContent-Length: 9\r\n\r\npw=\"s\xe9\"&x";
 
-    EXPECT_TRUE(log.write(first, QDateTime(QDate(2024, 3, 9), QTime(7, 5, 3))));
-    EXPECT_TRUE(log.write(second, QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0))));
+    EXPECT_TRUE(writeRequestLog(logPath, 1, first, QDateTime(QDate(2024, 3, 9), QTime(7, 5, 3))));
+    EXPECT_TRUE(writeRequestLog(logPath, 2, second, QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0))));
 
-    EXPECT_EQ(log.nextNumber(), 3);
     EXPECT_EQ(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_1.log")),
         "#2024-03-09 07:05:03#\r\n\"" + first + "\"\r\n");
     // At midnight the time part is left out; the request's bytes are written unchanged.
@@ -54,11 +52,10 @@ TEST_F(RequestLogTest, FilesAreReadableByTheirOwnerOnly)
     const QString older = env.writeFile(logPath + QStringLiteral("/log/in_log_2.log"), "older and longer content");
     ASSERT_TRUE(QFile::setPermissions(older, QFileDevice::ReadOwner | QFileDevice::WriteOwner
         | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    RequestLog log(logPath);
     ::umask(0);
 
-    ASSERT_TRUE(log.write("GET / HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(log.write("GET /x HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(writeRequestLog(logPath, 1, "GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(writeRequestLog(logPath, 2, "GET /x HTTP/1.1\r\n\r\n"));
 
     EXPECT_EQ(modeOf(logPath + QStringLiteral("/log/in_log_1.log")), 0600u);
     EXPECT_EQ(modeOf(older), 0600u);
@@ -69,27 +66,24 @@ TEST_F(RequestLogTest, FilesAreReadableByTheirOwnerOnly)
 TEST_F(RequestLogTest, FolderIsMadeWheneverItIsMissing)
 {
     // A Windows-style log path on a mapped drive, whose folders do not exist yet.
-    RequestLog log(QStringLiteral("C:\\Server\\Logs"));
-    ASSERT_TRUE(log.write("GET /1 HTTP/1.1\r\n\r\n"));
+    const QString logPath = QStringLiteral("C:\\Server\\Logs");
+    ASSERT_TRUE(writeRequestLog(logPath, 1, "GET /1 HTTP/1.1\r\n\r\n"));
     const QString folder = env.drive('C') + QStringLiteral("/Server/Logs/log");
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    ASSERT_TRUE(log.write("GET /2 HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(writeRequestLog(logPath, 2, "GET /2 HTTP/1.1\r\n\r\n"));
 
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/in_log_1.log")));
     EXPECT_TRUE(TestEnvironment::readFile(folder + QStringLiteral("/in_log_2.log")).contains("GET /2"));
 }
 
-TEST_F(RequestLogTest, FailedWriteStillMovesTheNumberOn)
+TEST_F(RequestLogTest, LogPathThatIsAPlainFileFails)
 {
-    // The log path is a plain file, so no folder can be made under it.
+    // No folder can be made under a plain file; the file stays as it was.
     const QString blocked = env.writeFile(env.root() + QStringLiteral("/plain"), "x");
-    RequestLog log(blocked);
 
-    EXPECT_FALSE(log.write("GET / HTTP/1.1\r\n\r\n"));
-    EXPECT_FALSE(log.write("GET / HTTP/1.1\r\n\r\n"));
+    EXPECT_FALSE(writeRequestLog(blocked, 1, "GET / HTTP/1.1\r\n\r\n"));
 
-    EXPECT_EQ(log.nextNumber(), 3);
     EXPECT_EQ(TestEnvironment::readFile(blocked), QByteArray("x"));
 }
 

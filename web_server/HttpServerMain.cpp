@@ -1,0 +1,138 @@
+#include "web_server/HttpServerMain.h"
+
+#include "platform/com/Com.h"
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Files.h"
+#include "web_server/Response.h"
+#include "web_server/httpServer.h"
+
+#include <QCommandLineParser>
+#include <QHostAddress>
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+
+namespace web {
+namespace {
+
+QList<com::ClassInfo> serverClasses()
+{
+    return {httpServer::classInfo(), Response::classInfo()};
+}
+
+int fail(const QString& message, int status)
+{
+    std::fprintf(stderr, "QuorWebServer: %s\n", qPrintable(message));
+    return status;
+}
+
+struct Options {
+    qint16 port = 0;
+    QString root;
+    QString client;
+    QString logPath;
+    bool log = false;
+    QHostAddress bind;
+};
+
+// Reads the command line; an error text when it is not usable.
+QString parse(const QStringList& arguments, Options& options)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on; 0 picks a free one."),
+        QStringLiteral("N"));
+    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Folder of the static files."),
+        QStringLiteral("FOLDER"));
+    const QCommandLineOption client(QStringLiteral("client"),
+        QStringLiteral("Client code that prefixes the page processor's ProgID."), QStringLiteral("CODE"),
+        QStringLiteral("Quor"));
+    const QCommandLineOption logPath(QStringLiteral("log-path"),
+        QStringLiteral("Folder under which request logs are written; the current folder by default."),
+        QStringLiteral("FOLDER"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Write every request to its own log file."));
+    const QCommandLineOption bind(QStringLiteral("bind"),
+        QStringLiteral("Address to listen on; every interface by default."), QStringLiteral("ADDRESS"),
+        QStringLiteral("0.0.0.0"));
+    parser.addOptions({port, root, client, logPath, log, bind});
+    if (!parser.parse(arguments))
+        return parser.errorText();
+    if (!parser.positionalArguments().isEmpty())
+        return QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
+    if (!parser.isSet(port) || !parser.isSet(root))
+        return QStringLiteral("usage: QuorWebServer --port N --root FOLDER [--client CODE] [--log-path FOLDER] "
+                              "[--log] [--bind ADDRESS]");
+    bool ok = false;
+    const int number = parser.value(port).toInt(&ok);
+    // The server's port is a 16-bit signed number.
+    if (!ok || number < 0 || number > 32767)
+        return QStringLiteral("the port must be a number from 0 to 32767: %1").arg(parser.value(port));
+    options.port = qint16(number);
+    options.root = parser.value(root);
+    if (options.root.isEmpty())
+        return QStringLiteral("the root folder is empty");
+    options.client = parser.value(client);
+    options.logPath = parser.value(logPath);
+    options.log = parser.isSet(log);
+    if (!options.bind.setAddress(parser.value(bind)))
+        return QStringLiteral("not an IP address: %1").arg(parser.value(bind));
+    return {};
+}
+
+}  // namespace
+
+int HttpServerMain(const QStringList& arguments)
+{
+    const QList<com::ClassInfo> classes = serverClasses();
+    for (const com::ClassInfo& info : classes)
+        com::registerBuiltinClass(info);
+    const int switchStatus = com::handleServerSwitch(arguments.mid(1), classes);
+    if (switchStatus >= 0)
+        return switchStatus;
+
+    Options options;
+    const QString error = parse(arguments, options);
+    if (!error.isEmpty())
+        return fail(error, 2);
+    try {
+        if (!fs::folderExists(options.root))
+            return fail(QStringLiteral("the root folder does not exist: %1").arg(options.root), 2);
+    } catch (const rt::RuntimeError& failure) {
+        return fail(QStringLiteral("the root folder cannot be used: %1: %2").arg(options.root, failure.description()), 2);
+    }
+
+    // Only the wait below takes the stop signals: the server threads, made after this, inherit
+    // the blocked set.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const com::Object object = com::createObject(httpServer::classInfo().progId);
+    auto* server = qobject_cast<httpServer*>(object.get());
+    ListenerSettings settings;
+    settings.bindAddress = options.bind;
+    server->setListenerSettings(settings);
+    if (!server->StartServer(options.port, options.root, options.client, options.logPath, options.log))
+        return fail(QStringLiteral("cannot listen on %1 port %2: %3")
+                        .arg(options.bind.toString())
+                        .arg(options.port)
+                        .arg(server->lastStartError()),
+            1);
+    std::printf("%u\n", unsigned(server->listeningPort()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    try {
+        server->Stopserver(true);
+    } catch (const rt::RuntimeError& failure) {
+        return fail(QStringLiteral("the server stopped, but its page processor's log-out failed: %1")
+                        .arg(failure.description()),
+            1);
+    }
+    return 0;
+}
+
+}  // namespace web

@@ -1,0 +1,58 @@
+#pragma once
+// The listener form of one running server: the listener's sockets and request assembly, and
+// what a complete request gets here: the request log, the dispatch to a static file, to the
+// page processor (URLs ending in "asp") or to the 405 reply, the page-processor bridge, and the
+// form's part of the server's stop.
+
+#include "platform/com/Com.h"
+#include "web_server/Listener.h"
+#include "web_server/StaticFiles.h"
+
+#include <QString>
+#include <memory>
+
+namespace web {
+
+class Request;
+
+class frmLis : public Listener {
+public:
+    explicit frmLis(EventLoop& loop, ListenerSettings settings = {});
+    ~frmLis() override;
+
+    // Set by the server control before init.
+    QString strRoot;    // root folder of the static files (SERVER_ROOT)
+    QString strClient;  // client code that prefixes the page processor's ProgID
+    QString strLogPath; // folder under which request logs are written
+    bool bLog = false;  // write one log file per request
+
+    // Answers from the file `filename` under the root folder: 200 with the file, 304 when the
+    // request's If-Modified-Since is its Last-Modified text, 404 for no plain file inside the
+    // root, 204 when it cannot be read.
+    void replyWithFile(QString& filename, qint16 Index, Request& reqObj);
+
+    // The page processor's InitializeDU, creating the processor when there is none; 1 and
+    // "Server not ready" without a client code.
+    qint32 InitializeDU(QString& sErrorMessage);
+
+    // The form's part of the server's stop: closes every socket, sends the page processor the
+    // log-out call when asked, and releases it. The processor is released also when its
+    // log-out fails; that failure is raised after.
+    void Stopserver(bool blLogout);
+
+protected:
+    void processRequest(qint16 Index) override;
+
+private:
+    using RequestRef = std::shared_ptr<QObject>;
+
+    void processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, const QString& sReqStr);
+    std::shared_ptr<Request> newRequest() const;
+    QObject* pageServer();
+    StaticFiles& staticFiles();
+
+    com::Object objPageServer;
+    std::unique_ptr<StaticFiles> files_;
+};
+
+}  // namespace web
