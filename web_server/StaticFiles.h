@@ -35,6 +35,8 @@ public:
     // `ifModifiedSince` the trimmed If-Modified-Since header, empty when there was none.
     Reply reply(QStringView name, QStringView ifModifiedSince);
 
+    const QString& root() const { return root_; }
+
 private:
     struct CachedFile {
         struct stat identity {};

@@ -47,7 +47,10 @@ private:
     using RequestRef = std::shared_ptr<QObject>;
 
     void processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, const QString& sReqStr);
+    // A Request with the server variables SERVER_PORT and SERVER_ROOT.
     std::shared_ptr<Request> newRequest() const;
+    // The 200 reply of a page with this body.
+    void sendPage(qint16 Index, const QByteArray& body);
     QObject* pageServer();
     StaticFiles& staticFiles();
 

@@ -4,6 +4,8 @@
 #include "web_server/ServerThread.h"
 #include "web_server/frmLis.h"
 
+#include "platform/error/RuntimeError.h"
+
 #include <QDir>
 #include <exception>
 
@@ -66,12 +68,17 @@ bool httpServer::StartServer(qint16 port, const QString& serverRootPath, const Q
     const QString& logPath, bool bTurnOnLog)
 {
     return thread_->invoke([&] {
-        if (bRunning)
+        if (bRunning) {
+            startError_ = QStringLiteral("the server is running already");
             return false;
+        }
+        startError_.clear();
         try {
             markServerProcess();
-            if (serverRootPath.isEmpty())
+            if (serverRootPath.isEmpty()) {
+                startError_ = QStringLiteral("no root folder was given");
                 return false;
+            }
             frmListener = std::make_unique<frmLis>(thread_->loop(), settings_);
             frmListener->strRoot = serverRootPath;
             frmListener->strClient = clientStr;
@@ -79,9 +86,16 @@ bool httpServer::StartServer(qint16 port, const QString& serverRootPath, const Q
             frmListener->bLog = bTurnOnLog;
             qint16 listenPort = port;
             bRunning = frmListener->init(listenPort);
-            if (!bRunning)
+            if (!bRunning) {
+                startError_ = frmListener->listenError();
                 frmListener.reset();
-        } catch (...) {
+            }
+        } catch (const rt::RuntimeError& failure) {
+            startError_ = failure.description();
+            frmListener.reset();
+            bRunning = false;
+        } catch (const std::exception& failure) {
+            startError_ = QString::fromLocal8Bit(failure.what());
             frmListener.reset();
             bRunning = false;
         }
@@ -126,6 +140,11 @@ void httpServer::stopListener(bool bLogOut)
 void httpServer::setListenerSettings(const ListenerSettings& settings)
 {
     thread_->invoke([this, &settings] { settings_ = settings; });
+}
+
+QString httpServer::lastStartError() const
+{
+    return thread_->invoke([this] { return startError_; });
 }
 
 quint16 httpServer::listeningPort() const

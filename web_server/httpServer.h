@@ -49,6 +49,8 @@ public:
     // address), and the port the running server listens on (0 when stopped).
     void setListenerSettings(const ListenerSettings& settings);
     quint16 listeningPort() const;
+    // Why the last StartServer returned False; empty after a successful one.
+    QString lastStartError() const;
 
     // The debug flag that SetDebugMode stored for the calling thread.
     static bool debugMode();
@@ -62,6 +64,7 @@ private:
     bool bRunning = false;
     std::unique_ptr<frmLis> frmListener;
     ListenerSettings settings_;
+    QString startError_;
 };
 
 }  // namespace web

@@ -1,0 +1,188 @@
+#include "web_server/frmLis.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/text/Ansi.h"
+#include "platform/text/VbString.h"
+#include "web_server/CRequestDictionary.h"
+#include "web_server/Request.h"
+#include "web_server/RequestLog.h"
+#include "web_server/Response.h"
+
+#include <exception>
+
+namespace web {
+namespace {
+
+const QString ProcessAspError = QStringLiteral("Process ASP Error");
+
+}  // namespace
+
+frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings)) {}
+
+frmLis::~frmLis() = default;
+
+StaticFiles& frmLis::staticFiles()
+{
+    if (!files_ || files_->root() != strRoot)
+        files_ = std::make_unique<StaticFiles>(strRoot);
+    return *files_;
+}
+
+std::shared_ptr<Request> frmLis::newRequest() const
+{
+    auto request = std::make_shared<Request>();
+    request->serverVariables().addValue(QString::number(localPort()), QStringLiteral("SERVER_PORT"));
+    request->serverVariables().addValue(strRoot, QStringLiteral("SERVER_ROOT"));
+    return request;
+}
+
+void frmLis::processRequest(qint16 Index)
+{
+    const QByteArrayView bytes = takeRequest(Index);
+    if (bLog) {
+        writeRequestLog(strLogPath, lLogCounter, bytes);
+        ++lLogCounter;
+    }
+    try {
+        QString sReqStr = text::fromAnsi(bytes);
+        std::shared_ptr<Request> request = newRequest();
+        const qint16 method = request->ParseRequest(sReqStr);
+        if (method != Request::MethodGet && method != Request::MethodPost) {
+            InvalidReq(Index);
+            return;
+        }
+        QString url = request->serverVariables().text(QStringLiteral("URL"));
+        if (text::equalsNoCase(text::right(url, 3), u"asp")) {
+            RequestRef reqObj = request;
+            processASP(Index, url, reqObj, sReqStr);
+        } else {
+            replyWithFile(url, Index, *request);
+        }
+    } catch (...) {
+        // The request ends without a reply; the connection stays open.
+    }
+}
+
+void frmLis::replyWithFile(QString& filename, qint16 Index, Request& reqObj)
+{
+    try {
+        const QString ifModifiedSince = reqObj.serverVariables().text(QStringLiteral("IF_MODIFIED_SINCE"));
+        const StaticFiles::Reply reply = staticFiles().reply(filename, ifModifiedSince);
+        switch (reply.outcome) {
+        case StaticFiles::Outcome::Found:
+        case StaticFiles::Outcome::NotModified:
+            send(Index, reply.head);
+            send(Index, reply.body);
+            return;
+        case StaticFiles::Outcome::NotFound:
+            PutErr(Index, QStringLiteral("File not exist"), 404);
+            return;
+        case StaticFiles::Outcome::ReadFailed:
+            break;
+        }
+    } catch (...) {
+    }
+    PutErr(Index, QStringLiteral("Open/Read File Failed"), 204);
+}
+
+void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, const QString&)
+{
+    try {
+        auto response = std::make_shared<Response>();
+        response->setIndex(Index);
+        auto* request = qobject_cast<Request*>(reqObj.get());
+        if (!request)
+            throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+        com::Object replied = response;
+
+        const QString ignore = request->queryString().text(QStringLiteral("QuorWebServerIgnore"));
+        if (!ignore.isEmpty() && text::toDouble(ignore) == 1) {
+            QString space = QStringLiteral(" ");
+            response->Response_Write(space);
+        } else {
+            QObject* processor = pageServer();
+            QString pageName = request->queryString().text(QStringLiteral("PageName"));
+            if (pageName.isEmpty())
+                pageName = request->form()->text(QStringLiteral("PageName"));  // nothing has read the body yet
+            QVariantList args {pageName, QVariant::fromValue(reqObj), QVariant::fromValue(replied), theUrl};
+            com::call(processor, QStringLiteral("Process"), args);
+            reqObj = args[1].value<com::Object>();
+            replied = args[2].value<com::Object>();
+            if (!qobject_cast<Request*>(reqObj.get()))
+                throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+        }
+
+        auto* page = qobject_cast<Response*>(replied.get());
+        if (!page)
+            throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+        if (page->isRedirect()) {
+            sendLine(Index, QByteArrayView("HTTP/1.1 302 Object Moved"));
+            sendLine(Index, QString(QStringLiteral("Location: ") + page->getRedirectURL()));
+            sendLine(Index, QByteArrayView("Content-Length: 0"));
+            sendLine(Index, QByteArrayView());
+        } else if (page->isBinary()) {
+            sendPage(Index, page->getBytes());
+        } else if (!page->getText().isEmpty()) {
+            sendPage(Index, text::toAnsi(page->getText()));
+        } else {
+            QString emptyFile = QStringLiteral("Empty.txt");
+            replyWithFile(emptyFile, Index, *qobject_cast<Request*>(reqObj.get()));
+        }
+    } catch (...) {
+        PutErr(Index, ProcessAspError, 500);
+    }
+}
+
+void frmLis::sendPage(qint16 Index, const QByteArray& body)
+{
+    sendLine(Index, QByteArrayView("HTTP/1.1 200 OK"));
+    sendLine(Index, QByteArray("Content-Length: ") + QByteArray::number(body.size()));
+    sendLine(Index, QByteArrayView("Cache-Control: no-cache"));
+    sendLine(Index, QByteArrayView("Expires: 0 "));
+    sendLine(Index, QByteArrayView("Connection: Keep-Alive"));
+    sendLine(Index, QByteArrayView());
+    send(Index, body);
+}
+
+QObject* frmLis::pageServer()
+{
+    if (!objPageServer)
+        objPageServer = com::createObject(strClient + QStringLiteral("Marvik.Server"));
+    return objPageServer.get();
+}
+
+qint32 frmLis::InitializeDU(QString& sErrorMessage)
+{
+    if (strClient.isEmpty()) {
+        sErrorMessage = QStringLiteral("Server not ready");
+        return 1;
+    }
+    QVariantList args {sErrorMessage};
+    const QVariant result = com::call(pageServer(), QStringLiteral("InitializeDU"), args);
+    sErrorMessage = args[0].toString();
+    return result.toInt();
+}
+
+void frmLis::Stopserver(bool blLogout)
+{
+    closeAllSockets();
+    if (!objPageServer)
+        return;
+    std::exception_ptr failure;
+    if (blLogout) {
+        try {
+            auto request = newRequest();
+            auto response = std::make_shared<Response>();
+            QVariantList args {QStringLiteral("LogOut"), QVariant::fromValue(com::Object(request)),
+                QVariant::fromValue(com::Object(response)), QStringLiteral("tandrel.asp")};
+            com::call(objPageServer.get(), QStringLiteral("Process"), args);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    objPageServer.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+}  // namespace web

@@ -1,0 +1,405 @@
+// The program QuorWebServer end to end, on 127.0.0.1, through a raw socket client and curl:
+// static files byte for byte, 304, traversal attempts, every page of the page-processor
+// stand-in, the request log, stop and restart on a port, a port in use, the registration
+// switches and bad command lines.
+
+#include "web_server/tests/RawClient.h"
+
+#include "platform/com/Com.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+
+using testing_support::TestEnvironment;
+using web::testing::RawClient;
+
+namespace {
+
+const QByteArray NotFound = "HTTP/1.1 404 File not exist\r\nContent-Length: 0\r\n\r\n";
+const QByteArray AspError = "HTTP/1.1 500 Process ASP Error\r\nContent-Length: 0\r\n\r\n";
+
+QByteArray pageReply(const QByteArray& body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nCache-Control: no-cache\r\nExpires: 0 \r\nConnection: Keep-Alive\r\n\r\n" + body;
+}
+
+// The reply with the values of its Date and Expires lines replaced by "*".
+QByteArray masked(const QByteArray& reply)
+{
+    static const QRegularExpression clockLine(QStringLiteral("(?m)^(Date|Expires): [A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:\\d\\d GMT\r$"));
+    QString text = QString::fromLatin1(reply);
+    text.replace(clockLine, QStringLiteral("\\1: *\r"));
+    return text.toLatin1();
+}
+
+QByteArray headerValue(const QByteArray& reply, const QByteArray& name)
+{
+    for (const QByteArray& line : reply.left(reply.indexOf("\r\n\r\n")).split('\n')) {
+        if (line.startsWith(name + ": "))
+            return line.mid(name.size() + 2).chopped(1);
+    }
+    return {};
+}
+
+// One run of the program; stopped with SIGTERM when the test ends.
+class Program {
+public:
+    explicit Program(const QStringList& arguments)
+    {
+        process_.setProgram(TestEnvironment::builtProgram(QStringLiteral("QuorWebServer")));
+        process_.setArguments(arguments);
+        process_.start();
+    }
+    ~Program()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(10000))
+                process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    // The port it prints once it listens; 0 when it ended first.
+    quint16 port()
+    {
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        return quint16(process_.readLine().trimmed().toUInt());
+    }
+
+    // Sends SIGTERM; the exit status, or -1 when it did not end in time.
+    int stop()
+    {
+        process_.terminate();
+        return finish();
+    }
+
+    int finish()
+    {
+        if (!process_.waitForFinished(10000))
+            return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+    QByteArray errors() { return process_.readAllStandardError(); }
+
+private:
+    QProcess process_;
+};
+
+class QuorWebServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = env.root() + QStringLiteral("/www");
+        env.writeFile(root + QStringLiteral("/index.htm"), "<html>index</html>");
+        env.writeFile(root + QStringLiteral("/sub/page.htm"), "sub page");
+        for (int i = 0; i < 2500; ++i)
+            image.append(char((i * 37 + 11) % 256));
+        env.writeFile(root + QStringLiteral("/image.bin"), image);
+        env.writeFile(env.root() + QStringLiteral("/outside.txt"), "outside");
+        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libquor_page_processor.so")), false);
+    }
+
+    QStringList arguments(const QString& port = QStringLiteral("0")) const
+    {
+        return {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), port,
+            QStringLiteral("--root"), root};
+    }
+
+    std::unique_ptr<Program> startProgram(const QStringList& extra = {})
+    {
+        auto program = std::make_unique<Program>(arguments() + extra);
+        port = program->port();
+        EXPECT_NE(port, 0) << program->errors().toStdString();
+        return program;
+    }
+
+    QByteArray ask(const QByteArray& request) const
+    {
+        RawClient client(port);
+        client.send(request);
+        return client.receiveReply();
+    }
+
+    QByteArray get(const QByteArray& target, const QByteArray& headers = {}) const
+    {
+        return ask("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
+    }
+
+    QByteArray post(const QByteArray& target, const QByteArray& body) const
+    {
+        return ask("POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    }
+
+    TestEnvironment env;
+    QString root;
+    QByteArray image;
+    quint16 port = 0;
+};
+
+TEST_F(QuorWebServerTest, StaticFilesByteForByteOnOneConnection)
+{
+    const QDateTime changed(QDate(2021, 3, 28), QTime(1, 30, 0), QTimeZone::utc());
+    ASSERT_TRUE(QFile(root + QStringLiteral("/sub/page.htm")).setFileTime(changed, QFileDevice::FileModificationTime));
+    auto program = startProgram();
+    RawClient client(port);
+
+    client.send("GET /sub/page.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(masked(client.receiveReply()),
+        QByteArray("HTTP/1.1 200 OK\r\n"
+                   "Server: QuorWebServer/1.0  \r\n"
+                   "Date: *\r\n"
+                   "Cache-Control: public\r\n"
+                   "Expires: *\r\n"
+                   "Last-Modified: Sun, 28 Mar 2021 01:30:00 GMT\r\n"
+                   "Content-Length: 8\r\n"
+                   "Connection: Keep-Alive\r\n"
+                   "\r\n"
+                   "sub page"));
+    client.send("GET /image.bin HTTP/1.1\r\n\r\n");
+    const QByteArray reply = client.receiveReply();
+    EXPECT_EQ(headerValue(reply, "Content-Length"), QByteArray("2500"));
+    EXPECT_EQ(reply.mid(reply.indexOf("\r\n\r\n") + 4), image);
+}
+
+TEST_F(QuorWebServerTest, NotModifiedRoundTrip)
+{
+    auto program = startProgram();
+    const QByteArray first = get("/index.htm");
+    const QByteArray lastModified = headerValue(first, "Last-Modified");
+    ASSERT_FALSE(lastModified.isEmpty());
+
+    EXPECT_EQ(masked(get("/index.htm", "If-Modified-Since: " + lastModified + "\r\n")),
+        QByteArray("HTTP/1.1 304 Not Modified\r\n"
+                   "Server: QuorWebServer/1.0  \r\n"
+                   "Date: *\r\n"
+                   "Cache-Control: public\r\n"
+                   "Expires: *\r\n"
+                   "Content-Length: 0\r\n"
+                   "Connection: Keep-Alive\r\n"
+                   "\r\n"));
+    const QByteArray other = get("/index.htm", "If-Modified-Since: " + lastModified.toLower() + "\r\n");
+    EXPECT_TRUE(other.startsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_TRUE(other.endsWith("\r\n\r\n<html>index</html>"));
+}
+
+TEST_F(QuorWebServerTest, TraversalAndNonFilesAre404)
+{
+    auto program = startProgram();
+    const char* targets[] = {
+        "/../outside.txt",
+        "/%2e%2e/outside.txt",
+        "/%2E%2E%2Foutside.txt",
+        "/..\\outside.txt",
+        "/..%5coutside.txt",
+        "/sub/..%5c..%5coutside.txt",
+        "/sub/%2e%2e/%2e%2e/outside.txt",
+        "/sub/../../www/../outside.txt",
+        "/index.htm%00",
+        "/index.htm%00.png",
+        "/%00",
+        "/",
+        "/sub",
+        "/sub/",
+        "/missing.htm",
+    };
+    for (const char* target : targets)
+        EXPECT_EQ(get(target), NotFound) << target;
+    // What stays inside the root is served.
+    EXPECT_TRUE(get("/sub/%2e%2e/index.htm").endsWith("<html>index</html>"));
+    EXPECT_TRUE(get("/sub%5cpage.htm").endsWith("sub page"));
+}
+
+TEST_F(QuorWebServerTest, CurlSeesTheSameServer)
+{
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty())
+        GTEST_SKIP() << "curl is not installed";
+    auto program = startProgram();
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const auto run = [&curl](const QStringList& args) {
+        QProcess process;
+        process.start(curl, QStringList {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("10")} + args);
+        process.waitForFinished(15000);
+        return process.readAllStandardOutput();
+    };
+
+    EXPECT_EQ(run({base + QStringLiteral("/image.bin")}), image);
+    const QByteArray head = run({QStringLiteral("-D"), QStringLiteral("-"), QStringLiteral("-o"),
+        QStringLiteral("/dev/null"), base + QStringLiteral("/index.htm")});
+    const QByteArray lastModified = headerValue(head, "Last-Modified");
+    ASSERT_FALSE(lastModified.isEmpty());
+    EXPECT_TRUE(run({QStringLiteral("-D"), QStringLiteral("-"), QStringLiteral("-H"),
+                    QString::fromLatin1("If-Modified-Since: " + lastModified), base + QStringLiteral("/index.htm")})
+                    .startsWith("HTTP/1.1 304 Not Modified\r\n"));
+    EXPECT_EQ(run({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"), QStringLiteral("%{http_code}"),
+                  QStringLiteral("--path-as-is"), base + QStringLiteral("/../outside.txt")}),
+        QByteArray("404"));
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("x=1"), base + QStringLiteral("/e.asp?PageName=Replace")}),
+        QByteArray("replaced"));
+}
+
+TEST_F(QuorWebServerTest, EchoPageShowsVariablesQueryAndForm)
+{
+    auto program = startProgram();
+
+    const QByteArray reply = post("/echo.asp?PageName=Echo&x=1&x=2&t=%3Cb%3E", "user=a%3Cb&pw=x+y\r\n");
+
+    ASSERT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.toStdString();
+    const QByteArray body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
+    EXPECT_EQ(headerValue(reply, "Content-Length"), QByteArray::number(body.size()));
+    EXPECT_TRUE(body.contains("SERVER_PORT=" + QByteArray::number(port) + "\n"));
+    EXPECT_TRUE(body.contains("SERVER_ROOT=" + root.toUtf8() + "\n"));
+    EXPECT_TRUE(body.contains("REQUEST_METHOD=POST\n"));
+    EXPECT_TRUE(body.contains("URL=/echo.asp\n"));
+    EXPECT_TRUE(body.contains("QUERY_STRING=PageName=Echo&amp;x=1&amp;x=2&amp;t=%3Cb%3E\n"));
+    EXPECT_TRUE(body.contains("[QueryString]\nPageName=Echo\nx=1, 2\nt=&lt;b&gt;\n[Form]\nuser=a&lt;b\npw=x y\n"))
+        << body.toStdString();
+}
+
+TEST_F(QuorWebServerTest, BinaryEchoSendsTheBodyBack)
+{
+    auto program = startProgram();
+    QByteArray body;
+    for (int i = 0; i < 256; ++i)
+        body.append(char(i));
+
+    EXPECT_EQ(post("/bin.asp?PageName=BinaryEcho", body), pageReply(body));
+    EXPECT_EQ(post("/bin.asp?PageName=BinaryEcho", {}), pageReply({}));
+}
+
+TEST_F(QuorWebServerTest, EveryOtherPageOfTheProcessor)
+{
+    auto program = startProgram();
+
+    EXPECT_EQ(get("/r.asp?PageName=Redirect"),
+        QByteArray("HTTP/1.1 302 Object Moved\r\nLocation: /index.htm\r\nContent-Length: 0\r\n\r\n"));
+    EXPECT_EQ(get("/e.asp?PageName=Replace"), pageReply("replaced"));
+    EXPECT_EQ(get("/e.asp?PageName=WrongObject"), AspError);
+    EXPECT_EQ(get("/e.asp?PageName=Error"), AspError);
+    EXPECT_EQ(get("/e.asp?QuorWebServerIgnore=1"), pageReply(" "));
+    EXPECT_EQ(get("/e.asp?QuorWebServerIgnore=abc"), AspError);
+    // A page that writes nothing is answered with the file Empty.txt.
+    EXPECT_EQ(get("/e.asp?PageName=Empty"), NotFound);
+    env.writeFile(root + QStringLiteral("/Empty.txt"), "nothing here");
+    const QByteArray empty = get("/e.asp?PageName=Empty");
+    EXPECT_TRUE(empty.startsWith("HTTP/1.1 200 OK\r\nServer: QuorWebServer/1.0  \r\n"));
+    EXPECT_TRUE(empty.endsWith("\r\n\r\nnothing here"));
+}
+
+TEST_F(QuorWebServerTest, ProcessorOfAnotherClientCannotBeCreated)
+{
+    auto program = startProgram({QStringLiteral("--client"), QStringLiteral("Other")});
+
+    EXPECT_EQ(get("/e.asp?PageName=Echo"), AspError);
+    EXPECT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+}
+
+TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    auto program = startProgram({QStringLiteral("--log"), QStringLiteral("--log-path"), logPath});
+    const QByteArray login = "POST /login.asp?PageName=Empty HTTP/1.1\r\nContent-Length: 11\r\n\r\npw=secret1&";
+    ASSERT_EQ(ask(login), NotFound);
+    ASSERT_TRUE(get("/index.htm").endsWith("index</html>"));
+    ASSERT_EQ(program->stop(), 0);
+
+    const QByteArray first = TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_1.log"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#\\d{4}-\\d\\d-\\d\\d( \\d\\d:\\d\\d:\\d\\d)?#\r\n"))
+                    .match(QString::fromLatin1(first))
+                    .hasMatch());
+    EXPECT_TRUE(first.endsWith("\r\n\"" + login + "\"\r\n"));
+    EXPECT_TRUE(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_2.log")).contains("\"GET /index.htm"));
+    for (const char* name : {"/log/in_log_1.log", "/log/in_log_2.log"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(logPath + QLatin1String(name)).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
+    }
+}
+
+TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
+{
+    QString fixed;
+    std::unique_ptr<Program> program;
+    for (int attempt = 0; attempt < 20 && !port; ++attempt) {
+        fixed = QString::number(QRandomGenerator::global()->bounded(20000, 32000));
+        program = std::make_unique<Program>(arguments(fixed));
+        port = program->port();
+    }
+    ASSERT_EQ(QString::number(port), fixed);
+    ASSERT_TRUE(get("/index.htm").endsWith("index</html>"));
+
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_FALSE(RawClient(port).isConnected());
+
+    // While it runs, a second program on the same port fails and says why.
+    Program again(arguments(fixed));
+    ASSERT_EQ(again.port(), port);
+    EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
+    Program second(arguments(fixed));
+    EXPECT_EQ(second.port(), 0);
+    EXPECT_EQ(second.finish(), 1);
+    EXPECT_TRUE(second.errors().contains("cannot listen on 127.0.0.1 port " + fixed.toLatin1()));
+    EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
+}
+
+TEST_F(QuorWebServerTest, BadCommandLinesFailWithAReason)
+{
+    struct Case {
+        QStringList arguments;
+        QByteArray says;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--port"), QStringLiteral("0")}, "usage: QuorWebServer"},
+        {{QStringLiteral("--port"), QStringLiteral("abc"), QStringLiteral("--root"), root}, "the port must be"},
+        {{QStringLiteral("--port"), QStringLiteral("40000"), QStringLiteral("--root"), root}, "the port must be"},
+        {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root + QStringLiteral("/none")},
+            "the root folder does not exist"},
+        {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root, QStringLiteral("--bind"),
+             QStringLiteral("nowhere")},
+            "not an IP address"},
+        {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root, QStringLiteral("--bogus")},
+            "Unknown option"},
+    };
+    for (const Case& c : cases) {
+        Program program(c.arguments);
+        EXPECT_EQ(program.finish(), 2) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(program.errors().contains(c.says)) << c.says.toStdString();
+    }
+}
+
+TEST_F(QuorWebServerTest, RegistrationSwitches)
+{
+    const auto classIdOf = [](const QString& progId) {
+        registry::Hkey key = 0;
+        if (registry::openKey(registry::HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"), registry::KEY_READ, &key)
+            != registry::ERROR_SUCCESS)
+            return false;
+        registry::closeKey(key);
+        return true;
+    };
+
+    EXPECT_EQ(Program({QStringLiteral("/RegServer")}).finish(), 0);
+    EXPECT_TRUE(classIdOf(QStringLiteral("QuorWebServer.httpServer")));
+    EXPECT_TRUE(classIdOf(QStringLiteral("QuorWebServer.Response")));
+
+    EXPECT_EQ(Program({QStringLiteral("/UnregServer")}).finish(), 0);
+    EXPECT_FALSE(classIdOf(QStringLiteral("QuorWebServer.httpServer")));
+    EXPECT_FALSE(classIdOf(QStringLiteral("QuorWebServer.Response")));
+}
+
+}  // namespace
