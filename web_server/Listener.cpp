@@ -132,6 +132,7 @@ bool Listener::init(qint16& port)
         throw rt::RuntimeError(InvalidPropertyValue, QStringLiteral("Invalid property value"));
     raiseDescriptorLimit();
     closeListening();
+    listenError_.clear();
     iPort = port;
     lLogCounter = 1;
 
@@ -155,21 +156,25 @@ bool Listener::init(qint16& port)
     }
 
     element.fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (element.fd < 0)
+    if (element.fd < 0) {
+        listenError_ = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     // Lets a restarted server take its port while old connections wait out their close; on this
     // system it never lets two listeners share a port.
     const int on = 1;
     setsockopt(element.fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(element.fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0
         || ::listen(element.fd, SOMAXCONN) != 0) {
-        qWarning("web server: cannot listen on port %d: %s", int(port), std::strerror(errno));
+        listenError_ = QString::fromLocal8Bit(std::strerror(errno));
+        qWarning("web server: cannot listen on port %d: %s", int(port), qPrintable(listenError_));
         closeListening();
         return false;
     }
     try {
         loop_.watch(element.fd, &element, true, false);
     } catch (const std::exception& e) {
+        listenError_ = QString::fromLocal8Bit(e.what());
         qWarning("web server: %s", e.what());
         closeListening();
         return false;

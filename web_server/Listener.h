@@ -50,6 +50,8 @@ public:
     // element 0 closed, when listening fails for any reason; a port no socket can take
     // (negative) raises run-time error 380.
     bool init(qint16& port);
+    // Why the last init returned False; empty after one that succeeded.
+    const QString& listenError() const { return listenError_; }
 
     // The error reply "HTTP/1.1 <errCode> <a>", "Content-Length: 0" and the blank line.
     void PutErr(qint16 Index, const QString& a, qint32 errCode);
@@ -123,6 +125,7 @@ private:
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
     bool acceptPaused_ = false;
+    QString listenError_;
 };
 
 }  // namespace web

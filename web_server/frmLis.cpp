@@ -11,11 +11,6 @@
 #include <exception>
 
 namespace web {
-namespace {
-
-const QString ProcessAspError = QStringLiteral("Process ASP Error");
-
-}  // namespace
 
 frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings)) {}
 
@@ -129,7 +124,7 @@ void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, cons
             replyWithFile(emptyFile, Index, *qobject_cast<Request*>(reqObj.get()));
         }
     } catch (...) {
-        PutErr(Index, ProcessAspError, 500);
+        PutErr(Index, QStringLiteral("Process ASP Error"), 500);
     }
 }
 
@@ -165,16 +160,17 @@ qint32 frmLis::InitializeDU(QString& sErrorMessage)
 
 void frmLis::Stopserver(bool blLogout)
 {
+    // The log-out's request carries the port the server listened on, so it is made before the
+    // sockets close.
+    const std::shared_ptr<Request> logOutRequest = objPageServer && blLogout ? newRequest() : nullptr;
     closeAllSockets();
     if (!objPageServer)
         return;
     std::exception_ptr failure;
-    if (blLogout) {
+    if (logOutRequest) {
         try {
-            auto request = newRequest();
-            auto response = std::make_shared<Response>();
-            QVariantList args {QStringLiteral("LogOut"), QVariant::fromValue(com::Object(request)),
-                QVariant::fromValue(com::Object(response)), QStringLiteral("tandrel.asp")};
+            QVariantList args {QStringLiteral("LogOut"), QVariant::fromValue(com::Object(logOutRequest)),
+                QVariant::fromValue(com::Object(std::make_shared<Response>())), QStringLiteral("tandrel.asp")};
             com::call(objPageServer.get(), QStringLiteral("Process"), args);
         } catch (...) {
             failure = std::current_exception();

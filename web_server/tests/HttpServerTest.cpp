@@ -7,6 +7,7 @@
 #include "web_server/Response.h"
 #include "web_server/httpServer.h"
 #include "web_server/tests/RawClient.h"
+#include "web_server/tests/Replies.h"
 
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
@@ -21,6 +22,9 @@
 
 using testing_support::TestEnvironment;
 using web::httpServer;
+using web::testing::AspError;
+using web::testing::NotFound;
+using web::testing::pageReply;
 using web::testing::RawClient;
 
 namespace {
@@ -105,15 +109,6 @@ public:
 };
 
 namespace {
-
-const QByteArray NotFound = "HTTP/1.1 404 File not exist\r\nContent-Length: 0\r\n\r\n";
-const QByteArray AspError = "HTTP/1.1 500 Process ASP Error\r\nContent-Length: 0\r\n\r\n";
-
-QByteArray pageReply(const QByteArray& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nCache-Control: no-cache\r\nExpires: 0 \r\nConnection: Keep-Alive\r\n\r\n" + body;
-}
 
 class HttpServerTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // switches and bad command lines.
 
 #include "web_server/tests/RawClient.h"
+#include "web_server/tests/Replies.h"
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
@@ -21,36 +22,16 @@
 #include <sys/stat.h>
 
 using testing_support::TestEnvironment;
+using web::testing::AspError;
+using web::testing::headerValue;
+using web::testing::masked;
+using web::testing::maskedFileHead;
+using web::testing::maskedNotModifiedHead;
+using web::testing::NotFound;
+using web::testing::pageReply;
 using web::testing::RawClient;
 
 namespace {
-
-const QByteArray NotFound = "HTTP/1.1 404 File not exist\r\nContent-Length: 0\r\n\r\n";
-const QByteArray AspError = "HTTP/1.1 500 Process ASP Error\r\nContent-Length: 0\r\n\r\n";
-
-QByteArray pageReply(const QByteArray& body)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nCache-Control: no-cache\r\nExpires: 0 \r\nConnection: Keep-Alive\r\n\r\n" + body;
-}
-
-// The reply with the values of its Date and Expires lines replaced by "*".
-QByteArray masked(const QByteArray& reply)
-{
-    static const QRegularExpression clockLine(QStringLiteral("(?m)^(Date|Expires): [A-Z][a-z]{2}, \\d\\d [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:\\d\\d GMT\r$"));
-    QString text = QString::fromLatin1(reply);
-    text.replace(clockLine, QStringLiteral("\\1: *\r"));
-    return text.toLatin1();
-}
-
-QByteArray headerValue(const QByteArray& reply, const QByteArray& name)
-{
-    for (const QByteArray& line : reply.left(reply.indexOf("\r\n\r\n")).split('\n')) {
-        if (line.startsWith(name + ": "))
-            return line.mid(name.size() + 2).chopped(1);
-    }
-    return {};
-}
 
 // One run of the program; stopped with SIGTERM when the test ends.
 class Program {
@@ -88,7 +69,7 @@ public:
 
     int finish()
     {
-        if (!process_.waitForFinished(10000))
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(10000))
             return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
@@ -154,22 +135,15 @@ protected:
 TEST_F(QuorWebServerTest, StaticFilesByteForByteOnOneConnection)
 {
     const QDateTime changed(QDate(2021, 3, 28), QTime(1, 30, 0), QTimeZone::utc());
-    ASSERT_TRUE(QFile(root + QStringLiteral("/sub/page.htm")).setFileTime(changed, QFileDevice::FileModificationTime));
+    QFile page(root + QStringLiteral("/sub/page.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(page.setFileTime(changed, QFileDevice::FileModificationTime));
+    page.close();
     auto program = startProgram();
     RawClient client(port);
 
     client.send("GET /sub/page.htm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    EXPECT_EQ(masked(client.receiveReply()),
-        QByteArray("HTTP/1.1 200 OK\r\n"
-                   "Server: QuorWebServer/1.0  \r\n"
-                   "Date: *\r\n"
-                   "Cache-Control: public\r\n"
-                   "Expires: *\r\n"
-                   "Last-Modified: Sun, 28 Mar 2021 01:30:00 GMT\r\n"
-                   "Content-Length: 8\r\n"
-                   "Connection: Keep-Alive\r\n"
-                   "\r\n"
-                   "sub page"));
+    EXPECT_EQ(masked(client.receiveReply()), maskedFileHead("Sun, 28 Mar 2021 01:30:00 GMT", 8) + "sub page");
     client.send("GET /image.bin HTTP/1.1\r\n\r\n");
     const QByteArray reply = client.receiveReply();
     EXPECT_EQ(headerValue(reply, "Content-Length"), QByteArray("2500"));
@@ -183,15 +157,7 @@ TEST_F(QuorWebServerTest, NotModifiedRoundTrip)
     const QByteArray lastModified = headerValue(first, "Last-Modified");
     ASSERT_FALSE(lastModified.isEmpty());
 
-    EXPECT_EQ(masked(get("/index.htm", "If-Modified-Since: " + lastModified + "\r\n")),
-        QByteArray("HTTP/1.1 304 Not Modified\r\n"
-                   "Server: QuorWebServer/1.0  \r\n"
-                   "Date: *\r\n"
-                   "Cache-Control: public\r\n"
-                   "Expires: *\r\n"
-                   "Content-Length: 0\r\n"
-                   "Connection: Keep-Alive\r\n"
-                   "\r\n"));
+    EXPECT_EQ(masked(get("/index.htm", "If-Modified-Since: " + lastModified + "\r\n")), maskedNotModifiedHead());
     const QByteArray other = get("/index.htm", "If-Modified-Since: " + lastModified.toLower() + "\r\n");
     EXPECT_TRUE(other.startsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_TRUE(other.endsWith("\r\n\r\n<html>index</html>"));

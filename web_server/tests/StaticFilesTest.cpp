@@ -2,6 +2,7 @@
 // If-Modified-Since text, dates in UTC, failures, and a cache that never serves stale bytes.
 
 #include "web_server/StaticFiles.h"
+#include "web_server/tests/Replies.h"
 
 #include "platform/fs/Drives.h"
 #include "platform/testing/TestEnvironment.h"
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -18,6 +18,9 @@
 
 using web::StaticFiles;
 using Outcome = StaticFiles::Outcome;
+using web::testing::masked;
+using web::testing::maskedFileHead;
+using web::testing::maskedNotModifiedHead;
 
 namespace {
 
@@ -30,28 +33,6 @@ void setModified(const QString& path, const QDateTime& utc)
 QDateTime utc(int y, int mo, int d, int h, int mi, int s)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
-}
-
-// The head with both clock lines replaced by a mark, after checking they are one second apart.
-QByteArray maskedHead(const QByteArray& head)
-{
-    static const QRegularExpression dateLine(QStringLiteral("^(Date|Expires): (.*)\r$"),
-        QRegularExpression::MultilineOption);
-    QString text = QString::fromLatin1(head);
-    QList<QDateTime> stamps;
-    for (auto it = dateLine.globalMatch(text); it.hasNext();) {
-        const QString value = it.next().captured(2);
-        QDateTime parsed = QLocale::c().toDateTime(value, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-        parsed.setTimeZone(QTimeZone::utc());
-        EXPECT_TRUE(parsed.isValid()) << value.toStdString();
-        stamps.append(parsed);
-    }
-    EXPECT_EQ(stamps.size(), 2);
-    if (stamps.size() == 2) {
-        EXPECT_EQ(stamps[0].secsTo(stamps[1]), 1);
-    }
-    text.replace(dateLine, QStringLiteral("\\1: *\r"));
-    return text.toLatin1();
 }
 
 class StaticFilesTest : public ::testing::Test {
@@ -79,16 +60,7 @@ TEST_F(StaticFilesTest, SendsTheFileWithExactHeaders)
 
     EXPECT_EQ(reply.outcome, Outcome::Found);
     EXPECT_EQ(reply.body, QByteArray("<p>page</p>"));
-    EXPECT_EQ(maskedHead(reply.head),
-        QByteArray("HTTP/1.1 200 OK\r\n"
-                   "Server: QuorWebServer/1.0  \r\n"
-                   "Date: *\r\n"
-                   "Cache-Control: public\r\n"
-                   "Expires: *\r\n"
-                   "Last-Modified: Mon, 05 Jan 2004 13:45:10 GMT\r\n"
-                   "Content-Length: 11\r\n"
-                   "Connection: Keep-Alive\r\n"
-                   "\r\n"));
+    EXPECT_EQ(masked(reply.head), maskedFileHead("Mon, 05 Jan 2004 13:45:10 GMT", 11));
 }
 
 TEST_F(StaticFilesTest, LastModifiedIsUtcInEitherDaylightSeason)
@@ -172,15 +144,7 @@ TEST_F(StaticFilesTest, NotModifiedOnlyForTheExactLastModifiedText)
     const auto notModified = files.reply(u"/index.htm", exact);
     EXPECT_EQ(notModified.outcome, Outcome::NotModified);
     EXPECT_TRUE(notModified.body.isEmpty());
-    EXPECT_EQ(maskedHead(notModified.head),
-        QByteArray("HTTP/1.1 304 Not Modified\r\n"
-                   "Server: QuorWebServer/1.0  \r\n"
-                   "Date: *\r\n"
-                   "Cache-Control: public\r\n"
-                   "Expires: *\r\n"
-                   "Content-Length: 0\r\n"
-                   "Connection: Keep-Alive\r\n"
-                   "\r\n"));
+    EXPECT_EQ(masked(notModified.head), maskedNotModifiedHead());
 
     for (const QString& differing : {QStringLiteral("sat, 29 Feb 2020 00:00:01 GMT"),
              QStringLiteral("Sat, 29 Feb 2020  00:00:01 GMT"), QStringLiteral("Sat, 29 Feb 2020 00:00:02 GMT"),
