@@ -7,7 +7,7 @@ namespace web {
 
 namespace {
 // Storage kept by an empty buffer; more than this is released when the buffer empties.
-constexpr std::size_t KeptCapacity = 256 * 1024;
+constexpr std::size_t KeptCapacity = 16 * 1024;
 }  // namespace
 
 char* ByteBuffer::prepareWrite(std::size_t count)
@@ -30,7 +30,7 @@ void ByteBuffer::append(QByteArrayView bytes)
     if (bytes.isEmpty())
         return;
     std::memcpy(prepareWrite(std::size_t(bytes.size())), bytes.data(), std::size_t(bytes.size()));
-    commit(std::size_t(bytes.size()));
+    end_ += std::size_t(bytes.size());
 }
 
 void ByteBuffer::consume(std::size_t count)

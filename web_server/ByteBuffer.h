@@ -14,16 +14,16 @@ public:
     std::size_t size() const { return end_ - begin_; }
     bool empty() const { return begin_ == end_; }
 
-    // Room for at least `count` bytes at the end; commit() what was written there.
-    char* prepareWrite(std::size_t count);
-    void commit(std::size_t count) { end_ += count; }
     void append(QByteArrayView bytes);
 
     void consume(std::size_t count);
-    // Drops the contents; storage grown large by one big request is given back.
+    // Drops the contents; storage grown large by one big request or reply is given back.
     void clear();
 
 private:
+    // Room for at least `count` bytes at the end.
+    char* prepareWrite(std::size_t count);
+
     std::vector<char> bytes_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

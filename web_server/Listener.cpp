@@ -21,8 +21,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr qint16 MaxConnectionElements = 32767;
-// Room offered to one read; a request that needs more is read over several turns.
-constexpr std::size_t ReadChunk = 16 * 1024;
+// Bytes taken from a connection at one read; a request that needs more is read over several turns.
+constexpr std::size_t ReadChunk = 64 * 1024;
 // Complete requests waiting behind this much unsent output wait until the client reads.
 constexpr std::size_t OutputHighWater = 1024 * 1024;
 constexpr int AcceptsPerTurn = 64;
@@ -108,7 +108,7 @@ struct Listener::Socket final : EventLoop::Watcher {
 };
 
 Listener::Listener(EventLoop& loop, ListenerSettings settings)
-    : loop_(loop), settings_(std::move(settings))
+    : loop_(loop), settings_(std::move(settings)), readBuffer_(ReadChunk)
 {
     httpListener.push_back(std::make_unique<Socket>(*this, 0));
     flushHook_ = loop_.addTurnHook([this] {
@@ -337,8 +337,9 @@ void Listener::acceptOn(int fd)
 
 void Listener::onData(Socket& socket)
 {
-    char* room = socket.sRequestBuf.prepareWrite(ReadChunk);
-    const ssize_t count = ::recv(socket.fd, room, ReadChunk, 0);
+    // Read through one buffer shared by all connections, so that an idle connection holds no
+    // more memory than the bytes it has sent.
+    const ssize_t count = ::recv(socket.fd, readBuffer_.data(), readBuffer_.size(), 0);
     if (count < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             closeSocket(socket);
@@ -348,7 +349,7 @@ void Listener::onData(Socket& socket)
         closeSocket(socket);  // the client closed the connection
         return;
     }
-    socket.sRequestBuf.commit(std::size_t(count));
+    socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
     socket.lastProgress = Clock::now();
     assemble(socket);
     if (socket.state != sckClosed)
@@ -357,8 +358,7 @@ void Listener::onData(Socket& socket)
 
 void Listener::drain(Socket& socket)
 {
-    char discarded[4096];
-    const ssize_t count = ::recv(socket.fd, discarded, sizeof discarded, 0);
+    const ssize_t count = ::recv(socket.fd, readBuffer_.data(), readBuffer_.size(), 0);
     if (count == 0 || (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
         closeSocket(socket);
 }

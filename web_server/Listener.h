@@ -121,6 +121,7 @@ private:
     std::vector<std::unique_ptr<Socket>> retired_;  // elements of a stop, until the turn ends
     // Indexes of closed connection elements, lowest first: the next accept reuses the lowest.
     std::priority_queue<qint16, std::vector<qint16>, std::greater<qint16>> closedElements_;
+    std::vector<char> readBuffer_;
     std::vector<qint16> unsent_;  // elements with output not yet handed to the system
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
