@@ -187,6 +187,14 @@ TEST_F(RegistryActions, CountRegSubKeys)
     EXPECT_EQ(CountRegSubKeys(HKEY_LOCAL_MACHINE, QString()), QStringLiteral("0"));
 }
 
+TEST_F(RegistryActions, CountRegSubKeysEndsAtANameTooLongForItsBuffer)
+{
+    makeKey(Base + QStringLiteral("\\A"));
+    makeKey(Base + u'\\' + QString(255, u'k'));
+    makeKey(Base + QStringLiteral("\\Z"));
+    EXPECT_EQ(CountRegSubKeys(HKEY_LOCAL_MACHINE, Base), QStringLiteral("1"));
+}
+
 TEST_F(RegistryActions, RegKeyExists)
 {
     makeKey(Base);
