@@ -110,7 +110,7 @@ void SystemTasks::IsWritable(const QString& fileName, int& count)
     count = isExisting(fileName) && !(fs::attributes(fileName) & fs::attr::ReadOnly) ? 1 : 0;
 }
 
-void registerSystemTasks()
+com::ClassInfo SystemTasks::classInfo()
 {
-    com::registerBuiltinClass({SystemTasks::ProgId, SystemTasks::ClassId, [] { return new SystemTasks; }});
+    return {ProgId, ClassId, [] { return new SystemTasks; }};
 }

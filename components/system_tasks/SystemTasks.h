@@ -1,7 +1,10 @@
 #pragma once
 // The system-tasks component: folder creation, text files, writability, component registration
 // and program start on behalf of the script engine. Programs that need it register the class as
-// built in (registerSystemTasks), so it works without any store entry.
+// built in (com::registerBuiltinClass(SystemTasks::classInfo())), so it works without any store
+// entry.
+
+#include "platform/com/Com.h"
 
 #include <QObject>
 #include <QString>
@@ -16,6 +19,8 @@ public:
     static const QString ProgId;
     // The operations in their interface slot order; the first slot is reserved (no caller uses it).
     static const QStringList Operations;
+    // The class as platform/com registers it.
+    static com::ClassInfo classInfo();
 
     // Every operation raises rt::RuntimeError for a failing status.
 
@@ -35,6 +40,3 @@ public:
     // count is 1 when the file exists and is not read-only, 0 otherwise.
     Q_INVOKABLE void IsWritable(const QString& fileName, int& count);
 };
-
-// Makes SystemTasks a class built into the running program.
-void registerSystemTasks();

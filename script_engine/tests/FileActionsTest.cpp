@@ -1,6 +1,7 @@
 #include "script_engine/FileActions.h"
 
 #include "components/system_tasks/SystemTasks.h"
+#include "platform/com/Com.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "script_engine/tests/ActionsFixture.h"
@@ -100,7 +101,7 @@ TEST_F(FileActions, IsWindowsNT)
 
 TEST_F(FileActions, WriteFileNowReplacesTheFileWithTheTextInTheSystemCodePage)
 {
-    registerSystemTasks();
+    com::registerBuiltinClass(SystemTasks::classInfo());
     makeFile(onC("Out/out.txt"), "an older and much longer content");
     const QString text = QStringLiteral("caf\u00e9 \u20ac\r\nline");
     EXPECT_EQ(WriteFileNow(QStringLiteral("\"C:\\Out\\out.txt\""), text), text);
@@ -111,7 +112,7 @@ TEST_F(FileActions, WriteFileNowReplacesTheFileWithTheTextInTheSystemCodePage)
 
 TEST_F(FileActions, WriteFileNowFailuresRaise)
 {
-    registerSystemTasks();
+    com::registerBuiltinClass(SystemTasks::classInfo());
     makeFile(onC("ro.txt"), "keep");
     makeReadOnly(onC("ro.txt"));
     EXPECT_THROW(WriteFileNow(QStringLiteral("C:\\ro.txt"), QStringLiteral("x")), rt::RuntimeError);
@@ -121,7 +122,7 @@ TEST_F(FileActions, WriteFileNowFailuresRaise)
 
 TEST_F(FileActions, CheckWritableFollowsTheOwnersWriteBit)
 {
-    registerSystemTasks();
+    com::registerBuiltinClass(SystemTasks::classInfo());
     makeFile(onC("rw.txt"));
     makeFile(onC("ro.txt"));
     makeReadOnly(onC("ro.txt"));

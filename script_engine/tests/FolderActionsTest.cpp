@@ -1,6 +1,7 @@
 #include "script_engine/FolderActions.h"
 
 #include "components/system_tasks/SystemTasks.h"
+#include "platform/com/Com.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/text/VbString.h"
@@ -39,7 +40,7 @@ TEST_F(FolderActions, MakeDirNowMakesOneLevelAndIsAlwaysTrue)
 
 TEST_F(FolderActions, MakeDirRunMakesTheWholePathThroughTheSystemTasks)
 {
-    registerSystemTasks();
+    com::registerBuiltinClass(SystemTasks::classInfo());
     MakeDirRun(QStringLiteral("\"C:\\One\\Two\\Three\""));
     EXPECT_TRUE(QFileInfo(onC("One/Two/Three")).isDir());
 }

@@ -178,7 +178,7 @@ protected:
     void SetUp() override
     {
         ActionsTest::SetUp();
-        registerSystemTasks();
+        com::registerBuiltinClass(SystemTasks::classInfo());
     }
     // A program that writes its arguments, one a line, into args.txt in the current folder.
     QString makeProgram(const QString& relative)

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         fs::resetDrives();
-        registerSystemTasks();
+        com::registerBuiltinClass(SystemTasks::classInfo());
         tasks = com::createObject(SystemTasks::ClassId);
     }
     QString onC(const QString& relative) const { return QDir(env.drive(u'C')).filePath(relative); }
