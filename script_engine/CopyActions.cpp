@@ -4,6 +4,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/ui/Dialogs.h"
+#include "script_engine/ExitStatus.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/FolderActions.h"
 #include "script_engine/ProgramEnd.h"
@@ -14,10 +15,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// A failed single-file copy ends the program; the exit status tells a caller that it did not
-// run to its end.
-constexpr int CopyFailedExitStatus = 1;
 
 bool hasDriveColon(const QString& path)
 {
@@ -120,18 +117,18 @@ bool CopyOneFile(const QString& source, const QString& target)
 {
     try {
         if (fs::search(source).isEmpty())
-            EndProgramAtOnce(CopyFailedExitStatus);
+            EndProgramAtOnce(ExitEndedAtOnce);
         const QString from = fs::toHostPath(source);
         QFile sourceFile(from);
         if (!sourceFile.open(QIODevice::ReadOnly))
-            EndProgramAtOnce(CopyFailedExitStatus);
+            EndProgramAtOnce(ExitEndedAtOnce);
         sourceFile.close();
         // Copying a file onto itself would empty it before reading it.
         if (isSameFile(from, fs::toHostPath(target)))
-            EndProgramAtOnce(CopyFailedExitStatus);
+            EndProgramAtOnce(ExitEndedAtOnce);
         fs::copyFile(source, target);
         return true;
     } catch (const rt::RuntimeError&) {
-        EndProgramAtOnce(CopyFailedExitStatus);
+        EndProgramAtOnce(ExitEndedAtOnce);
     }
 }

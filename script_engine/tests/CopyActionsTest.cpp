@@ -2,6 +2,7 @@
 
 #include "platform/fs/Drives.h"
 #include "platform/ui/Dialogs.h"
+#include "script_engine/ExitStatus.h"
 #include "script_engine/tests/ActionsFixture.h"
 #include "script_engine/tests/Printing.h"
 
@@ -189,7 +190,7 @@ TEST_P(CopyOneFileEnds, TheProgramAtOnce)
     fs::changeFolder(QStringLiteral("C:\\Work"));
     const QString source = QString::fromUtf16(GetParam().source);
     const QString target = QString::fromUtf16(GetParam().target);
-    EXPECT_EXIT(CopyOneFile(source, target), ::testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(CopyOneFile(source, target), ::testing::ExitedWithCode(ExitEndedAtOnce), "^$");
     EXPECT_EQ(env.readFile(onC("Work/same.txt")), "keep me");
     EXPECT_EQ(env.readFile(onC("Work/.hidden")), "hidden");
 }

@@ -1,0 +1,233 @@
+#include "script_engine/CBriskParser.h"
+
+#include "platform/ui/Dialogs.h"
+#include "script_engine/CommandTable.h"
+#include "script_engine/Opcodes.h"
+#include "script_engine/ScriptTitle.h"
+#include "script_engine/TextRoutines.h"
+#include "script_engine/frmStatusDlg.h"
+
+namespace {
+
+const QString TokenizerClassId = QStringLiteral("{EDD35D64-869E-4663-9FD4-988CA7955A47}");
+
+}  // namespace
+
+CBriskParser::CBriskParser()
+    : tokenizerObject_(com::createObject(TokenizerClassId)),
+      tokenizer_(qobject_cast<IScriptTokenizer*>(tokenizerObject_.get())),
+      macros_(std::make_unique<CMacroManager>()),
+      codeGen_(std::make_unique<CCodeGen>())
+{
+    if (!tokenizer_)
+        throw rt::RuntimeError(430, QStringLiteral("Class does not support Automation or does not contain expected interface"));
+}
+
+void CBriskParser::Parse(const QString& sFileName)
+{
+    tokenizer_->SetCommandNames(commandTable().names());
+    tokenizer_->OpenScript(sFileName);
+    Start();
+}
+
+void CBriskParser::Execute()
+{
+    frmStatusDlg status;
+    codeGen_->Execute(status);
+    status.close();
+}
+
+void CBriskParser::Start()
+{
+    while (ParseBlock(true) != TK_EOF) {
+    }
+}
+
+void CBriskParser::AddMacro(const QString& ID, const QString& Value)
+{
+    macros_->AddMacro(ID, Value);
+}
+
+qint32 CBriskParser::NextToken()
+{
+    return tokenizer_->NextToken();
+}
+
+QString CBriskParser::GetTokenText()
+{
+    return tokenizer_->GetTokenText();
+}
+
+qint32 CBriskParser::GetLineNumber()
+{
+    return tokenizer_->GetLineNumber();
+}
+
+QString CBriskParser::ExpandText(const QString& s) const
+{
+    return macros_->GetMacExpandedString(s);
+}
+
+QString CBriskParser::BoolToText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+qint32 CBriskParser::AddInst(qint32 lOpCode, const QString& Param1, const QString& Param2, const QString& Param3,
+                             const QString& Param4)
+{
+    return codeGen_->AddInst(lOpCode, Param1, Param2, Param3, Param4);
+}
+
+void CBriskParser::ReportParseError(const QString& message)
+{
+    ui::messageBox({ScriptTitle, QStringLiteral("Line ") + QString::number(GetLineNumber()) + message});
+}
+
+const CMacroManager& CBriskParser::MacroTable() const
+{
+    return *macros_;
+}
+
+const CCodeGen& CBriskParser::CodeGen() const
+{
+    return *codeGen_;
+}
+
+bool CBriskParser::IsBlockEnd(qint32 kind)
+{
+    return kind == TK_EOF || kind == TK_ENDIF || kind == TK_ELSE;
+}
+
+bool CBriskParser::IsLogicalOp(qint32 kind)
+{
+    return kind == TK_AND || kind == TK_OR;
+}
+
+qint32 CBriskParser::ParseBlock(bool bExec)
+{
+    qint32 end;
+    do {
+        end = ParseStatement(bExec);
+    } while (!IsBlockEnd(end));
+    return end;
+}
+
+qint32 CBriskParser::ParseStatement(bool bExec)
+{
+    const qint32 kind = NextToken();
+    switch (kind) {
+    case TK_IDENT:
+        return ParseAssignment(bExec);
+    case TK_IF:
+        return ParseIf(bExec);
+    case TK_COMMAND: {
+        QString text;
+        return ParseCommand(bExec, false, text);
+    }
+    case TK_SHELL:
+        return DoShellCommand(bExec);
+    default:
+        return kind;
+    }
+}
+
+// A branch that ends the script, or that an error ended, ends the whole parse: nothing after
+// such an error takes effect.
+qint32 CBriskParser::ParseIf(bool bExec)
+{
+    const bool condition = ParseCondition(bExec);
+    NextToken();   // THEN
+    qint32 end = ParseBlock(bExec && condition);
+    if (end == TK_ELSE)
+        end = ParseBlock(bExec && !condition);
+    return end == TK_EOF ? TK_EOF : -1;
+}
+
+bool CBriskParser::ParseCondition(bool bExec)
+{
+    if (NextToken() != TK_LPAREN)
+        ReportParseError(QStringLiteral(": Expecting ("));
+    bool result = ParseComparison(bExec);
+    qint32 op = NextToken();
+    while (IsLogicalOp(op)) {
+        const bool next = ParseComparison(bExec);
+        result = op == TK_AND ? (result && next) : (result || next);
+        op = NextToken();
+    }
+    return bExec && result;
+}
+
+bool CBriskParser::ParseComparison(bool /*bExec*/)
+{
+    if (NextToken() != TK_MACRO) {
+        ReportParseError(QStringLiteral(": Expecting a macro"));
+        return false;
+    }
+    const QString left = macros_->GetString(StripMacroBrackets(GetTokenText()));
+    const qint32 op = NextToken();
+    QString right;
+    if (op == TK_EQ || op == TK_NE) {
+        const qint32 kind = NextToken();
+        if (kind == TK_MACRO) {
+            right = macros_->GetString(StripMacroBrackets(GetTokenText()));
+        } else if (kind == TK_STRING) {
+            right = StripQuotesIfQuoted(GetTokenText());
+        } else {
+            ReportParseError(QStringLiteral(": IF rValue problem"));
+            return false;
+        }
+    }
+    return op == TK_NE ? left != right : left == right;
+}
+
+qint32 CBriskParser::ParseAssignment(bool bExec)
+{
+    const QString name = GetTokenText();
+    if (NextToken() != TK_ASSIGN) {
+        ReportParseError(QStringLiteral(": Expecting ="));
+        return TK_EOF;
+    }
+    const qint32 kind = NextToken();
+    switch (kind) {
+    case TK_STRING: {
+        const QString text = ExpandText(GetTokenText());
+        if (bExec)
+            AddMacro(name, text);
+        return kind;
+    }
+    case TK_MACRO:
+        if (bExec)
+            AddMacro(name, GetTokenText());
+        return kind;
+    case TK_COMMAND: {
+        QString text;
+        ParseCommand(bExec, true, text);
+        if (bExec)
+            AddMacro(name, text);
+        return TK_COMMAND;
+    }
+    default:
+        ReportParseError(QStringLiteral(": Unknown rvalue for assignment"));
+        return TK_EOF;
+    }
+}
+
+qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& text)
+{
+    if (const CommandHandler* handler = commandTable().find(GetTokenText()))
+        text = (*handler)(*this, bExec, bExecAtParseTime);
+    return TK_COMMAND;
+}
+
+qint32 CBriskParser::DoShellCommand(bool bExec)
+{
+    if (NextToken() != TK_STRING) {
+        ReportParseError(QStringLiteral(": Expecting string parameter"));
+        return TK_EOF;
+    }
+    const QString command = ExpandText(GetTokenText());
+    if (bExec)
+        AddInst(OP_SHELL, command);
+    return TK_SHELL;
+}

@@ -1,0 +1,82 @@
+#include "script_engine/CCodeGen.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/ui/Dialogs.h"
+#include "script_engine/OpcodeTable.h"
+#include "script_engine/Opcodes.h"
+#include "script_engine/frmStatusDlg.h"
+
+CCodeGen::CCodeGen()
+{
+    records_.resize(upperBound_ + 1);
+}
+
+void CCodeGen::GrowList()
+{
+    upperBound_ += growBy_;
+    records_.resize(upperBound_ + 1);
+}
+
+bool CCodeGen::HasRoom() const
+{
+    return count_ <= upperBound_;
+}
+
+qint32 CCodeGen::AddInst(qint32 lOpCode, const QString& Param1, const QString& Param2, const QString& Param3,
+                         const QString& Param4)
+{
+    if (!HasRoom())
+        GrowList();
+    records_[count_] = {lOpCode, Param1, Param2, Param3, Param4};
+    ++count_;
+    return -1;
+}
+
+qint32 CCodeGen::Execute(frmStatusDlg& oStatus)
+{
+    lastRunEnd_ = RunEnd::Completed;
+    try {
+        oStatus.SetProgressMin(0);
+        oStatus.SetProgressMax(count_ + 1);
+        oStatus.show();
+        for (qint32 i = 0; i < count_; ++i) {
+            oStatus.SetProgressValue(i);
+            if (oStatus.IsCancelled()) {
+                lastRunEnd_ = RunEnd::Cancelled;
+                break;
+            }
+            ui::processEvents();
+            const Instruction record = records_.at(i);
+            if (record.lOpCode == OP_EXIT) {
+                lastRunEnd_ = RunEnd::Exited;
+                break;
+            }
+            if (const OpAction* action = opcodeTable().find(record.lOpCode))
+                (*action)(record);
+            ui::processEvents();
+        }
+    } catch (const rt::RuntimeError&) {
+        lastRunEnd_ = RunEnd::ActionFailed;
+    }
+    return 0;
+}
+
+qint32 CCodeGen::Count() const
+{
+    return count_;
+}
+
+const Instruction& CCodeGen::InstructionAt(qint32 index) const
+{
+    return records_.at(index);
+}
+
+qint32 CCodeGen::UpperBound() const
+{
+    return upperBound_;
+}
+
+CCodeGen::RunEnd CCodeGen::LastRunEnd() const
+{
+    return lastRunEnd_;
+}

@@ -1,0 +1,79 @@
+#include "script_engine/MainModule.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Files.h"
+#include "platform/text/VbString.h"
+#include "platform/ui/Dialogs.h"
+#include "script_engine/CBriskParser.h"
+#include "script_engine/CFileEncoder.h"
+#include "script_engine/FileRoutines.h"
+#include "script_engine/TextRoutines.h"
+#include "script_engine/frmStatusDlg.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+// Centred horizontally, 200 twips above the vertical centre.
+void placeFirstStatusDialog()
+{
+    const QSize screen = ui::screenSizeTwips();
+    statusDialogPosition() = {
+        static_cast<qint32>(std::nearbyint(screen.width() / 2.0 - frmStatusDlg::ClientWidth / 2.0)),
+        static_cast<qint32>(std::nearbyint(screen.height() / 2.0 - frmStatusDlg::ClientHeight / 2.0 - 200)),
+    };
+}
+
+QString commandTextOf(const QStringList& arguments)
+{
+    return StripQuotesIfQuoted(arguments.join(u' '));
+}
+
+bool isEncodedScript(const QString& path)
+{
+    return text::toUpper(text::right(path, 4)) == QLatin1StringView(".YRB");
+}
+
+}  // namespace
+
+void UnloadAllForms()
+{
+    for (QWidget* form : QApplication::topLevelWidgets())
+        form->close();
+}
+
+int Main(const QStringList& arguments)
+{
+    try {
+        placeFirstStatusDialog();
+        const QString commandText = commandTextOf(arguments);
+        auto parser = std::make_unique<CBriskParser>();
+        if (!FileExists(commandText)) {
+            parser.reset();
+            UnloadAllForms();
+            return ExitNoScript;
+        }
+        QString scriptPath = commandText;
+        const bool isTemporary = isEncodedScript(commandText);
+        if (isTemporary) {
+            scriptPath = MakeTempFileName();
+            CFileEncoder().Decrypt(commandText, scriptPath);
+        }
+        if (FileExists(scriptPath)) {
+            parser->Parse(scriptPath);
+            parser->Execute();
+        }
+        const bool actionFailed = parser->CodeGen().LastRunEnd() == CCodeGen::RunEnd::ActionFailed;
+        parser.reset();
+        if (isTemporary && FileExists(scriptPath))
+            fs::deleteFile(scriptPath);
+        UnloadAllForms();
+        return actionFailed ? ExitActionFailed : ExitNormal;
+    } catch (const rt::RuntimeError& error) {
+        ui::messageBox({QStringLiteral("Error "), error.description()});
+        UnloadAllForms();
+        return ExitError;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The opcodes of the instruction list, one per command (11 and 12 are not used).
+
+#include <QtGlobal>
+
+enum Opcode : qint32 {
+    OP_RD = 1,
+    OP_CD = 2,
+    OP_MD = 3,
+    OP_REGDLL = 4,
+    OP_EXIT = 5,
+    OP_DELFILE = 6,
+    OP_DELCOMDLL = 7,
+    OP_DELDIR = 8,
+    OP_UNREGDLL = 9,
+    OP_UNREGEXE = 10,
+    OP_REGCOUNTSUBNODE = 13,
+    OP_ISFILEEXISTS = 14,
+    OP_ISDIREXISTS = 15,
+    OP_MSGBOX = 16,
+    OP_XCOPY = 17,
+    OP_COPY = 18,
+    OP_REGREADSTRING = 19,
+    OP_REGDELKEY = 20,
+    OP_REGDELSTRING = 21,
+    OP_REGWRITESTRING = 22,
+    OP_REGWRITEVALUE = 23,
+    OP_ASKYESNODLG = 24,
+    OP_ASKSTRINGDLG = 25,
+    OP_ASKOKDLG = 26,
+    OP_SHELL = 27,
+    OP_REGREADVALUE = 28,
+    OP_REGEXE = 29,
+    OP_RUN = 30,
+    OP_GETTEMPWORKDIR = 31,
+    OP_WRITEFILE = 32,
+    OP_GETWINDIR = 33,
+    OP_ISREGKEYEXISTS = 34,
+    OP_REGTLB = 35,
+    OP_ISFILEWRITABLE = 36,
+};

@@ -1,0 +1,16 @@
+// nalto: runs the Brisk script that its command line names.
+
+#include "components/script_tokenizer/ScriptTokenizer.h"
+#include "platform/com/Com.h"
+#include "platform/ui/Dialogs.h"
+#include "script_engine/MainModule.h"
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ui::initApplication(argc, argv);
+    com::registerBuiltinClass(ScriptTokenizer::classInfo());
+    return Main(arguments);
+}

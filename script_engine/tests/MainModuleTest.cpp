@@ -1,0 +1,177 @@
+#include "platform/fs/Drives.h"
+#include "platform/ui/Dialogs.h"
+#include "script_engine/CFileEncoder.h"
+#include "script_engine/MainModule.h"
+#include "script_engine/OpcodeTable.h"
+#include "script_engine/frmStatusDlg.h"
+#include "script_engine/tests/Printing.h"
+#include "script_engine/tests/ScriptFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+
+namespace {
+
+class StartUp : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        opcodeTable().add(OP_NOTE, [this](const Instruction& instruction) {
+            ran << instruction.Param1;
+            positionDuringRun = statusDialogPosition();
+        });
+        opcodeTable().add(OP_FAIL, [](const Instruction& instruction) {
+            throw rt::RuntimeError(5, instruction.Param1);
+        });
+    }
+
+    // Writes the encoded form of a script as C:\<name>.
+    QString writeEncoded(const QByteArray& text, const QString& name)
+    {
+        const QString plain = writeScript(text, QStringLiteral("plain.txt"));
+        CFileEncoder().Encrypt(plain, QStringLiteral("C:\\") + name);
+        return QStringLiteral("C:\\") + name;
+    }
+
+    QStringList temporaryFiles() const { return QDir(env.tempFolder()).entryList(QDir::Files); }
+
+    QStringList ran;
+    StatusDialogPosition positionDuringRun{-1, -1};
+};
+
+TEST_F(StartUp, EmptyCommandLineEndsSilently)
+{
+    EXPECT_EQ(Main({}), ExitNoScript);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(StartUp, MissingScriptEndsSilently)
+{
+    EXPECT_EQ(Main({QStringLiteral("C:\\missing.brs")}), ExitNoScript);
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(StartUp, RunsTheScript)
+{
+    const QString path = writeScript("Note \"1\"\nNote \"2\"");
+    EXPECT_EQ(Main({path}), ExitNormal);
+    EXPECT_EQ(ran, QStringList({"1", "2"}));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(StartUp, ArgumentsAreOnePathWithoutItsQuotes)
+{
+    writeScript("Note \"ran\"", QStringLiteral("my script.brs"));
+    EXPECT_EQ(Main({QStringLiteral("C:\\my"), QStringLiteral("script.brs")}), ExitNormal);
+    EXPECT_EQ(Main({QStringLiteral("\"C:\\my script.brs\"")}), ExitNormal);
+    EXPECT_EQ(ran, QStringList({"ran", "ran"}));
+}
+
+TEST_F(StartUp, StatusDialogFirstOpensCentredAndHigher)
+{
+    EXPECT_EQ(Main({writeScript("Note \"1\"")}), ExitNormal);
+    const QSize screen = ui::screenSizeTwips();
+    EXPECT_EQ(positionDuringRun.Left, std::lrint(screen.width() / 2.0 - 4680 / 2.0));
+    EXPECT_EQ(positionDuringRun.Top, std::lrint(screen.height() / 2.0 - 1305 / 2.0 - 200));
+}
+
+struct EncodedCase {
+    const char* name;
+    bool encoded;
+    friend void PrintTo(const EncodedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class EncodedScript : public StartUp, public ::testing::WithParamInterface<EncodedCase> {};
+
+// Whatever the case of its extension, an encoded script runs as its plain form and leaves no
+// decoded copy behind.
+TEST_P(EncodedScript, RunsDecodedWhenItsNameEndsInYrb)
+{
+    const QString name = QString::fromUtf8(GetParam().name);
+    const QString path = writeEncoded("Note \"decoded\"", name);
+    EXPECT_EQ(Main({path}), ExitNormal);
+    EXPECT_EQ(ran, GetParam().encoded ? QStringList{"decoded"} : QStringList{});
+    EXPECT_EQ(temporaryFiles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EncodedScript, ::testing::Values(
+    EncodedCase{"setup.YRB", true},
+    EncodedCase{"setup.yrb", true},
+    EncodedCase{"setup.yRb", true},
+    EncodedCase{"setup.brs", false},
+    EncodedCase{"setupyrb", false},
+    EncodedCase{"setup.yrbx", false}));
+
+TEST_F(StartUp, EncodedEmptyScriptRunsNothing)
+{
+    EXPECT_EQ(Main({writeEncoded("", QStringLiteral("empty.yrb"))}), ExitNormal);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(temporaryFiles(), QStringList());
+}
+
+TEST_F(StartUp, ErrorAtParseTimeShowsTheErrorBoxAndRunsNothing)
+{
+    const QString path = writeEncoded("Note \"1\"\nR = Fail \"it broke\"\nNote \"2\"", QStringLiteral("s.yrb"));
+    EXPECT_EQ(Main({path}), ExitError);
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_EQ(messages(), QStringList({"Error : it broke"}));
+    // The error path leaves the decoded copy behind.
+    const QStringList left = temporaryFiles();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.first().startsWith(QLatin1StringView("DSK")));
+}
+
+TEST_F(StartUp, TokenizerThatCannotBeCreatedShowsTheErrorBox)
+{
+    com::unregisterBuiltinClass(QStringLiteral("{EDD35D64-869E-4663-9FD4-988CA7955A47}"));
+    EXPECT_EQ(Main({}), ExitError);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QLatin1StringView("Error : ActiveX component can't create object")))
+        << messages().first().toStdString();
+}
+
+TEST_F(StartUp, FailingActionEndsTheRunSilently)
+{
+    EXPECT_EQ(Main({writeScript("Note \"1\"\nFail \"x\"\nNote \"2\"")}), ExitActionFailed);
+    EXPECT_EQ(ran, QStringList({"1"}));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(StartUp, ParseErrorIsShownAndCollectedInstructionsRun)
+{
+    EXPECT_EQ(Main({writeScript("Note \"1\"\nX\nNote \"2\"")}), ExitNormal);
+    EXPECT_EQ(ran, QStringList({"1"}));
+    EXPECT_EQ(messages(), QStringList({"Tandrel Script Language: Line 3: Expecting ="}));
+}
+
+TEST_F(StartUp, ExitStatementEndsTheRun)
+{
+    EXPECT_EQ(Main({writeScript("Note \"1\"\nQuit\nNote \"2\"")}), ExitNormal);
+    EXPECT_EQ(ran, QStringList({"1"}));
+}
+
+TEST_F(StartUp, EndingAtOnceRunsNothingAndCleansNothingUp)
+{
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    const QString marker = QDir(env.root()).filePath(QStringLiteral("ran"));
+    opcodeTable().add(OP_NOTE, [marker](const Instruction&) { QFile(marker).open(QIODevice::WriteOnly); });
+    const QString path = writeEncoded("Note \"1\"\nR = Quit\nNote \"2\"", QStringLiteral("s.yrb"));
+    EXPECT_EXIT(Main({path}), ::testing::ExitedWithCode(ExitEndedAtOnce), "^$");
+    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_EQ(temporaryFiles().size(), 1);
+}
+
+TEST_F(StartUp, UnloadAllFormsClosesEveryWindow)
+{
+    QWidget first;
+    QWidget second;
+    first.show();
+    second.show();
+    UnloadAllForms();
+    EXPECT_FALSE(first.isVisible());
+    EXPECT_FALSE(second.isVisible());
+}
+
+}  // namespace
