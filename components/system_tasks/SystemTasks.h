@@ -22,10 +22,12 @@ public:
     // The class as platform/com registers it.
     static com::ClassInfo classInfo();
 
-    // Every operation raises rt::RuntimeError for a failing status.
+    // Every operation raises rt::RuntimeError for a failing status. File and program names are
+    // Windows-style paths; the registering operations and RunProgram take them with or without
+    // a surrounding pair of quotes, as the script engine passes them on unchanged.
 
-    // Loads the component library (a surrounding pair of quotes is stripped) and calls its
-    // DllRegisterServer; result is 0 on success and non-zero on failure.
+    // Loads the component library and calls its DllRegisterServer; result is 0 on success and
+    // non-zero on failure (the library's refusal included).
     Q_INVOKABLE void RegisterDll(const QString& fileName, int& result);
     // The same with DllUnregisterServer; result is non-zero on success and 0 on failure.
     Q_INVOKABLE void UnregisterDll(const QString& fileName, int& result);
@@ -35,7 +37,8 @@ public:
     Q_INVOKABLE void MakeDir(const QString& path);
     // Replaces the file with the text in the system code page, adding nothing.
     Q_INVOKABLE void WriteTextFile(const QString& fileName, const QString& text);
-    // Records the type library file under HKEY_CLASSES_ROOT\TypeLib.
+    // Records the type library file under HKEY_CLASSES_ROOT\TypeLib\<file name>, its default
+    // value the file's full path; a missing file raises 53.
     Q_INVOKABLE void RegisterTypeLib(const QString& fileName);
     // count is 1 when the file exists and is not read-only, 0 otherwise.
     Q_INVOKABLE void IsWritable(const QString& fileName, int& count);
