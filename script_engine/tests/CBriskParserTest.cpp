@@ -129,6 +129,13 @@ TEST_F(ScriptFixture, HandlersSeeTheFlags)
     EXPECT_EQ(handlerCalls, QStringList({"Note 1 0", "Note 1 1", "Note 0 0", "Note 0 1"}));
 }
 
+TEST_F(ScriptFixture, AddMacroStoresTheExpandedValue)
+{
+    const auto parser = parse("B = \"2\"");
+    parser->AddMacro(QStringLiteral("A"), QStringLiteral("1$(B)"));
+    EXPECT_EQ(parser->MacroTable().GetString(QStringLiteral("A")), QStringLiteral("12"));
+}
+
 TEST_F(ScriptFixture, CommandParameterErrorDoesNotEndTheBlock)
 {
     const auto parser = parse("Note ,\nNote \"after\"");

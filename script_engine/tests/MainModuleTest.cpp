@@ -123,6 +123,15 @@ TEST_F(StartUp, ErrorAtParseTimeShowsTheErrorBoxAndRunsNothing)
     EXPECT_TRUE(left.first().startsWith(QLatin1StringView("DSK")));
 }
 
+TEST_F(StartUp, EncodedScriptWithoutATemporaryFolderShowsTheErrorBox)
+{
+    qputenv("TEMP", QDir(env.root()).filePath(QStringLiteral("gone")).toLocal8Bit());
+    EXPECT_EQ(Main({writeEncoded("Note \"1\"", QStringLiteral("s.yrb"))}), ExitError);
+    EXPECT_TRUE(ran.isEmpty());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QLatin1StringView("Error : "))) << messages().first().toStdString();
+}
+
 TEST_F(StartUp, TokenizerThatCannotBeCreatedShowsTheErrorBox)
 {
     com::unregisterBuiltinClass(QStringLiteral("{EDD35D64-869E-4663-9FD4-988CA7955A47}"));
