@@ -39,7 +39,7 @@ public:
     static constexpr qsizetype MaxHeadBytes = 64 * 1024;
 
     // The states of a socket element, as the socket control reports them.
-    enum SocketState { sckClosed = 0, sckListening = 2, sckConnected = 7, sckClosing = 8, sckError = 9 };
+    enum SocketState { sckClosed = 0, sckListening = 2, sckConnected = 7, sckClosing = 8 };
 
     explicit Listener(EventLoop& loop, ListenerSettings settings = {});
     virtual ~Listener();
@@ -73,7 +73,6 @@ public:
     int socketState(qint16 Index) const;
     // The port element 0 listens on (the one the system picked for port 0); 0 when not listening.
     quint16 localPort() const;
-    const ListenerSettings& settings() const { return settings_; }
 
 protected:
     // A whole request is in the buffer of connection `Index`. The override takes it with
