@@ -19,7 +19,6 @@ namespace web {
 class CRequestDictionary : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{3EA3833A-48F0-4E09-8A06-9D215C96D975}")
-    Q_CLASSINFO("DefaultMember", "Item")
     Q_PROPERTY(qint32 Count READ Count)
 
 public:

@@ -12,7 +12,6 @@ namespace web {
 class CStringList : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{AA9DF22C-94AA-4A4B-B446-A53FA99599D9}")
-    Q_CLASSINFO("DefaultMember", "Item")
     Q_PROPERTY(qint32 Count READ Count)
 
 public:
