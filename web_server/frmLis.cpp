@@ -26,7 +26,9 @@ StaticFiles& frmLis::staticFiles()
 std::shared_ptr<Request> frmLis::newRequest() const
 {
     auto request = std::make_shared<Request>();
-    request->serverVariables().addValue(QString::number(localPort()), QStringLiteral("SERVER_PORT"));
+    if (serverPort_.isEmpty())
+        serverPort_ = QString::number(localPort());  // the port does not change while listening
+    request->serverVariables().addValue(serverPort_, QStringLiteral("SERVER_PORT"));
     request->serverVariables().addValue(strRoot, QStringLiteral("SERVER_ROOT"));
     return request;
 }

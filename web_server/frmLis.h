@@ -56,6 +56,7 @@ private:
 
     com::Object objPageServer;
     std::unique_ptr<StaticFiles> files_;
+    mutable QString serverPort_;  // SERVER_PORT, the port the server listens on
 };
 
 }  // namespace web
