@@ -1,0 +1,247 @@
+// nalto end to end: whole scripts run by the built program in a world of their own (drives,
+// store, TEMP, Windows folder), unattended, checked by the files and folders they leave, the
+// store, the dialogs and the exit status. Scripts whose dialogs must be answered otherwise run
+// inside the test process through the test hook.
+
+#include "platform/com/Com.h"
+#include "platform/fs/Drives.h"
+#include "script_engine/MainModule.h"
+#include "script_engine/tests/NaltoRun.h"
+#include "script_engine/tests/Printing.h"
+#include "script_engine/tests/ScriptFixture.h"
+
+#include <QDirIterator>
+#include <QPushButton>
+#include <QtEndian>
+
+namespace {
+
+const QString InstallScript = uR"(# An installation: macros, conditions, commands at parse time and as statements
+APP = "C:\Apps\Demo"
+MEDIA = "D:\Media"
+HAVE = IsDirExists "$(MEDIA)"
+IF ($(HAVE) == "True") THEN
+    SOURCE = "$(MEDIA)"
+ELSE
+    SOURCE = "C:\Nowhere"
+ENDIF
+OLD = RegReadString "SOFTWARE\Demo", "Path"
+IF ($(OLD) != "" AND $(HAVE) == "True") THEN
+    SHOWN = MsgBox "Upgrading $(OLD)"
+ENDIF
+GO = AskYesNoDlg "Install into $(APP)?"
+IF ($(GO) == "True") THEN
+    md "$(APP)\Bin"
+    md "$(APP)\Data"
+    XCopy "$(SOURCE)\Bin", "$(APP)\Bin"
+    Copy "$(SOURCE)\readme.txt", "$(APP)\readme.txt"
+    WriteFile "$(APP)\Data\version.txt", "1.0"
+    RegWriteString "SOFTWARE\Demo", "Path", "$(APP)"
+    RegWriteValue "SOFTWARE\Demo", "Build", "42"
+    DelComDLL "$(APP)\Bin\old.so"
+    RegDLL "$(APP)\Bin\thing.so"
+    DelFile "$(APP)\Bin\obsolete.txt"
+    RegDelString "SOFTWARE\Demo", "Stale"
+    RegDelKey "SOFTWARE\Demo\Old"
+    cd "$(APP)\Data"
+    Run "/bin/sh", "-c ""echo run > run.txt"""
+    SHELL """echo shell > shell.txt"""
+    MsgBox "Installed in $(APP)"
+ELSE
+    MsgBox "Nothing installed"
+ENDIF
+)"_qs;
+
+const QString ThingClass = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}\\InprocServer32");
+
+class Nalto : public ScriptTest {
+protected:
+    // The setup media on D: and the state an earlier version left.
+    void prepareInstall()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onD(QStringLiteral("Media/Bin/thing.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onD(QStringLiteral("Media/Bin/old.so"))));
+        makeFile(onD(QStringLiteral("Media/Bin/obsolete.txt")));
+        makeFile(onD(QStringLiteral("Media/readme.txt")), "Read me");
+        writeKey(QStringLiteral("SOFTWARE\\Demo\\Old"));
+        registry::Hkey key = 0;
+        ASSERT_EQ(registry::openKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Demo"), registry::KEY_ALL_ACCESS, &key), 0);
+        registry::setValue(key, QStringLiteral("Path"), registry::REG_SZ, QByteArray("C:\\Apps\\Older", 14));
+        registry::setValue(key, QStringLiteral("Stale"), registry::REG_SZ, QByteArray("x", 2));
+        registry::closeKey(key);
+        com::registerLibrary(onD(QStringLiteral("Media/Bin/old.so")), false);
+    }
+    void expectInstalled() const
+    {
+        EXPECT_EQ(filesBelow(onC(QStringLiteral("Apps"))),
+                  (QStringList{u"Demo/Bin/thing.so"_qs, u"Demo/Data/run.txt"_qs, u"Demo/Data/shell.txt"_qs,
+                               u"Demo/Data/version.txt"_qs, u"Demo/readme.txt"_qs}));
+        EXPECT_EQ(env.readFile(onC(QStringLiteral("Apps/Demo/Data/version.txt"))), "1.0");
+        EXPECT_EQ(env.readFile(onC(QStringLiteral("Apps/Demo/Data/shell.txt"))), "shell\n");
+        EXPECT_EQ(env.readFile(onC(QStringLiteral("Apps/Demo/readme.txt"))), "Read me");
+        EXPECT_EQ(stored(QStringLiteral("SOFTWARE\\Demo"), QStringLiteral("Path")),
+                  std::pair(registry::REG_SZ, QByteArray("C:\\Apps\\Demo", 13)));
+        QByteArray build(4, '\0');
+        qToLittleEndian<quint32>(42, build.data());
+        EXPECT_EQ(stored(QStringLiteral("SOFTWARE\\Demo"), QStringLiteral("Build")), std::pair(registry::REG_DWORD, build));
+        EXPECT_FALSE(stored(QStringLiteral("SOFTWARE\\Demo"), QStringLiteral("Stale")));
+        EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Demo\\Old")));
+        const auto server = stored(ThingClass, QString());
+        ASSERT_TRUE(server);
+        EXPECT_TRUE(QString::fromLatin1(server->second).contains(QStringLiteral("thing.so"))) << server->second.toStdString();
+    }
+    // Every file below a host folder, relative to it, sorted.
+    static QStringList filesBelow(const QString& hostFolder)
+    {
+        QStringList files;
+        QDirIterator it(hostFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(hostFolder).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    NaltoRun nalto(const QString& script, const QString& name = QStringLiteral("script.brisk"))
+    {
+        makeFile(onC(name), script.toUtf8());
+        return runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
+    }
+};
+
+TEST_F(Nalto, InstallsAWholeScriptUnattended)
+{
+    prepareInstall();
+    const NaltoRun run = nalto(InstallScript);
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs, (QStringList{u"Tandrel Script Language: Upgrading C:\\Apps\\Older"_qs,
+                                        u"Tandrel Script Language: Installed in C:\\Apps\\Demo"_qs}));
+    expectInstalled();
+}
+
+TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
+{
+    prepareInstall();
+    makeFile(onC(QStringLiteral("plain.brisk")), InstallScript.toUtf8());
+    QProcess encoder;
+    encoder.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("brisk-encode")),
+                  {onC(QStringLiteral("plain.brisk")), onC(QStringLiteral("install.YRB"))});
+    ASSERT_TRUE(encoder.waitForFinished(30000));
+    ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
+    ASSERT_NE(env.readFile(onC(QStringLiteral("install.YRB"))), InstallScript.toUtf8());
+    QFile::remove(onC(QStringLiteral("plain.brisk")));
+
+    const NaltoRun run = runNalto({QStringLiteral("C:\\install.yrb")}, env.drive(u'C'));
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs.size(), 2);
+    expectInstalled();
+    // The decoded copy is gone.
+    EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
+}
+
+// A parse error that ends the parse: the instructions collected before it still run.
+TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
+{
+    const NaltoRun run = nalto(uR"(md "C:\Before"
+X = "1"
+BROKEN "oops"
+md "C:\After"
+)"_qs);
+    EXPECT_EQ(run.status, ExitNormal);
+    EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: Line 3: Expecting ="_qs});
+    EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+TEST_F(Nalto, ExitStatementEndsTheRunWhereItStands)
+{
+    const NaltoRun run = nalto(uR"(md "C:\Before"
+Exit
+md "C:\After"
+)"_qs);
+    EXPECT_EQ(run.status, ExitNormal);
+    EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+// Exit in an assignment ends the program during the parse: nothing runs, nothing after it is
+// read, and an encoded script's decoded copy stays behind.
+TEST_F(Nalto, ExitInAnAssignmentEndsTheProgramAtOnce)
+{
+    makeFile(onC(QStringLiteral("plain.brisk")), uR"(md "C:\Before"
+SHOWN = MsgBox "before"
+STOP = Exit
+SHOWN = MsgBox "after"
+)"_qs.toUtf8());
+    QProcess encoder;
+    encoder.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("brisk-encode")),
+                  {onC(QStringLiteral("plain.brisk")), onC(QStringLiteral("stop.yrb"))});
+    ASSERT_TRUE(encoder.waitForFinished(30000));
+    const NaltoRun run = runNalto({QStringLiteral("C:\\stop.yrb")}, env.drive(u'C'));
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: before"_qs});
+    EXPECT_FALSE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_EQ(filesBelow(env.tempFolder()).size(), 1);
+}
+
+// A command that fails during the parse ends the program with the "Error " box; nothing runs.
+TEST_F(Nalto, FailureDuringTheParseShowsTheErrorAndRunsNothing)
+{
+    const NaltoRun run = nalto(uR"(md "C:\Before"
+RegWriteValue "SOFTWARE\Demo", "Build", "forty-two"
+md "C:\After"
+)"_qs);
+    EXPECT_EQ(run.status, ExitError);
+    EXPECT_EQ(run.dialogs, QStringList{u"Error : Type mismatch"_qs});
+    EXPECT_FALSE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+// A failing action in the run ends the run silently; the instructions after it do not run.
+TEST_F(Nalto, FailingActionEndsTheRun)
+{
+    makeFile(onC(QStringLiteral("file")));
+    const NaltoRun run = nalto(uR"(md "C:\Before"
+md "C:\file\sub"
+md "C:\After"
+)"_qs);
+    EXPECT_EQ(run.status, ExitActionFailed);
+    EXPECT_EQ(run.dialogs, QStringList());
+    EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+// A person who answers No: the ELSE branch takes effect and nothing is installed.
+TEST_F(Nalto, AnswerNoInstallsNothing)
+{
+    prepareInstall();
+    answerForm = [](QDialog& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Confirm"));
+        form.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    };
+    run(InstallScript);
+    EXPECT_EQ(dialogs(), (QStringList{u"Tandrel Script Language: Upgrading C:\\Apps\\Older -> OK"_qs, u"form Confirm"_qs,
+                                      u"Tandrel Script Language: Nothing installed -> OK"_qs}));
+    EXPECT_FALSE(exists(onC(QStringLiteral("Apps"))));
+    EXPECT_TRUE(keyExists(QStringLiteral("SOFTWARE\\Demo\\Old")));
+}
+
+// Cancel pressed on the progress dialog while an instruction runs: that instruction finishes,
+// the next does not start.
+TEST_F(Nalto, CancelStopsBeforeTheNextInstruction)
+{
+    answerForm = [](QDialog& form) {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("btCancel")))
+                cancel->click();
+        }
+        ui::pressEnter(form);
+    };
+    run(uR"(md "C:\Before"
+AskOKDlg "Setup", "Press Cancel now"
+md "C:\After"
+)"_qs);
+    EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+    EXPECT_EQ(parser->CodeGen().LastRunEnd(), CCodeGen::RunEnd::Cancelled);
+}
+
+}  // namespace
