@@ -6,7 +6,7 @@
 #include "script_engine/FileActions.h"
 #include "script_engine/commands/CommandActions.h"
 #include "script_engine/tests/Printing.h"
-#include "script_engine/tests/ScriptFixture.h"
+#include "script_engine/tests/CommandFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,7 +21,7 @@ QByteArray dword(quint32 number)
     return bytes;
 }
 
-using Assignment = ScriptTest;
+using Assignment = CommandTest;
 
 TEST_F(Assignment, FileCommandsGiveTheirResultsDuringTheParse)
 {
@@ -170,7 +170,7 @@ RAN = Run "/bin/sh", "-c ""echo ran > ran.txt"""
     EXPECT_EQ(env.readFile(onC(QStringLiteral("ran.txt"))), "ran\n");
 }
 
-using RunTime = ScriptTest;
+using RunTime = CommandTest;
 
 TEST_F(RunTime, StatementsTakeEffectWhenTheRunReachesThem)
 {

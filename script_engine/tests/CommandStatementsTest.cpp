@@ -7,7 +7,7 @@
 #include "script_engine/OpcodeTable.h"
 #include "script_engine/Opcodes.h"
 #include "script_engine/tests/Printing.h"
-#include "script_engine/tests/ScriptFixture.h"
+#include "script_engine/tests/CommandFixture.h"
 
 #include <QFileInfo>
 
@@ -22,7 +22,7 @@ struct StatementCase {
     friend void PrintTo(const StatementCase& c, std::ostream* os) { *os << QString::fromUtf16(c.script).toStdString(); }
 };
 
-class CommandStatement : public ScriptTest, public ::testing::WithParamInterface<StatementCase> {};
+class CommandStatement : public CommandTest, public ::testing::WithParamInterface<StatementCase> {};
 
 // Every command of the table appends one instruction with its opcode and its parameters in
 // script order, the rest empty; nothing is carried out and nothing is shown during the parse.
@@ -112,7 +112,7 @@ TEST(CommandTables, HoldEveryCommandAndEveryRunTimeAction)
     }
 }
 
-using CommandFlags = ScriptTest;
+using CommandFlags = CommandTest;
 
 // Inside a false branch a command reads its parameters and does nothing; its parameter errors
 // are reported all the same.
@@ -151,7 +151,7 @@ struct ErrorCase {
     friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ParameterError : public ScriptTest, public ::testing::WithParamInterface<ErrorCase> {};
+class ParameterError : public CommandTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 // After a parameter error the command is dropped and the parse goes on with the token after the
 // offending one.

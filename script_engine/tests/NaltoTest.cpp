@@ -8,7 +8,7 @@
 #include "script_engine/MainModule.h"
 #include "script_engine/tests/NaltoRun.h"
 #include "script_engine/tests/Printing.h"
-#include "script_engine/tests/ScriptFixture.h"
+#include "script_engine/tests/CommandFixture.h"
 
 #include <QDirIterator>
 #include <QPushButton>
@@ -54,7 +54,7 @@ ENDIF
 
 const QString ThingClass = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}\\InprocServer32");
 
-class Nalto : public ScriptTest {
+class Nalto : public CommandTest {
 protected:
     // The setup media on D: and the state an earlier version left.
     void prepareInstall()
