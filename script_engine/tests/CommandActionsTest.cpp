@@ -8,6 +8,7 @@
 #include "script_engine/tests/Printing.h"
 #include "script_engine/tests/CommandFixture.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtEndian>
@@ -28,7 +29,7 @@ TEST_F(Assignment, FileCommandsGiveTheirResultsDuringTheParse)
     makeFile(onC(QStringLiteral("Data/a.txt")), "aaa");
     makeFile(onC(QStringLiteral("Old/Sub/x.txt")));
     makeFolder(onC(QStringLiteral("Empty")));
-    parse(uR"(HAVE = IsFileExists "C:\Data\a.txt"
+    parse(uR"brisk(HAVE = IsFileExists "C:\Data\a.txt"
 MISSING = IsFileExists "C:\Data\none.txt"
 FOLDER = IsDirExists "C:\Data"
 WRITABLE = IsFileWritable "C:\Data\a.txt"
@@ -41,7 +42,7 @@ MADE = md "C:\New"
 REMOVED = rd "C:\Empty"
 TREE = DelDir "C:\Old"
 CHANGED = cd "C:\Data"
-)"_qs);
+)brisk"_qs);
     const QList<std::pair<const char*, const char*>> expected{
         {"HAVE", "True"},     {"MISSING", "False"},      {"FOLDER", "True"}, {"WRITABLE", "True"},
         {"COPIED", "True"},   {"XCOPIED", "True"},       {"DELETED", "True"}, {"DELETEDAGAIN", "False"},
@@ -79,7 +80,8 @@ TEST_F(Assignment, SystemFoldersAndNames)
     EXPECT_EQ(macro(QStringLiteral("WIN")), GetWindowsDir());
     EXPECT_FALSE(GetWindowsDir().isEmpty());
     const QString name = macro(QStringLiteral("TEMPNAME"));
-    EXPECT_TRUE(name.section(u'\\', -1).startsWith(QStringLiteral("DSK"))) << name.toStdString();
+    // The temporary folder lies outside the drives: the name is a host path.
+    EXPECT_TRUE(QFileInfo(name).fileName().startsWith(QStringLiteral("DSK"))) << name.toStdString();
     EXPECT_FALSE(exists(fs::toHostPath(name)));
 }
 
@@ -87,7 +89,7 @@ TEST_F(Assignment, RegistryCommandsGiveTheirTexts)
 {
     writeKey(QStringLiteral("SOFTWARE\\T\\Sub1"));
     writeKey(QStringLiteral("SOFTWARE\\T\\Sub2\\Deep"));
-    parse(uR"(WROTE = RegWriteString "SOFTWARE\T", "S", "text"
+    parse(uR"brisk(WROTE = RegWriteString "SOFTWARE\T", "S", "text"
 READ = RegReadString "SOFTWARE\T", "S"
 NUMBER = RegWriteValue "SOFTWARE\T", "N", " 12 "
 NUMBERREAD = RegReadValue "SOFTWARE\T", "N"
@@ -98,7 +100,7 @@ VALUEGONE = RegDelString "SOFTWARE\T", "S"
 VALUEGONEAGAIN = RegDelString "SOFTWARE\T", "S"
 TREEGONE = RegDelKey "SOFTWARE\T\Sub2"
 STILLTHERE = IsRegKeyExists "SOFTWARE\T\Sub2"
-)"_qs);
+)brisk"_qs);
     const QList<std::pair<const char*, const char*>> expected{
         {"WROTE", "True"},         {"READ", "text"},      {"NUMBER", "False"},       {"NUMBERREAD", "12"},
         {"COUNT", "2"},            {"MISSINGCOUNT", "255"}, {"THERE", "True"},       {"VALUEGONE", "TRUE"},
@@ -131,10 +133,10 @@ TEST_F(Assignment, AskDialogsGiveTheAnswers)
         else
             ui::pressEnter(form);
     };
-    parse(uR"(YES = AskYesNoDlg "Install?"
+    parse(uR"brisk(YES = AskYesNoDlg "Install?"
 TEXT = AskStringDlg "Name?", "initial"
 OK = AskOKDlg "Setup done", "All is well"
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(macro(QStringLiteral("YES")), QStringLiteral("False"));
     EXPECT_EQ(macro(QStringLiteral("TEXT")), QStringLiteral("typed"));
     EXPECT_EQ(macro(QStringLiteral("OK")), QStringLiteral("True"));
@@ -148,9 +150,10 @@ OK = AskOKDlg "Setup done", "All is well"
 
 TEST_F(Assignment, RegistrationAndProgramStart)
 {
+    makeFolder(onC(QStringLiteral("lib")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onC(QStringLiteral("lib/comp.so"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onC(QStringLiteral("lib/other.so"))));
-    parse(uR"(REG = RegDLL "C:\lib\comp.so"
+    parse(uR"brisk(REG = RegDLL "C:\lib\comp.so"
 MISSING = RegDLL "C:\lib\none.so"
 UNREG = UnregDLL "C:\lib\comp.so"
 REGAGAIN = RegDLL "C:\lib\other.so"
@@ -159,7 +162,7 @@ DELMISSING = DelComDLL "C:\lib\other.so"
 TLB = RegTLB "C:\lib\comp.so"
 EXE = RegEXE "C:\none.exe"
 RAN = Run "/bin/sh", "-c ""echo ran > ran.txt"""
-)"_qs);
+)brisk"_qs);
     const QList<std::pair<const char*, const char*>> expected{
         {"REG", "True"},    {"MISSING", "False"},    {"UNREG", "True"}, {"REGAGAIN", "True"},
         {"DELCOM", "True"}, {"DELMISSING", "False"}, {"TLB", "True"},  {"EXE", "False"}, {"RAN", "False"}};
@@ -176,7 +179,7 @@ TEST_F(RunTime, StatementsTakeEffectWhenTheRunReachesThem)
 {
     makeFile(onC(QStringLiteral("Data/a.txt")), "aaa");
     makeFile(onD(QStringLiteral("Old/Sub/x.txt")));
-    parse(uR"(md "C:\New\Deeper\Deepest"
+    parse(uR"brisk(md "C:\New\Deeper\Deepest"
 Copy "C:\Data\a.txt", "C:\New\b.txt"
 XCopy "C:\Data", "D:\Copy"
 WriteFile "C:\New\w.txt", "abc"
@@ -189,7 +192,7 @@ MsgBox "Done"
 GetWinDir
 IsRegKeyExists "SOFTWARE\T"
 cd "C:\New"
-)"_qs);
+)brisk"_qs);
     EXPECT_TRUE(exists(onC(QStringLiteral("Data/a.txt"))));
     EXPECT_EQ(dialogs(), QStringList());
     parser->Execute();
@@ -216,9 +219,9 @@ TEST_F(RunTime, DelDirComesBackToTheNotedFolder)
     makeFile(onD(QStringLiteral("Old/x.txt")));
     makeFile(onD(QStringLiteral("Keep/x.txt")));
     fs::changeFolder(QStringLiteral("C:\\Work"));
-    run(uR"(DelDir "D:\Old\"
+    run(uR"brisk(DelDir "D:\Old\"
 DelDir "D:\"
-)"_qs);
+)brisk"_qs);
     EXPECT_FALSE(exists(onD(QStringLiteral("Old"))));
     EXPECT_TRUE(exists(onD(QStringLiteral("Keep/x.txt"))));
     EXPECT_EQ(fs::currentDrive(), u'C');
@@ -231,11 +234,11 @@ TEST_F(RunTime, RegDelKeyStatementRemovesOneKeyOnly)
 {
     writeKey(QStringLiteral("SOFTWARE\\T\\Leaf"));
     writeKey(QStringLiteral("SOFTWARE\\U\\Child"));
-    run(uR"(RegDelKey "SOFTWARE\T\Leaf"
+    run(uR"brisk(RegDelKey "SOFTWARE\T\Leaf"
 RegDelKey "SOFTWARE\U"
 RegDelKey "SOFTWARE\None"
 RegWriteString "SOFTWARE\V", "S", "after"
-)"_qs);
+)brisk"_qs);
     EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\T\\Leaf")));
     EXPECT_TRUE(keyExists(QStringLiteral("SOFTWARE\\T")));
     EXPECT_TRUE(keyExists(QStringLiteral("SOFTWARE\\U\\Child")));
@@ -247,10 +250,10 @@ RegWriteString "SOFTWARE\V", "S", "after"
 TEST_F(RunTime, FailingActionEndsTheRun)
 {
     makeFile(onC(QStringLiteral("file")));
-    run(uR"(MsgBox "one"
+    run(uR"brisk(MsgBox "one"
 md "C:\file\sub"
 MsgBox "two"
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(dialogs(), QStringList{u"Tandrel Script Language: one -> OK"_qs});
     EXPECT_EQ(parser->CodeGen().LastRunEnd(), CCodeGen::RunEnd::ActionFailed);
 }
@@ -258,17 +261,18 @@ MsgBox "two"
 TEST_F(RunTime, ShellStatementRunsThroughTheCommandInterpreter)
 {
     makeFolder(onC(QStringLiteral("Work")));
-    run(uR"(cd "C:\Work"
+    run(uR"brisk(cd "C:\Work"
 SHELL """echo shell > shell.txt"""
 Run "/bin/sh", "-c ""echo run > run.txt"""
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(env.readFile(onC(QStringLiteral("Work/shell.txt"))), "shell\n");
     EXPECT_EQ(env.readFile(onC(QStringLiteral("Work/run.txt"))), "run\n");
 }
 
 struct NumberCase {
     const char* text;
-    qint64 number;   // or the error number, negated
+    qint64 number;   // the number converted, or the run-time error's number
+    bool converts = true;
     friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 };
 
@@ -277,7 +281,7 @@ class RegWriteValueNumber : public ::testing::TestWithParam<NumberCase> {};
 TEST_P(RegWriteValueNumber, ConvertsPlainDecimalIntegersOnly)
 {
     const NumberCase& c = GetParam();
-    if (c.number > -1000) {
+    if (c.converts) {
         EXPECT_EQ(RegNumberFromText(QString::fromLatin1(c.text)), c.number);
         return;
     }
@@ -285,22 +289,25 @@ TEST_P(RegWriteValueNumber, ConvertsPlainDecimalIntegersOnly)
         RegNumberFromText(QString::fromLatin1(c.text));
         FAIL() << "no run-time error";
     } catch (const rt::RuntimeError& error) {
-        EXPECT_EQ(error.number(), -(c.number + 1000));
+        EXPECT_EQ(error.number(), c.number);
     }
 }
 
-constexpr qint64 Mismatch = -1000 - rt::err::TypeMismatch;
-constexpr qint64 Overflow = -1000 - rt::err::Overflow;
+NumberCase fails(const char* text, int error)
+{
+    return {text, error, false};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RegWriteValueNumber,
     ::testing::Values(NumberCase{"12", 12}, NumberCase{"0", 0}, NumberCase{"  -5 ", -5}, NumberCase{"+7", 7},
                       NumberCase{"\t42\t", 42}, NumberCase{"007", 7}, NumberCase{"2147483647", 2147483647},
                       NumberCase{"-2147483648", -2147483648LL}, NumberCase{"00000000000000000001", 1},
-                      NumberCase{"2147483648", Overflow}, NumberCase{"-2147483649", Overflow},
-                      NumberCase{"99999999999999999999999", Overflow}, NumberCase{"abc", Mismatch},
-                      NumberCase{"", Mismatch}, NumberCase{" ", Mismatch}, NumberCase{"1.5", Mismatch},
-                      NumberCase{"12abc", Mismatch}, NumberCase{"0x10", Mismatch}, NumberCase{"1 2", Mismatch},
-                      NumberCase{"+-1", Mismatch}, NumberCase{"-", Mismatch}));
+                      fails("2147483648", rt::err::Overflow), fails("-2147483649", rt::err::Overflow),
+                      fails("99999999999999999999999", rt::err::Overflow), fails("abc", rt::err::TypeMismatch),
+                      fails("", rt::err::TypeMismatch), fails(" ", rt::err::TypeMismatch),
+                      fails("1.5", rt::err::TypeMismatch), fails("12abc", rt::err::TypeMismatch),
+                      fails("0x10", rt::err::TypeMismatch), fails("1 2", rt::err::TypeMismatch),
+                      fails("+-1", rt::err::TypeMismatch), fails("-", rt::err::TypeMismatch)));
 
 }  // namespace

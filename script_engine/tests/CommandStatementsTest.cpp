@@ -119,12 +119,12 @@ using CommandFlags = CommandTest;
 TEST_F(CommandFlags, FalseBranchReadsParametersAndReportsErrorsButAppendsNothing)
 {
     makeFile(onC(QStringLiteral("a.txt")));
-    parse(uR"(IF ($(U) == "x") THEN
+    parse(uR"brisk(IF ($(U) == "x") THEN
     DelFile "C:\a.txt"
     R = DelFile "C:\a.txt"
     DelFile
 ENDIF
-)"_qs);
+)brisk"_qs);
     EXPECT_TRUE(instructions().isEmpty());
     EXPECT_TRUE(exists(onC(QStringLiteral("a.txt"))));
     EXPECT_EQ(macro(QStringLiteral("R")), QString());
@@ -135,10 +135,10 @@ ENDIF
 // were expanded when it was read.
 TEST_F(CommandFlags, ParametersAreExpandedWhenRead)
 {
-    parse(uR"(X = "one"
+    parse(uR"brisk(X = "one"
 DelFile "C:\$(X).txt"
 X = "two"
-)"_qs);
+)brisk"_qs);
     ASSERT_EQ(instructions().size(), 1);
     EXPECT_EQ(instructions()[0].Param1, uR"(C:\one.txt)"_qs);
 }
@@ -219,10 +219,10 @@ TEST_F(CommandFlags, ShellWithoutStringEndsTheParse)
 TEST_F(CommandFlags, RegWriteValueWithoutANumberFailsDuringTheParse)
 {
     try {
-        parse(uR"(MsgBox "before"
+        parse(uR"brisk(MsgBox "before"
 RegWriteValue "SOFTWARE\T", "N", "abc"
 MsgBox "after"
-)"_qs);
+)brisk"_qs);
         FAIL() << "no run-time error";
     } catch (const rt::RuntimeError& error) {
         EXPECT_EQ(error.number(), rt::err::TypeMismatch);
@@ -230,10 +230,10 @@ MsgBox "after"
     }
     EXPECT_EQ(parser->CodeGen().Count(), 1);
 
-    parse(uR"(IF ($(U) == "x") THEN
+    parse(uR"brisk(IF ($(U) == "x") THEN
 RegWriteValue "SOFTWARE\T", "N", "abc"
 ENDIF
-)"_qs);
+)brisk"_qs);
     EXPECT_TRUE(instructions().isEmpty());
 }
 

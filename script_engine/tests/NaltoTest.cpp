@@ -10,13 +10,14 @@
 #include "script_engine/tests/Printing.h"
 #include "script_engine/tests/CommandFixture.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QtEndian>
 
 namespace {
 
-const QString InstallScript = uR"(# An installation: macros, conditions, commands at parse time and as statements
+const QString InstallScript = uR"brisk(# An installation: macros, conditions, commands at parse time and as statements
 APP = "C:\Apps\Demo"
 MEDIA = "D:\Media"
 HAVE = IsDirExists "$(MEDIA)"
@@ -50,7 +51,7 @@ IF ($(GO) == "True") THEN
 ELSE
     MsgBox "Nothing installed"
 ENDIF
-)"_qs;
+)brisk"_qs;
 
 const QString ThingClass = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}\\InprocServer32");
 
@@ -59,6 +60,7 @@ protected:
     // The setup media on D: and the state an earlier version left.
     void prepareInstall()
     {
+        makeFolder(onD(QStringLiteral("Media/Bin")));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onD(QStringLiteral("Media/Bin/thing.so"))));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onD(QStringLiteral("Media/Bin/old.so"))));
         makeFile(onD(QStringLiteral("Media/Bin/obsolete.txt")));
@@ -140,11 +142,11 @@ TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
 // A parse error that ends the parse: the instructions collected before it still run.
 TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
 {
-    const NaltoRun run = nalto(uR"(md "C:\Before"
+    const NaltoRun run = nalto(uR"brisk(md "C:\Before"
 X = "1"
 BROKEN "oops"
 md "C:\After"
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(run.status, ExitNormal);
     EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: Line 3: Expecting ="_qs});
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
@@ -153,10 +155,10 @@ md "C:\After"
 
 TEST_F(Nalto, ExitStatementEndsTheRunWhereItStands)
 {
-    const NaltoRun run = nalto(uR"(md "C:\Before"
+    const NaltoRun run = nalto(uR"brisk(md "C:\Before"
 Exit
 md "C:\After"
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(run.status, ExitNormal);
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
@@ -166,11 +168,11 @@ md "C:\After"
 // read, and an encoded script's decoded copy stays behind.
 TEST_F(Nalto, ExitInAnAssignmentEndsTheProgramAtOnce)
 {
-    makeFile(onC(QStringLiteral("plain.brisk")), uR"(md "C:\Before"
+    makeFile(onC(QStringLiteral("plain.brisk")), uR"brisk(md "C:\Before"
 SHOWN = MsgBox "before"
 STOP = Exit
 SHOWN = MsgBox "after"
-)"_qs.toUtf8());
+)brisk"_qs.toUtf8());
     QProcess encoder;
     encoder.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("brisk-encode")),
                   {onC(QStringLiteral("plain.brisk")), onC(QStringLiteral("stop.yrb"))});
@@ -185,10 +187,10 @@ SHOWN = MsgBox "after"
 // A command that fails during the parse ends the program with the "Error " box; nothing runs.
 TEST_F(Nalto, FailureDuringTheParseShowsTheErrorAndRunsNothing)
 {
-    const NaltoRun run = nalto(uR"(md "C:\Before"
+    const NaltoRun run = nalto(uR"brisk(md "C:\Before"
 RegWriteValue "SOFTWARE\Demo", "Build", "forty-two"
 md "C:\After"
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(run.status, ExitError);
     EXPECT_EQ(run.dialogs, QStringList{u"Error : Type mismatch"_qs});
     EXPECT_FALSE(exists(onC(QStringLiteral("Before"))));
@@ -199,10 +201,10 @@ md "C:\After"
 TEST_F(Nalto, FailingActionEndsTheRun)
 {
     makeFile(onC(QStringLiteral("file")));
-    const NaltoRun run = nalto(uR"(md "C:\Before"
+    const NaltoRun run = nalto(uR"brisk(md "C:\Before"
 md "C:\file\sub"
 md "C:\After"
-)"_qs);
+)brisk"_qs);
     EXPECT_EQ(run.status, ExitActionFailed);
     EXPECT_EQ(run.dialogs, QStringList());
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
@@ -235,10 +237,10 @@ TEST_F(Nalto, CancelStopsBeforeTheNextInstruction)
         }
         ui::pressEnter(form);
     };
-    run(uR"(md "C:\Before"
+    run(uR"brisk(md "C:\Before"
 AskOKDlg "Setup", "Press Cancel now"
 md "C:\After"
-)"_qs);
+)brisk"_qs);
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
     EXPECT_EQ(parser->CodeGen().LastRunEnd(), CCodeGen::RunEnd::Cancelled);
