@@ -21,7 +21,7 @@ qint32 RegNumberFromText(const QString& text)
     static const QRegularExpression decimal(QStringLiteral(R"(^[ \t]*([+-]?)([0-9]+)[ \t]*$)"));
     const QRegularExpressionMatch match = decimal.match(text);
     if (!match.hasMatch())
-        throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+        rt::raise(rt::err::TypeMismatch);
     // Leading zeros never make a number too long to read.
     QString digits = match.captured(2);
     digits.remove(QRegularExpression(QStringLiteral("^0+(?=[0-9])")));
@@ -29,7 +29,7 @@ qint32 RegNumberFromText(const QString& text)
     const qint64 magnitude = digits.size() <= 10 ? digits.toLongLong(&ok) : 0;
     const qint64 number = match.captured(1) == u'-' ? -magnitude : magnitude;
     if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-        throw rt::RuntimeError(rt::err::Overflow, QStringLiteral("Overflow"));
+        rt::raise(rt::err::Overflow);
     return static_cast<qint32>(number);
 }
 
