@@ -92,15 +92,19 @@ protected:
         ASSERT_TRUE(server);
         EXPECT_TRUE(QString::fromLatin1(server->second).contains(QStringLiteral("thing.so"))) << server->second.toStdString();
     }
-    // Every file below a host folder, relative to it, sorted.
-    static QStringList filesBelow(const QString& hostFolder)
+    // Every file below a host folder, relative to it, sorted; with the folders too (ending in
+    // "/") when asked.
+    static QStringList filesBelow(const QString& hostFolder, bool withFolders = false)
     {
-        QStringList files;
-        QDirIterator it(hostFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files << QDir(hostFolder).relativeFilePath(it.next());
-        files.sort();
-        return files;
+        QStringList entries;
+        const QDir::Filters filter = withFolders ? QDir::AllEntries | QDir::NoDotAndDotDot : QDir::Files;
+        QDirIterator it(hostFolder, filter | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            entries << QDir(hostFolder).relativeFilePath(path) + (it.fileInfo().isDir() ? u"/"_qs : QString());
+        }
+        entries.sort();
+        return entries;
     }
     NaltoRun nalto(const QString& script, const QString& name = QStringLiteral("script.brisk"))
     {
@@ -244,6 +248,58 @@ md "C:\After"
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
     EXPECT_EQ(parser->CodeGen().LastRunEnd(), CCodeGen::RunEnd::Cancelled);
+}
+
+// The example product's install script, run as the README's main job runs it: from its setup
+// media on D:, unattended, once on a fresh machine and once more over the first installation.
+TEST_F(Nalto, InstallsTheVelmoraExample)
+{
+    makeFolder(onD(QStringLiteral("Velmora/Program")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onD(QStringLiteral("Velmora/install-velmora.brisk"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PAGE_PROCESSOR_LIBRARY),
+                            onD(QStringLiteral("Velmora/Program/libquor_page_processor.so"))));
+    makeFile(onD(QStringLiteral("Velmora/Read Me.txt")), "Velmora 4.2.0\r\n");
+
+    for (int round = 0; round < 2; ++round) {
+        const NaltoRun run = runNalto({QStringLiteral("D:\\Velmora\\install-velmora.brisk")}, env.drive(u'C'));
+        EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+        EXPECT_EQ(run.dialogs, QStringList());
+    }
+    EXPECT_EQ(filesBelow(onC(QStringLiteral("Tandrel")), true),
+              (QStringList{u"Velmora/"_qs, u"Velmora/Jub/"_qs, u"Velmora/Jub/Output/"_qs, u"Velmora/Jub/xml/"_qs,
+                           u"Velmora/Logs/"_qs, u"Velmora/Ost/"_qs, u"Velmora/Ost/Output/"_qs, u"Velmora/Ost/xml/"_qs,
+                           u"Velmora/Program/"_qs, u"Velmora/Program/libquor_page_processor.so"_qs,
+                           u"Velmora/Read Me.txt"_qs, u"Velmora/Version.txt"_qs}));
+    EXPECT_EQ(env.readFile(onC(QStringLiteral("Tandrel/Velmora/Version.txt"))), "4.2.0");
+    EXPECT_EQ(filesBelow(QDir(env.root()).filePath(QStringLiteral("windows"))),
+              QStringList{u"Start Menu/Programs/Velmora/Read Me.txt"_qs});
+
+    const QString product = QStringLiteral("SOFTWARE\\Tandrel\\DE2000");
+    EXPECT_EQ(stored(product, QStringLiteral("ApplicationPath")),
+              std::pair(registry::REG_SZ, QByteArray("C:\\Tandrel\\Velmora\\", 20)));
+    QByteArray zero(4, '\0');
+    for (const QString& client : {u"Jub"_qs, u"Ost"_qs}) {
+        const QString provider = product + u"\\Providers\\"_qs + client;
+        EXPECT_EQ(stored(provider, QStringLiteral("SysSCTitle")),
+                  std::pair(registry::REG_SZ, QByteArray("Velmora RX Remote System Update", 32)));
+        EXPECT_EQ(stored(provider, QStringLiteral("Version")), std::pair(registry::REG_SZ, QByteArray("4.2.0", 6)));
+        EXPECT_EQ(stored(provider, QStringLiteral("CheckUpdates")), std::pair(registry::REG_DWORD, zero));
+    }
+    const auto classId = stored(QStringLiteral("SOFTWARE\\Classes\\QuorMarvik.Server\\CLSID"), QString());
+    ASSERT_TRUE(classId);
+    EXPECT_TRUE(classId->second.startsWith("{04C2D58F-0905-4477-AF70-003F8EBB63AD}"));
+}
+
+// Without its media the example says so and changes nothing.
+TEST_F(Nalto, VelmoraExampleWithoutMediaChangesNothing)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onC(QStringLiteral("install-velmora.brisk"))));
+    const NaltoRun run = runNalto({QStringLiteral("C:\\install-velmora.brisk")}, env.drive(u'C'));
+    EXPECT_EQ(run.status, ExitNormal);
+    EXPECT_EQ(run.dialogs,
+              QStringList{u"Tandrel Script Language: The Velmora setup media is missing: D:\\Velmora\\Program"_qs});
+    EXPECT_EQ(filesBelow(env.drive(u'C'), true), QStringList{u"install-velmora.brisk"_qs});
+    EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Tandrel")));
 }
 
 }  // namespace
