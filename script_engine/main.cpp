@@ -1,6 +1,7 @@
 // nalto: runs the Brisk script that its command line names.
 
 #include "components/script_tokenizer/ScriptTokenizer.h"
+#include "components/system_tasks/SystemTasks.h"
 #include "platform/com/Com.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/MainModule.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     ui::initApplication(argc, argv);
     com::registerBuiltinClass(ScriptTokenizer::classInfo());
+    com::registerBuiltinClass(SystemTasks::classInfo());
     return Main(arguments);
 }

@@ -4,7 +4,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
-#include "script_engine/ApplicationTitle.h"
+#include "script_engine/ScriptTitle.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/FolderActions.h"
 
@@ -13,7 +13,7 @@
 
 void ShowScriptMessage(const QString& text)
 {
-    ui::messageBox({ApplicationTitle(), text, ui::Buttons::Ok, ui::Icon::None});
+    ui::messageBox({ScriptTitle, text, ui::Buttons::Ok, ui::Icon::None});
 }
 
 qint32 RegNumberFromText(const QString& text)

@@ -24,7 +24,7 @@ protected:
     {
         ActionsTest::SetUp();
         com::registerBuiltinClass(ScriptTokenizer::classInfo());
-        registerSystemTasks();
+        com::registerBuiltinClass(SystemTasks::classInfo());
         ui::installTestAnswerer([this](const ui::DialogEvent& event) {
             if (event.kind == ui::DialogEvent::Kind::Form)
                 answerForm(*event.form);
