@@ -229,6 +229,20 @@ DelDir "D:\"
     EXPECT_EQ(parser->CodeGen().LastRunEnd(), CCodeGen::RunEnd::Completed);
 }
 
+// At run time the first letter of DelDir's folder names the drive: an existing folder given by a
+// relative name whose letter names no drive ends the run, and nothing is deleted.
+TEST_F(RunTime, DelDirWithARelativeNameDeletesNothing)
+{
+    makeFile(onD(QStringLiteral("Keep/x.txt")));
+    fs::changeDrive(u'D');
+    run(uR"brisk(DelDir "Keep"
+MsgBox "after"
+)brisk"_qs);
+    EXPECT_TRUE(exists(onD(QStringLiteral("Keep/x.txt"))));
+    EXPECT_EQ(dialogs(), QStringList());
+    EXPECT_EQ(parser->CodeGen().LastRunEnd(), CCodeGen::RunEnd::ActionFailed);
+}
+
 // The statement RegDelKey removes one key only and silently leaves a key with sub-keys.
 TEST_F(RunTime, RegDelKeyStatementRemovesOneKeyOnly)
 {

@@ -119,7 +119,8 @@ using CommandFlags = CommandTest;
 TEST_F(CommandFlags, FalseBranchReadsParametersAndReportsErrorsButAppendsNothing)
 {
     makeFile(onC(QStringLiteral("a.txt")));
-    parse(uR"brisk(IF ($(U) == "x") THEN
+    parse(uR"brisk(R = "old"
+IF ($(U) == "x") THEN
     DelFile "C:\a.txt"
     R = DelFile "C:\a.txt"
     DelFile
@@ -127,8 +128,8 @@ ENDIF
 )brisk"_qs);
     EXPECT_TRUE(instructions().isEmpty());
     EXPECT_TRUE(exists(onC(QStringLiteral("a.txt"))));
-    EXPECT_EQ(macro(QStringLiteral("R")), QString());
-    EXPECT_EQ(dialogs(), QStringList{u"Tandrel Script Language: Line 5: Expecting string parameter -> OK"_qs});
+    EXPECT_EQ(macro(QStringLiteral("R")), QStringLiteral("old"));
+    EXPECT_EQ(dialogs(), QStringList{u"Tandrel Script Language: Line 6: Expecting string parameter -> OK"_qs});
 }
 
 // A macro assigned after a command does not change the command's instruction: its parameters
