@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -130,17 +131,22 @@ protected:
         return server;
     }
 
-    // Starts on a port below 32768 (the server's ports are 16-bit signed) that nothing holds.
-    qint16 start(httpServer& server, const QString& client = QStringLiteral("Test"), const QString& logPath = {},
-        bool log = false)
+    // A port below 32768 (the server's ports are 16-bit signed) on which `starts` succeeds.
+    static qint16 onFreePort(const std::function<bool(qint16)>& starts)
     {
         for (int attempt = 0; attempt < 50; ++attempt) {
             const auto port = qint16(QRandomGenerator::global()->bounded(20000, 32000));
-            if (server.StartServer(port, root, client, logPath, log))
+            if (starts(port))
                 return port;
         }
         ADD_FAILURE() << "no free port";
         return 0;
+    }
+
+    qint16 start(httpServer& server, const QString& client = QStringLiteral("Test"), const QString& logPath = {},
+        bool log = false)
+    {
+        return onFreePort([&](qint16 port) { return server.StartServer(port, root, client, logPath, log); });
     }
 
     static QByteArray ask(quint16 port, const QByteArray& request)
@@ -200,12 +206,7 @@ TEST_F(HttpServerTest, RunningServerKeepsItsRootAndRefusesASecondStart)
 {
     auto server = newServer();
     const QString windowsRoot = QStringLiteral("C:\\Site\\");
-    qint16 port = 0;
-    for (int attempt = 0; attempt < 50 && !port; ++attempt) {
-        const auto candidate = qint16(QRandomGenerator::global()->bounded(20000, 32000));
-        if (server->StartServer(candidate, windowsRoot))
-            port = candidate;
-    }
+    const qint16 port = onFreePort([&](qint16 candidate) { return server->StartServer(candidate, windowsRoot); });
     ASSERT_NE(port, 0);
 
     EXPECT_EQ(server->Root(), windowsRoot);
@@ -288,6 +289,22 @@ TEST_F(HttpServerTest, InitializeDUGoesToTheProcessorOfTheClient)
     auto unknown = newServer();
     start(*unknown, QStringLiteral("Nobody"));
     EXPECT_THROW(unknown->InitializeDU(message), rt::RuntimeError);
+}
+
+TEST_F(HttpServerTest, DefaultClientUsesThePageProcessorStandIn)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libquor_page_processor.so")), false);
+    auto server = newServer();
+    // The client code is "Quor" by default.
+    const qint16 port = onFreePort([&](qint16 candidate) { return server->StartServer(candidate, root); });
+    ASSERT_NE(port, 0);
+
+    QString message;
+    EXPECT_EQ(server->InitializeDU(message), 0);
+    EXPECT_EQ(message, QStringLiteral("Ready"));
+    EXPECT_EQ(get(quint16(port), "/x.asp?PageName=Replace"), pageReply("replaced"));
+    server->Stopserver();
+    EXPECT_EQ(created(), 0);  // not the test's own processor
 }
 
 TEST_F(HttpServerTest, StopSendsLogOutAndReleasesTheProcessor)
