@@ -54,9 +54,9 @@ void CFileEncoder::Transform(const QString& sSrcFile, const QString& sTargetFile
 {
     QFile source(fs::toHostPath(sSrcFile));
     if (!source.exists())
-        throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found"));
+        rt::raise(rt::err::FileNotFound);
     if (!source.open(QIODevice::ReadOnly))
-        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+        rt::raise(rt::err::PathFileAccessError);
     QByteArray buffer = source.readAll();
     source.close();
 
@@ -65,5 +65,5 @@ void CFileEncoder::Transform(const QString& sSrcFile, const QString& sTargetFile
 
     QSaveFile target(fs::toHostPath(sTargetFile));
     if (!target.open(QIODevice::WriteOnly) || target.write(buffer) != buffer.size() || !target.commit())
-        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+        rt::raise(rt::err::PathFileAccessError);
 }

@@ -125,7 +125,7 @@ bool DeleteTree(const QString& path)
 {
     const QString folder = withoutTrailingBackslash(path);
     if (isRefusedTree(folder))
-        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+        rt::raise(rt::err::PathFileAccessError);
     // By its full path, the walk stays in the folder it entered even when that folder lies on a
     // drive other than the current one.
     const QString full = fs::toFullPath(folder);

@@ -101,7 +101,7 @@ void CRequestDictionary::addValue(const QString& value, const QString& key)
 QString CRequestDictionary::joinPairs() const
 {
     if (keys_.size() > MaxJoined)
-        throw rt::RuntimeError(rt::err::Overflow, QStringLiteral("Overflow"));
+        rt::raise(rt::err::Overflow);
     QString pairs;
     for (std::size_t n = 0; n < lists_.size(); ++n) {
         if (n > 0)

@@ -47,7 +47,7 @@ QVariant CStringList::joinAll() const
     if (values_.isEmpty())
         return {};
     if (values_.size() > MaxJoined)
-        throw rt::RuntimeError(rt::err::Overflow, QStringLiteral("Overflow"));
+        rt::raise(rt::err::Overflow);
     return values_.join(QStringLiteral(", "));
 }
 

@@ -15,7 +15,7 @@ const QString CrLf = QStringLiteral("\r\n");
 void checkPosition16(qsizetype position)
 {
     if (position + 1 > 32767)
-        throw rt::RuntimeError(rt::err::Overflow, QStringLiteral("Overflow"));
+        rt::raise(rt::err::Overflow);
 }
 
 int hexDigit(QChar ch)
@@ -65,7 +65,7 @@ QString Request::URLDecode(QStringView text)
             const int high = hexDigit(text[i + 1]);
             const int low = hexDigit(text[i + 2]);
             if (high < 0 || low < 0)
-                throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+                rt::raise(rt::err::TypeMismatch);
             result += text::fromAnsiByte(static_cast<unsigned char>(high * 16 + low));
             i += 3;
         } else {
@@ -103,7 +103,7 @@ qint16 Request::parse(const QString& request)
         const qsizetype colon = line.indexOf(u':');
         checkPosition16(colon);
         if (colon < 0)
-            throw rt::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+            rt::raise(rt::err::InvalidProcedureCall);
         if (text::toLower(QStringView(line).first(colon)) == u"if-modified-since") {
             serverVariables_->addValue(text::trimBlanks(QStringView(line).sliced(colon + 1)), QStringLiteral("IF_MODIFIED_SINCE"));
             break;

@@ -80,7 +80,7 @@ void MarvikServer::Process(QString& pageName, QVariant& request, QVariant& respo
         // Another object of the Response class, as a client would create one.
         com::Object fresh(resp->metaObject()->newInstance());
         if (!fresh)
-            throw rt::RuntimeError(rt::err::CantCreateObject, QStringLiteral("ActiveX component can't create object"));
+            rt::raise(rt::err::CantCreateObject);
         write(fresh.get(), QStringLiteral("replaced"));
         response = QVariant::fromValue(fresh);
     } else if (is("WrongObject")) {

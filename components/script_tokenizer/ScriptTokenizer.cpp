@@ -70,9 +70,9 @@ void ScriptTokenizer::OpenScript(const QString& file)
 {
     QFile script(fs::toHostPath(file));
     if (!script.exists())
-        throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found"));
+        rt::raise(rt::err::FileNotFound);
     if (!script.open(QIODevice::ReadOnly))
-        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+        rt::raise(rt::err::PathFileAccessError);
     script_ = decodeScript(script.readAll());
     open_ = true;
     pos_ = 0;
@@ -116,7 +116,7 @@ void ScriptTokenizer::skipBlanksAndComments()
 qint32 ScriptTokenizer::NextToken()
 {
     if (!open_)
-        throw rt::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"));
+        rt::raise(rt::err::InvalidProcedureCall);
     skipBlanksAndComments();
     tokenLine_ = line_;
     text_.clear();

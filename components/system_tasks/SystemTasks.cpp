@@ -78,19 +78,19 @@ void SystemTasks::WriteTextFile(const QString& fileName, const QString& text)
     // A read-only file stays as it is, as it would for any user (the owner's write bit decides,
     // not the process's privileges).
     if (isExisting(fileName) && (fs::attributes(fileName) & fs::attr::ReadOnly))
-        throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("Permission denied"));
+        rt::raise(rt::err::PermissionDenied);
     QFile file(fs::toHostPath(fileName));
     const QByteArray bytes = text::toAnsi(text);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
         || !file.flush())
-        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("Path/File access error"));
+        rt::raise(rt::err::PathFileAccessError);
 }
 
 void SystemTasks::RegisterTypeLib(const QString& fileName)
 {
     const QString path = withoutQuotes(fileName);
     if (!fs::fileExists(path))
-        throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found"));
+        rt::raise(rt::err::FileNotFound);
     const QString fullPath = fs::toFullPath(path);
     registry::Hkey key = 0;
     const QString keyPath = QStringLiteral("TypeLib\\") + QFileInfo(fs::toHostPath(path)).fileName();
@@ -102,7 +102,7 @@ void SystemTasks::RegisterTypeLib(const QString& fileName)
         registry::closeKey(key);
     }
     if (status != registry::ERROR_SUCCESS)
-        throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("Permission denied"));
+        rt::raise(rt::err::PermissionDenied);
 }
 
 void SystemTasks::IsWritable(const QString& fileName, int& count)

@@ -28,6 +28,7 @@ private:
 
 // The error numbers that more than one module raises.
 namespace err {
+inline constexpr int InvalidProcedureCall = 5;
 inline constexpr int Overflow = 6;
 inline constexpr int TypeMismatch = 13;
 inline constexpr int BadFileNameOrNumber = 52;
@@ -45,6 +46,7 @@ inline constexpr int NoSuchMember = 438;
 inline QString standardDescription(int number)
 {
     switch (number) {
+    case err::InvalidProcedureCall: return QStringLiteral("Invalid procedure call or argument");
     case err::Overflow: return QStringLiteral("Overflow");
     case err::TypeMismatch: return QStringLiteral("Type mismatch");
     case err::BadFileNameOrNumber: return QStringLiteral("Bad file name or number");

@@ -9,8 +9,6 @@ namespace text {
 
 namespace {
 
-constexpr int kInvalidProcedureCall = 5;
-
 // Maps every code point by its simple case mapping, keeping the original wherever the mapping
 // would change the number of UTF-16 units, so that positions in the result match the input.
 template <typename Map>
@@ -41,7 +39,7 @@ char32_t lowerOf(char32_t code) { return QChar::toLower(code); }
 void requireNonNegative(qsizetype n)
 {
     if (n < 0)
-        throw rt::RuntimeError(kInvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+        rt::raise(rt::err::InvalidProcedureCall);
 }
 
 [[noreturn]] void typeMismatch()

@@ -36,13 +36,13 @@ public:
     {
         calls << QStringLiteral("RunProgram|") + program + u'|' + arguments;
         if (failCalls)
-            throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found"));
+            rt::raise(rt::err::FileNotFound);
     }
     Q_INVOKABLE void RegisterTypeLib(const QString& fileName)
     {
         calls << QStringLiteral("RegisterTypeLib|") + fileName;
         if (failCalls)
-            throw rt::RuntimeError(rt::err::FileNotFound, QStringLiteral("File not found"));
+            rt::raise(rt::err::FileNotFound);
     }
 
     static inline QStringList calls;
