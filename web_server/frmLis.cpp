@@ -89,7 +89,7 @@ void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, cons
         response->setIndex(Index);
         auto* request = qobject_cast<Request*>(reqObj.get());
         if (!request)
-            throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+            rt::raise(rt::err::TypeMismatch);
         com::Object replied = response;
 
         const QString ignore = request->queryString().text(QStringLiteral("QuorWebServerIgnore"));
@@ -106,13 +106,17 @@ void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, cons
             reqObj = args[1].value<com::Object>();
             replied = args[2].value<com::Object>();
             if (!qobject_cast<Request*>(reqObj.get()))
-                throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+                rt::raise(rt::err::TypeMismatch);
         }
 
         auto* page = qobject_cast<Response*>(replied.get());
         if (!page)
-            throw rt::RuntimeError(rt::err::TypeMismatch, QStringLiteral("Type mismatch"));
+            rt::raise(rt::err::TypeMismatch);
         if (page->isRedirect()) {
+            // A page may build its target from what the client sent: a line break there would
+            // let the client write headers or a whole second reply of its own.
+            if (page->getRedirectURL().contains(u'\r') || page->getRedirectURL().contains(u'\n'))
+                rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("line break in a redirect target"));
             sendLine(Index, QByteArrayView("HTTP/1.1 302 Object Moved"));
             sendLine(Index, QString(QStringLiteral("Location: ") + page->getRedirectURL()));
             sendLine(Index, QByteArrayView("Content-Length: 0"));

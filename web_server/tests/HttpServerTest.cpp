@@ -96,6 +96,9 @@ public:
             resp->Response_Write(text);
             QString target = QStringLiteral("/elsewhere.htm");
             resp->Redirect(target);
+        } else if (pageName == u"RedirectToInput") {
+            QString target = req->queryString().text(QStringLiteral("to"));
+            resp->Redirect(target);
         } else if (pageName == u"NewRequest") {
             auto replacement = std::make_shared<web::Request>();
             request = QVariant::fromValue(com::Object(replacement));
@@ -393,6 +396,10 @@ TEST_F(HttpServerTest, PageBridgeReplies)
     EXPECT_EQ(get(port, "/a.asp?PageName=Binary"), pageReply(QByteArray("\x00\x01\x02\x03\x04\x05\x06\x07\x08\xff", 10)));
     EXPECT_EQ(get(port, "/a.asp?PageName=Redirect"),
         QByteArray("HTTP/1.1 302 Object Moved\r\nLocation: /elsewhere.htm\r\nContent-Length: 0\r\n\r\n"));
+    EXPECT_EQ(get(port, "/a.asp?PageName=RedirectToInput&to=/b.htm"),
+        QByteArray("HTTP/1.1 302 Object Moved\r\nLocation: /b.htm\r\nContent-Length: 0\r\n\r\n"));
+    for (const char* target : {"/b.htm%0D%0ASet-Cookie:%20x=1", "/b.htm%0ASet-Cookie:%20x=1", "/b.htm%0D"})
+        EXPECT_EQ(get(port, QByteArray("/a.asp?PageName=RedirectToInput&to=") + target), AspError) << target;
     EXPECT_TRUE(get(port, "/a.asp?PageName=Nothing").endsWith("\r\n\r\nempty file"));
     EXPECT_EQ(get(port, "/a.asp?PageName=NewRequest"), pageReply("page NewRequest"));
     EXPECT_EQ(get(port, "/a.asp?PageName=WrongRequest"), AspError);
