@@ -13,13 +13,12 @@ TestEnvironment::TestEnvironment()
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder for the test");
     QDir root(dir_.path());
-    for (const char* sub : {"c", "d", "temp", "windows", "printers"})
+    for (const char* sub : {"c", "d", "temp", "windows"})
         root.mkpath(QString::fromLatin1(sub));
     qputenv("TANDREL_REGISTRY", registryFile().toLocal8Bit());
     qputenv("TANDREL_DRIVES", QStringLiteral("C=%1;D=%2").arg(drive('C'), drive('D')).toLocal8Bit());
     qputenv("TEMP", tempFolder().toLocal8Bit());
     qputenv("TANDREL_WINDIR", root.filePath(QStringLiteral("windows")).toLocal8Bit());
-    qputenv("TANDREL_PRINTERS_DIR", root.filePath(QStringLiteral("printers")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toLocal8Bit());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // An isolated world for one test: its own temporary folder holding the registry store, the
-// drives C: and D:, the temporary folder, the Windows folder and the printers folder, all
-// announced through the environment before anything reads it. Every test case runs as its own
-// process, so the environment is the test's alone.
+// drives C: and D:, the temporary folder and the Windows folder, all announced through the
+// environment before anything reads it. Every test case runs as its own process, so the
+// environment is the test's alone.
 
 #include <QString>
 #include <QTemporaryDir>
