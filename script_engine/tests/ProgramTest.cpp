@@ -82,6 +82,12 @@ TEST_F(Programs, BriskEncodeRefusesBadUse)
     const ProgramRun missing = runProgram("brisk-encode", {host("missing.brs"), host("out.YRB")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.errors.contains("File not found")) << missing.errors.toStdString();
+
+    env.writeFile(host("plain.brs"), BrokenScript);
+    const QString unwritable = host("no folder/out.YRB");
+    const ProgramRun badTarget = runProgram("brisk-encode", {host("plain.brs"), unwritable});
+    EXPECT_EQ(badTarget.status, 1);
+    EXPECT_TRUE(badTarget.errors.contains(unwritable)) << badTarget.errors.toStdString();
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ int main(int argc, char** argv)
         else
             encoder.Encrypt(source, target);
     } catch (const rt::RuntimeError& error) {
-        std::fprintf(stderr, "brisk-encode: %s: %s\n", qPrintable(arguments[0]), qPrintable(error.description()));
+        // Either file may be at fault (a missing source, a target that cannot be written): name both.
+        std::fprintf(stderr, "brisk-encode: %s -> %s: %s\n", qPrintable(arguments[0]), qPrintable(arguments[1]),
+                     qPrintable(error.description()));
         return 1;
     }
     return 0;
