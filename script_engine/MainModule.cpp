@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Files.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CBriskParser.h"
@@ -34,6 +35,14 @@ QString commandTextOf(const QStringList& arguments)
 bool isEncodedScript(const QString& path)
 {
     return text::toUpper(text::right(path, 4)) == QLatin1StringView(".YRB");
+}
+
+// The error path: the error's description in the "Error " box, then every window unloaded.
+int endWithError(const QString& description)
+{
+    ui::messageBox({QStringLiteral("Error "), description});
+    UnloadAllForms();
+    return ExitError;
 }
 
 }  // namespace
@@ -72,8 +81,10 @@ int Main(const QStringList& arguments)
         UnloadAllForms();
         return actionFailed ? ExitActionFailed : ExitNormal;
     } catch (const rt::RuntimeError& error) {
-        ui::messageBox({QStringLiteral("Error "), error.description()});
-        UnloadAllForms();
-        return ExitError;
+        return endWithError(error.description());
+    } catch (const registry::StoreError& error) {
+        // A registry store that cannot be used fails every registry command: the script cannot
+        // do its work, during the parse or the run, and the user is told which file it is.
+        return endWithError(QString::fromUtf8(error.what()));
     }
 }

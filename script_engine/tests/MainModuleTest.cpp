@@ -172,6 +172,32 @@ TEST_F(StartUp, EndingAtOnceRunsNothingAndCleansNothingUp)
     EXPECT_EQ(temporaryFiles().size(), 1);
 }
 
+struct StoreCase {
+    const char* name;
+    const char* script;
+    QStringList ran;
+    friend void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnusableStore : public StartUp, public ::testing::WithParamInterface<StoreCase> {};
+
+// A registry store that cannot be used stops the script with the "Error " box naming the store,
+// whether a registry command meets it while the script is read or while the statements run.
+TEST_P(UnusableStore, ShowsTheErrorBox)
+{
+    env.writeFile(env.registryFile(), QByteArray(5000, 'x'));
+    EXPECT_EQ(Main({writeScript(GetParam().script)}), ExitError);
+    EXPECT_EQ(ran, GetParam().ran);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QLatin1StringView("Error : registry store ")))
+        << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains(env.registryFile())) << messages().first().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnusableStore, ::testing::Values(
+    StoreCase{"at_parse_time", "Note \"1\"\nR = RegReadString \"SOFTWARE\\T\", \"V\"\nNote \"2\"", {}},
+    StoreCase{"at_run_time", "Note \"1\"\nRegWriteString \"SOFTWARE\\T\", \"V\", \"x\"\nNote \"2\"", {"1"}}));
+
 TEST_F(StartUp, UnloadAllFormsClosesEveryWindow)
 {
     QWidget first;
