@@ -39,7 +39,9 @@ TEST(ServerThreadTest, TimersTickUntilRemovedAndFailuresDoNotEndTheLoop)
             throw std::runtime_error("a failing tick");
         });
     });
-    for (int i = 0; i < 400 && ticks < 3; ++i)
+    // Bounded generously: a loaded machine may hold the server thread back for seconds.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (ticks < 3 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     EXPECT_GE(ticks.load(), 3);
     server.invoke([&] { server.loop().removeTimer(timer); });

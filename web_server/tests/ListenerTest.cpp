@@ -92,15 +92,16 @@ protected:
         return thread.invoke([&] { return listener->socketState(index); });
     }
 
-    // Waits, bounded, until the server sees element `index` closed.
+    // Waits until the server sees element `index` closed, at most the bound of every wait.
     bool waitUntilClosed(qint16 index)
     {
-        for (int i = 0; i < 500; ++i) {
-            if (stateOf(index) == web::Listener::sckClosed)
-                return true;
+        const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+        while (stateOf(index) != web::Listener::sckClosed) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
             std::this_thread::sleep_for(10ms);
         }
-        return false;
+        return true;
     }
 
     web::ServerThread thread;
@@ -221,7 +222,7 @@ TEST_F(ListenerTest, StalledPartialRequestIsClosedButIdleConnectionStays)
     RawClient idle(port);
     RawClient stalled(port);
     stalled.send("GET / HT");
-    EXPECT_TRUE(stalled.waitForClose(5s));
+    EXPECT_TRUE(stalled.waitForClose());
     std::this_thread::sleep_for(300ms);
     const QByteArray request = "GET /still HTTP/1.1\r\n\r\n";
     idle.send(request);

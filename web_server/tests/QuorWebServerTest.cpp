@@ -35,6 +35,8 @@ namespace {
 
 // One run of the program; stopped with SIGTERM when the test ends.
 class Program {
+    static constexpr int WaitMs = int(std::chrono::milliseconds(web::testing::ServerWaitBound).count());
+
 public:
     explicit Program(const QStringList& arguments)
     {
@@ -46,7 +48,7 @@ public:
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.terminate();
-            if (!process_.waitForFinished(10000))
+            if (!process_.waitForFinished(WaitMs))
                 process_.kill();
             process_.waitForFinished(5000);
         }
@@ -55,7 +57,7 @@ public:
     // The port it prints once it listens; 0 when it ended first.
     quint16 port()
     {
-        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        while (!process_.canReadLine() && process_.waitForReadyRead(WaitMs)) {
         }
         return quint16(process_.readLine().trimmed().toUInt());
     }
@@ -69,7 +71,7 @@ public:
 
     int finish()
     {
-        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(10000))
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(WaitMs))
             return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }

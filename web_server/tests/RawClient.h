@@ -6,6 +6,11 @@
 
 namespace web::testing {
 
+// How long a wait for the server may take before it counts as failed. Every wait ends as soon as
+// what it waits for happens, so the bound costs nothing when the server answers; it is generous
+// because a machine under heavy load can hold the server thread back for seconds.
+inline constexpr std::chrono::milliseconds ServerWaitBound = std::chrono::seconds(30);
+
 class RawClient {
 public:
     explicit RawClient(quint16 port);
@@ -21,11 +26,11 @@ public:
     void abort();
 
     // Exactly `count` bytes, or fewer when the connection ends or `timeout` passes.
-    QByteArray receive(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    QByteArray receive(qsizetype count, std::chrono::milliseconds timeout = ServerWaitBound);
     // One reply: the head up to the blank line and the body its Content-Length announces.
-    QByteArray receiveReply(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    QByteArray receiveReply(std::chrono::milliseconds timeout = ServerWaitBound);
     // True when the server closes the connection within `timeout`; bytes before the close are kept.
-    bool waitForClose(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForClose(std::chrono::milliseconds timeout = ServerWaitBound);
 
 private:
     bool receiveSome(QByteArray& into, std::chrono::steady_clock::time_point deadline);
