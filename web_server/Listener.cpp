@@ -410,13 +410,16 @@ bool Listener::completeHead(Socket& socket)
     const qsizetype colon = head.indexOf(':', found);
     const qsizetype cr = colon < 0 ? -1 : head.indexOf('\r', colon);
     const QByteArrayView value = trimSpaces(cr < 0 ? QByteArrayView() : head.sliced(colon + 1, cr - colon - 1));
-    if (!isDecimalNumber(value)) {
+    const bool number = isDecimalNumber(value);
+    bool inRange = false;
+    const qint64 declared = number ? value.toLongLong(&inRange) : 0;
+    // A length that is no number, or a negative one beyond 32 bits, fails like any other bad
+    // head; a long one is refused with the connection, whose body would follow.
+    if (!number || (value.front() == '-' && (!inRange || declared < INT32_MIN))) {
         PutErr(socket.index, QStringLiteral("error"), 500);
         clearSlot(socket);
         return false;
     }
-    bool inRange = false;
-    const qint64 declared = value.toLongLong(&inRange);
     const qint64 limit = std::min<qint64>(settings_.maxBodyBytes, INT32_MAX);
     if (!inRange || declared > limit) {
         failAndClose(socket);

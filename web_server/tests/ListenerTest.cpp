@@ -146,6 +146,8 @@ TEST_F(ListenerTest, ContentLengthForms)
         {"GET /content-length HTTP/1.1\r\nHost: a\r\n\r\n", {}, Reply500},
         {"POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", {}, Reply500},
         {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", {}, Reply500},
+        {"POST / HTTP/1.1\r\nContent-Length: -2147483649\r\n\r\n", {}, Reply500},
+        {"POST / HTTP/1.1\r\nContent-Length: -2147483648\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: -2147483648\r\n\r\n", {}},
         {"PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", {}, Reply405},
         {"PUT / HTTP/1.1\r\n\r\n", {}, Reply411},
         {"HEAD / HTTP/1.1\r\n\r\n", {}, Reply411},
