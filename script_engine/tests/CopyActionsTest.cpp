@@ -133,6 +133,18 @@ TEST_F(CopyActions, XCopyDirDoesNotFollowALinkedFolder)
     EXPECT_FALSE(exists(onD("Target/linked/secret.txt")));
 }
 
+TEST_F(CopyActions, XCopyDirNeverReachesOutThroughANameWithABackslash)
+{
+    // As Windows-style paths, "..\\secret.txt" would read C:\\secret.txt and write D:\\secret.txt.
+    makeFile(onC("secret.txt"), "secret");
+    makeFile(onC("src/..\\secret.txt"), "inside");
+    makeFolder(onD("Target"));
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\src TGT = D:\\Target"), ui::Icon::None);
+    EXPECT_FALSE(exists(onD("secret.txt")));
+}
+
 TEST_F(CopyActions, CopyTreeLeavesTheCurrentFolderInTheSourceParent)
 {
     makeFile(onC("Work/src/a.txt"), "a");

@@ -216,6 +216,24 @@ TEST_F(FolderActions, TreeDeletionsRemoveLinksButNotWhatTheyPointAt)
     EXPECT_FALSE(QFileInfo(onD("lone.txt")).permissions() & QFileDevice::WriteOwner);
 }
 
+// On this file system a name may hold a "\"; as a Windows-style path "..\victim.txt" inside
+// Old would name Work's own victim.txt.
+TEST_F(FolderActions, TreeDeletionsNeverReachOutThroughANameWithABackslash)
+{
+    makeFile(onC("Work/victim.txt"), "precious");
+    makeFile(onC("Work/Old/..\\victim.txt"), "inside");
+    makeFile(onC("Work/Old/a.txt"), "inside");
+    try {
+        DeleteTree(QStringLiteral("C:\\Work\\Old"));
+        FAIL() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), rt::err::BadFileNameOrNumber);
+    }
+    EXPECT_THROW(DeleteTreeChecked(QStringLiteral("C:\\Work\\Old")), rt::RuntimeError);
+    EXPECT_EQ(env.readFile(onC("Work/victim.txt")), "precious");
+    EXPECT_TRUE(exists(onC("Work/Old/a.txt")));
+}
+
 TEST_F(FolderActions, DeleteTreeCheckedCutsTheBackslashAndIgnoresCase)
 {
     makeFile(onC("Work/Old/a.txt"));
