@@ -22,10 +22,12 @@ QString withoutTrailingBackslash(const QString& path)
 }
 
 // Whether a path names a drive's root (in any spelling that resolves to one), the host's root,
-// the current folder or its parent: none of these is ever deleted as a tree.
+// the current folder or its parent (".", "..", "./", "C:." and the like), or is a symbolic link,
+// whose walk would empty what it points at: none of these is ever deleted as a tree.
 bool isRefusedTree(const QString& path)
 {
-    if (path.isEmpty() || path == u"." || path == u"..")
+    static const QRegularExpression currentOrParent(QStringLiteral("(^|[\\\\/:])\\.\\.?[\\\\/]*$"));
+    if (path.isEmpty() || currentOrParent.match(path).hasMatch() || isLink(path))
         return true;
     static const QRegularExpression driveRoot(QStringLiteral("^[A-Za-z]:\\\\?$"));
     if (driveRoot.match(path).hasMatch() || driveRoot.match(fs::toFullPath(path)).hasMatch())
@@ -113,9 +115,10 @@ bool ChangeDir(const QString& path)
 bool EnterDirChecked(const QString& path)
 {
     try {
-        const QString folder = text::toUpper(path);
-        fs::changeFolder(folder);
-        return text::toUpper(fs::currentFolder()) == folder;
+        // The path goes as written: upper-cased it could name another folder that differs from
+        // it only in case, which this file system allows.
+        fs::changeFolder(path);
+        return text::toUpper(fs::currentFolder()) == text::toUpper(path);
     } catch (const rt::RuntimeError&) {
         return false;
     }
@@ -136,9 +139,10 @@ bool DeleteTree(const QString& path)
 void DeleteTreeChecked(const QString& path)
 {
     const QString folder = withoutTrailingBackslash(path);
-    if (!EnterDirChecked(folder))
+    if (!EnterDirChecked(folder) || isLink(folder))
         return;
-    deleteEnteredTree(text::toUpper(folder), [](const QString& subFolder) {
+    // The folder as read back names the one entered, in the spelling it has on disk.
+    deleteEnteredTree(fs::currentFolder(), [](const QString& subFolder) {
         DeleteTreeChecked(subFolder);
         return false;
     });

@@ -19,11 +19,13 @@ bool ChangeDir(const QString& path);
 // are the same text (so a relative path, another drive, "/" or ".." give false).
 bool EnterDirChecked(const QString& path);
 // DelDir in an assignment: deletes the folder (a relative path names one below the current
-// folder) and everything in it, and leaves the current folder of its drive in its parent. The result is that of the last entry
-// handled (true for a file, the nested result for a folder, false for an empty folder). A root,
-// a bare drive, ".", ".." or an empty path is refused with a run-time error; other failures
-// raise as they happen.
+// folder) and everything in it, and leaves the current folder of its drive in its parent. The
+// result is that of the last entry handled (true for a file, the nested result for a folder,
+// false for an empty folder). A root, a bare drive, the current folder or its parent by name
+// (".", "..", "./", "C:."), an empty path or a symbolic link is refused with a run-time error;
+// other failures raise as they happen.
 bool DeleteTree(const QString& path);
-// DelDir in the run loop: deletes the tree only when EnterDirChecked accepts the path, so a
-// root, a relative path or a folder on another drive is never touched. Failures raise.
+// DelDir in the run loop: deletes the tree only when EnterDirChecked accepts the path and it is
+// no symbolic link, so a root, a relative path, a folder on another drive or what a link points
+// at is never touched. Failures raise.
 void DeleteTreeChecked(const QString& path);

@@ -187,7 +187,8 @@ TEST_P(DeleteTreeRefuses, RootsAndTheCurrentFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeleteTreeRefuses, ::testing::Values(
-    u"", u".", u"..", u"C:", u"C:\\", u"D:", u"D:\\", u"\\", u"/", u"C:\\Work\\..", u"C:\\Work\\..\\"));
+    u"", u".", u"..", u"C:", u"C:\\", u"D:", u"D:\\", u"\\", u"/", u"C:\\Work\\..", u"C:\\Work\\..\\", u"./",
+    u".\\.", u"C:.", u"C:..\\", u"..\\Work\\.", u"D:\\."));
 
 TEST_F(FolderActions, DeleteTreeRefusesTheHostPathOfADriveRoot)
 {
@@ -232,6 +233,34 @@ TEST_F(FolderActions, TreeDeletionsNeverReachOutThroughANameWithABackslash)
     EXPECT_THROW(DeleteTreeChecked(QStringLiteral("C:\\Work\\Old")), rt::RuntimeError);
     EXPECT_EQ(env.readFile(onC("Work/victim.txt")), "precious");
     EXPECT_TRUE(exists(onC("Work/Old/a.txt")));
+}
+
+TEST_F(FolderActions, TreeDeletionsOfALinkLeaveWhatItPointsAt)
+{
+    makeFile(onD("Outside/precious.txt"));
+    makeFolder(onC("Work"));
+    ASSERT_TRUE(QFile::link(onD("Outside"), onC("Work/link")));
+    try {
+        DeleteTree(QStringLiteral("C:\\Work\\link\\"));
+        FAIL() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), rt::err::PathFileAccessError);
+    }
+    DeleteTreeChecked(QStringLiteral("C:\\Work\\link"));
+    EXPECT_TRUE(exists(onD("Outside/precious.txt")));
+    EXPECT_TRUE(exists(onC("Work/link")));
+}
+
+TEST_F(FolderActions, DeleteTreeCheckedDeletesTheFolderNamedNotOneThatDiffersInCase)
+{
+    makeFile(onC("Work/Old/a.txt"));
+    makeFile(onC("WORK/OLD/b.txt"));
+    DeleteTreeChecked(QStringLiteral("C:\\Work\\Old"));
+    EXPECT_FALSE(exists(onC("Work/Old")));
+    EXPECT_TRUE(exists(onC("WORK/OLD/b.txt")));
+    // Neither spelling is the one written: the path names no folder for certain, and stays.
+    DeleteTreeChecked(QStringLiteral("C:\\work\\old"));
+    EXPECT_TRUE(exists(onC("WORK/OLD/b.txt")));
 }
 
 TEST_F(FolderActions, DeleteTreeCheckedCutsTheBackslashAndIgnoresCase)
