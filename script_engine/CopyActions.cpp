@@ -43,20 +43,22 @@ bool copyTree(const QString& source, const QString& target, bool processMessages
     try {
         if (processMessages)
             ui::processEvents();
-        fs::changeFolder(source);
+        // Every copy names its source by its full path, so that a nested failure, which leaves
+        // the current folder where it happened, cannot make a later copy read the wrong folder,
+        // and a source relative to its drive's folder ("C:src") is still found once entered.
+        const QString folder = fs::toFullPath(source);
+        fs::changeFolder(folder);
         if (!DirExists(target) && hasDriveColon(target) && target.size() > 3)
             fs::makeFolder(target);
-        // Every copy names its source by its full path, so that a nested failure, which leaves
-        // the current folder where it happened, cannot make a later copy read the wrong folder.
-        for (const TreeEntry& entry : treeEntries(source)) {
-            const QString from = childPath(source, entry.name);
+        for (const TreeEntry& entry : treeEntries(folder)) {
+            const QString from = childPath(folder, entry.name);
             const QString to = childPath(target, entry.name);
             if (entry.isFolder)
                 copyTree(from, to, processMessages, complete);
             else if (!copyFileQuietly(from, to))
                 complete = false;
         }
-        fs::changeFolder(childPath(source, QStringLiteral("..")));
+        fs::changeFolder(childPath(folder, QStringLiteral("..")));
         return true;
     } catch (const rt::RuntimeError&) {
         showCopyMessage(QStringLiteral("Error xCopyFile : SRC = ") + source + QStringLiteral(" TGT = ") + target,

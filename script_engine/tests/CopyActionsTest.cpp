@@ -56,6 +56,18 @@ TEST_F(CopyActions, XCopyDirCopiesARelativeSourceIntoANewTarget)
     EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\Build"));
 }
 
+TEST_F(CopyActions, XCopyDirCopiesASourceRelativeToItsDrivesFolder)
+{
+    makeFile(onC("Build/src/a.txt"), "a");
+    makeFile(onC("Build/src/Sub/b.txt"), "b");
+    fs::changeFolder(QStringLiteral("C:\\Build"));
+    EXPECT_TRUE(XCopyDir(QStringLiteral("C:src"), QStringLiteral("D:\\New"), false));
+    EXPECT_EQ(env.readFile(onD("New/a.txt")), "a");
+    EXPECT_EQ(env.readFile(onD("New/Sub/b.txt")), "b");
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\Build"));
+}
+
 TEST_F(CopyActions, XCopyDirOverwritesExistingTargetFiles)
 {
     makeFile(onC("src/a.txt"), "new");
