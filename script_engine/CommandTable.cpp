@@ -13,11 +13,6 @@ void CommandTable::add(const QString& name, CommandHandler handler)
     handlers_.insert(name, std::move(handler));
 }
 
-void CommandTable::remove(const QString& name)
-{
-    handlers_.remove(name);
-}
-
 const CommandHandler* CommandTable::find(const QString& name) const
 {
     const auto it = handlers_.constFind(name);

@@ -21,7 +21,6 @@ public:
 
     // Adds or replaces a command.
     void add(const QString& name, CommandHandler handler);
-    void remove(const QString& name);
     // The handler of a command, or null when the table has no such name or the name has none.
     const CommandHandler* find(const QString& name) const;
     // Every name, for the tokenizer, which takes these words for commands.

@@ -21,11 +21,6 @@ void OpcodeTable::add(qint32 opcode, OpAction action)
     actions_.insert(opcode, std::move(action));
 }
 
-void OpcodeTable::remove(qint32 opcode)
-{
-    actions_.remove(opcode);
-}
-
 const OpAction* OpcodeTable::find(qint32 opcode) const
 {
     const auto it = actions_.constFind(opcode);

@@ -17,7 +17,6 @@ public:
 
     // Adds or replaces the action of an opcode.
     void add(qint32 opcode, OpAction action);
-    void remove(qint32 opcode);
     // The action of an opcode, or null when the table has none.
     const OpAction* find(qint32 opcode) const;
 
