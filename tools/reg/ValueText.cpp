@@ -62,8 +62,11 @@ QString quote(const QString& text)
     return out + u'"';
 }
 
+enum class Escapes { Characters, AnsiBytes };
+
 // Reads a quoted text starting at `pos` (at the opening quote); leaves `pos` after the closing one.
-QString unquote(const QString& line, qsizetype& pos)
+// \xHH is the character U+00HH in a name, the byte HH of the ANSI code page in a value's text.
+QString unquote(const QString& line, qsizetype& pos, Escapes escapes)
 {
     if (pos >= line.size() || line[pos] != u'"')
         throw ToolError("a quoted text was expected");
@@ -87,7 +90,7 @@ QString unquote(const QString& line, qsizetype& pos)
             const uint code = escape.mid(1, 2).toUInt(&ok, 16);
             if (!ok)
                 throw ToolError("\\x must be followed by two hexadecimal digits");
-            out += QChar(char16_t(code));
+            out += escapes == Escapes::AnsiBytes ? text::fromAnsiByte(static_cast<unsigned char>(code)) : QChar(char16_t(code));
             pos += 3;
         } else {
             throw ToolError("unknown escape in quoted text (use \\\\, \\\" or \\xHH)");
@@ -114,7 +117,7 @@ ValueEntry parseValueLine(const QString& line)
     if (line.startsWith(u'@'))
         pos = 1;
     else
-        value.name = unquote(line, pos);
+        value.name = unquote(line, pos, Escapes::Characters);
     if (pos >= line.size() || line[pos] != u'=')
         throw ToolError("'=' was expected after the value name");
     const qsizetype colon = line.indexOf(u':', pos);
@@ -128,7 +131,7 @@ ValueEntry parseValueLine(const QString& line)
     value.type = *type;
     if (token == typeName(registry::REG_SZ) || token == typeName(registry::REG_EXPAND_SZ)) {
         qsizetype textPos = 0;
-        const QString text = unquote(data, textPos);
+        const QString text = unquote(data, textPos, Escapes::AnsiBytes);
         if (textPos != data.size())
             throw ToolError("nothing may follow the closing quote");
         value.data = ansiOf(text);

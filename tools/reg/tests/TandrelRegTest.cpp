@@ -214,11 +214,14 @@ TEST_F(TandrelReg, ImportsAHandWrittenFile)
                   "[HKLM\\SOFTWARE\\Tandrel\\DE2000]\r\n"
                   "\"ApplicationPath\"=REG_SZ:\"C:\\\\Tandrel\\\\Velmora\\\\\"\r\n"
                   "@=REG_SZ:\"caf\xc3\xa9\\x00\"\r\n"
-                  "\"Flags\"=REG_DWORD:0x0000002A\r\n");
+                  "\"Flags\"=REG_DWORD:0x0000002A\r\n"
+                  "\"Bytes\"=REG_EXPAND_SZ:\"\\x80\\x81\\x9f\\xff\xe2\x82\xac\"\r\n");
     ok({"import", env.root() + "/hand.reg"});
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "ApplicationPath"), QByteArray("C:\\Tandrel\\Velmora\\"));
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", ""), QByteArray("caf\xe9\0", 5));
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "flags"), QByteArray("\x2a\0\0\0", 4));
+    // \xHH in a text is the byte HH, and the character of a byte stands for it too.
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "Bytes"), QByteArray("\x80\x81\x9f\xff\x80"));
 }
 
 TEST_F(TandrelReg, HelpDescribesTheCommandsAndTheFileFormat)
