@@ -26,7 +26,7 @@ QString withoutTrailingBackslash(const QString& path)
 // whose walk would empty what it points at: none of these is ever deleted as a tree.
 bool isRefusedTree(const QString& path)
 {
-    static const QRegularExpression currentOrParent(QStringLiteral("(^|[\\\\/:])\\.\\.?[\\\\/]*$"));
+    static const QRegularExpression currentOrParent(QStringLiteral("^([A-Za-z]:)?(.*[\\\\/])?\\.\\.?[\\\\/]*$"));
     if (path.isEmpty() || currentOrParent.match(path).hasMatch() || isLink(path))
         return true;
     static const QRegularExpression driveRoot(QStringLiteral("^[A-Za-z]:\\\\?$"));

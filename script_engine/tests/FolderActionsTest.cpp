@@ -138,6 +138,15 @@ TEST_F(FolderActions, DeleteTreeGivesTheResultOfTheLastEntry)
     EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
 }
 
+TEST_F(FolderActions, DeleteTreeDeletesFoldersWhoseNamesOnlyEndInDots)
+{
+    makeFile(onC("Work/Old/.../a.txt"));
+    makeFile(onC("Work/Old/b:./c.txt"));
+    makeFile(onC("Work/Old/d../e.txt"));
+    EXPECT_TRUE(DeleteTree(QStringLiteral("C:\\Work\\Old")));
+    EXPECT_FALSE(exists(onC("Work/Old")));
+}
+
 TEST_F(FolderActions, DeleteTreeDeletesReadOnlyAndHiddenFiles)
 {
     makeFile(onC("Work/Old/ro.txt"));
