@@ -16,26 +16,6 @@ constexpr std::uint32_t SubKeyAccess = STANDARD_RIGHTS_READ | KEY_SET_VALUE | KE
 constexpr std::uint32_t TextBufferBytes = 256;
 constexpr std::uint32_t SubKeyNameCapacity = 255;
 
-// An open key, closed when it goes out of scope.
-class OpenKey {
-public:
-    OpenKey(Hkey root, const QString& path, std::uint32_t access) { status_ = openKey(root, path, access, &key_); }
-    ~OpenKey()
-    {
-        if (status_ == ERROR_SUCCESS)
-            closeKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-
-    bool isOpen() const { return status_ == ERROR_SUCCESS; }
-    Hkey handle() const { return key_; }
-
-private:
-    Hkey key_ = 0;
-    long status_ = ERROR_INVALID_HANDLE;
-};
-
 }  // namespace
 
 QString ReadRegString(Hkey root, const QString& keyPath, const QString& valueName)

@@ -65,6 +65,26 @@ long createKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* resu
                bool* created = nullptr);
 long closeKey(Hkey key);
 
+// An existing key opened for the length of a scope; the handle is closed when it goes.
+class OpenKey {
+public:
+    OpenKey(Hkey key, const QString& subKey, std::uint32_t access) : status_(openKey(key, subKey, access, &handle_)) {}
+    ~OpenKey()
+    {
+        if (isOpen())
+            closeKey(handle_);
+    }
+    OpenKey(const OpenKey&) = delete;
+    OpenKey& operator=(const OpenKey&) = delete;
+
+    bool isOpen() const { return status_ == ERROR_SUCCESS; }
+    Hkey handle() const { return handle_; }
+
+private:
+    Hkey handle_ = 0;
+    long status_;
+};
+
 // Reads a value. `data` may be null to ask for the size only. On entry *size is the capacity
 // of `data`; on return it is the value's byte length. A value longer than the capacity gives
 // ERROR_MORE_DATA (and the length); a missing value gives ERROR_FILE_NOT_FOUND.

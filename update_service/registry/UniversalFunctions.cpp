@@ -22,25 +22,6 @@ const QString kApplicationPath = QStringLiteral("ApplicationPath");
 
 bool isTextType(int type) { return type == int(REG_SZ) || type == int(REG_BINARY); }
 
-// An open key, closed when it goes.
-class OpenKey {
-public:
-    OpenKey(Hkey root, const QString& path, std::uint32_t access) : opened_(openKey(root, path, access, &key_) == ERROR_SUCCESS) {}
-    ~OpenKey()
-    {
-        if (opened_)
-            closeKey(key_);
-    }
-    OpenKey(const OpenKey&) = delete;
-    OpenKey& operator=(const OpenKey&) = delete;
-    bool isOpen() const { return opened_; }
-    Hkey key() const { return key_; }
-
-private:
-    Hkey key_ = 0;
-    bool opened_;
-};
-
 // The value as a 32-bit integer the way the language's conversion makes one: numbers round half
 // to even, text is read as a decimal number; nullopt when it is not a number or out of range.
 std::optional<std::int32_t> toInt32(const QVariant& value)
@@ -90,7 +71,7 @@ bool QueryValue(Hkey rootKey, const QString& keyPath, const QString& valueName, 
     if (isTextType(requested)) {
         char buffer[kTextBufferSize];
         std::uint32_t size = kTextBufferSize;
-        const long error = queryValue(key.key(), valueName, &actualType, buffer, &size);
+        const long error = queryValue(key.handle(), valueName, &actualType, buffer, &size);
         valueType = int(actualType);
         if (error == ERROR_SUCCESS) {
             const bool dropNul = actualType == REG_SZ && size > 0 && buffer[size - 1] == '\0';
@@ -103,7 +84,7 @@ bool QueryValue(Hkey rootKey, const QString& keyPath, const QString& valueName, 
     if (requested == int(REG_DWORD)) {
         char bytes[4] = {};
         std::uint32_t size = sizeof bytes;
-        const long error = queryValue(key.key(), valueName, &actualType, bytes, &size);
+        const long error = queryValue(key.handle(), valueName, &actualType, bytes, &size);
         valueType = int(actualType);
         value = error == ERROR_SUCCESS ? qFromLittleEndian<std::int32_t>(bytes) : 0;
         return error == ERROR_SUCCESS;
@@ -118,14 +99,14 @@ bool SetValue(Hkey rootKey, const QString& keyPath, const QString& valueName, in
     if (!key.isOpen())
         return false;
     if (isTextType(valueType))
-        return setValue(key.key(), valueName, std::uint32_t(valueType), text::toAnsi(value.toString())) == ERROR_SUCCESS;
+        return setValue(key.handle(), valueName, std::uint32_t(valueType), text::toAnsi(value.toString())) == ERROR_SUCCESS;
     if (valueType == int(REG_DWORD)) {
         const std::optional<std::int32_t> number = toInt32(value);
         if (!number)
             return false;
         QByteArray bytes(4, Qt::Uninitialized);
         qToLittleEndian(*number, bytes.data());
-        return setValue(key.key(), valueName, REG_DWORD, bytes) == ERROR_SUCCESS;
+        return setValue(key.handle(), valueName, REG_DWORD, bytes) == ERROR_SUCCESS;
     }
     return false;
 }

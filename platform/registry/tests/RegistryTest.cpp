@@ -112,6 +112,22 @@ TEST_F(Registry, HandleOfADeletedKey)
     EXPECT_EQ(setValue(key, "v", REG_SZ, "x"), ERROR_KEY_DELETED);
 }
 
+TEST_F(Registry, OpenKeyClosesItsHandleWhenItGoes)
+{
+    create(HKEY_LOCAL_MACHINE, kProduct);
+    Hkey handle = 0;
+    {
+        const OpenKey key(HKEY_LOCAL_MACHINE, kProduct, KEY_SET_VALUE);
+        ASSERT_TRUE(key.isOpen());
+        handle = key.handle();
+        EXPECT_EQ(setValue(handle, "v", REG_SZ, "x"), ERROR_SUCCESS);
+        EXPECT_EQ(queryValue(handle, "v", nullptr, nullptr), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(closeKey(handle), ERROR_INVALID_HANDLE);
+    const OpenKey missing(HKEY_LOCAL_MACHINE, kProduct + "\\Missing", KEY_READ);
+    EXPECT_FALSE(missing.isOpen());
+}
+
 TEST_F(Registry, ValuesKeepTypeAndBytesExactly)
 {
     const Hkey key = create(HKEY_LOCAL_MACHINE, kProduct);
