@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -64,6 +65,6 @@ void CFileEncoder::Transform(const QString& sSrcFile, const QString& sTargetFile
         byte = static_cast<char>(table[static_cast<unsigned char>(byte)]);
 
     QSaveFile target(fs::toHostPath(sTargetFile));
-    if (!target.open(QIODevice::WriteOnly) || target.write(buffer) != buffer.size() || !target.commit())
+    if (!target.open(QIODevice::WriteOnly) || target.write(buffer) != buffer.size() || !fs::commitWhole(target))
         rt::raise(rt::err::PathFileAccessError);
 }

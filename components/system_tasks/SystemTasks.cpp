@@ -8,8 +8,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/Ansi.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 const QString SystemTasks::ClassId = QStringLiteral("{6160A87F-A8CE-49E0-B2B1-CC174264E226}");
 const QString SystemTasks::InterfaceId = QStringLiteral("{9F88276B-0755-4003-9BC6-0A6B6D1A8ABC}");
@@ -79,10 +79,11 @@ void SystemTasks::WriteTextFile(const QString& fileName, const QString& text)
     // not the process's privileges).
     if (isExisting(fileName) && (fs::attributes(fileName) & fs::attr::ReadOnly))
         rt::raise(rt::err::PermissionDenied);
-    QFile file(fs::toHostPath(fileName));
+    // The new text replaces the file only once it is written whole: a failed write (a full
+    // disk) leaves the old file as it was.
+    QSaveFile file(fs::toHostPath(fileName));
     const QByteArray bytes = text::toAnsi(text);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-        || !file.flush())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))
         rt::raise(rt::err::PathFileAccessError);
 }
 

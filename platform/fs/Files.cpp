@@ -269,8 +269,18 @@ void copyFile(const QString& source, const QString& target)
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
             raise(rt::err::PermissionDenied);
     }
-    if (!out.commit())
+    if (!commitWhole(out))
         raise(rt::err::PermissionDenied);
+}
+
+bool commitWhole(QSaveFile& file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit();   // discards the temporary file
+        return false;
+    }
+    return file.commit();
 }
 
 void walkTree(const QString& folder, const std::function<void(const QString& hostPath, bool isFolder)>& visit)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+class QSaveFile;
+
 namespace fs {
 
 namespace attr {
@@ -61,6 +63,11 @@ void deleteFile(const QString& path);
 // for a missing source, 76 when the target's folder is missing, 70 when it cannot read or write
 // (a read-only target included).
 void copyFile(const QString& source, const QString& target);
+// Commits a QSaveFile, replacing its target only when every byte reached the disk. QSaveFile's
+// own commit can report success after a failed flush (a full disk), which would replace the old
+// file with a cut one; this flushes first and cancels on failure.
+bool commitWhole(QSaveFile& file);
+
 // Depth-first walk below a folder, never following symbolic links (a link is an entry, not a
 // folder). The callback gets the entry's host path and whether it is a folder; folders come
 // after their contents. Raises 76 when the folder is missing.

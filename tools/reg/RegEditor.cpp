@@ -1,5 +1,6 @@
 #include "tools/reg/RegEditor.h"
 
+#include "platform/fs/Files.h"
 #include "platform/registry/Registry.h"
 #include "tools/reg/ValueText.h"
 
@@ -241,7 +242,7 @@ int exportKey(const QStringList& words)
     std::vector<KeyEntry> entries;
     collect(Key(key.root, key.subKey, KEY_READ, key.text), entries);
     QSaveFile file(line.positional[1]);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writeExport(entries)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(writeExport(entries)) < 0 || !fs::commitWhole(file))
         throw ToolError("cannot write " + line.positional[1].toStdString() + ": " + file.errorString().toStdString());
     return 0;
 }

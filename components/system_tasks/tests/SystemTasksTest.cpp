@@ -12,6 +12,9 @@
 #include <QMetaMethod>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 class SystemTasksTest : public ::testing::Test {
@@ -70,6 +73,19 @@ TEST_F(SystemTasksTest, WriteTextFileWritesExactlyTheText)
     EXPECT_EQ(env.readFile(onC("out.txt")), QByteArray("\xe9\x80?"));
     com::call(tasks.get(), QStringLiteral("WriteTextFile"), {QStringLiteral("C:\\empty.txt"), QString()});
     EXPECT_EQ(env.readFile(onC("empty.txt")), QByteArray());
+}
+
+TEST_F(SystemTasksTest, WriteTextFileThatFailsLeavesTheOldFile)
+{
+    env.writeFile(onC("out.txt"), "old content");
+    // A file size limit of nothing makes every write fail, as a full disk would.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_THROW(com::call(tasks.get(), QStringLiteral("WriteTextFile"),
+                           {QStringLiteral("C:\\out.txt"), QStringLiteral("a text longer than the limit")}),
+                 rt::RuntimeError);
+    EXPECT_EQ(env.readFile(onC("out.txt")), QByteArray("old content"));
 }
 
 TEST_F(SystemTasksTest, IsWritableGivesOneOrZero)

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -220,6 +223,18 @@ TEST_F(FilesTest, CopiesReplaceTheTargetWhole)
     EXPECT_EQ(TestEnvironment::readFile(c("S/ro.txt")), QByteArray("ro.txt"));
     EXPECT_EQ(errorOf([] { fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\S\\sub")); }),
               rt::err::PermissionDenied);
+}
+
+TEST_F(FilesTest, ACopyThatCannotBeWrittenLeavesTheOldTarget)
+{
+    env.writeFile(c("S/old.txt"), "old content");
+    // A file size limit of nothing makes every write fail, as a full disk would.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit {0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_EQ(errorOf([] { fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\S\\old.txt")); }),
+              rt::err::PermissionDenied);
+    EXPECT_EQ(TestEnvironment::readFile(c("S/old.txt")), QByteArray("old content"));
 }
 
 TEST_F(FilesTest, MakesAndRemovesFolders)
