@@ -115,10 +115,11 @@ void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, cons
         if (page->isRedirect()) {
             // A page may build its target from what the client sent: a line break there would
             // let the client write headers or a whole second reply of its own.
-            if (page->getRedirectURL().contains(u'\r') || page->getRedirectURL().contains(u'\n'))
+            const QString target = page->getRedirectURL();
+            if (target.contains(u'\r') || target.contains(u'\n'))
                 rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("line break in a redirect target"));
             sendLine(Index, QByteArrayView("HTTP/1.1 302 Object Moved"));
-            sendLine(Index, QString(QStringLiteral("Location: ") + page->getRedirectURL()));
+            sendLine(Index, QString(QStringLiteral("Location: ") + target));
             sendLine(Index, QByteArrayView("Content-Length: 0"));
             sendLine(Index, QByteArrayView());
         } else if (page->isBinary()) {

@@ -1,6 +1,6 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
-#include "platform/fs/tests/ErrorNumber.h"
+#include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -8,7 +8,7 @@
 
 namespace {
 
-using fs_testing::errorOf;
+using testing_support::errorOf;
 using testing_support::TestEnvironment;
 
 class DrivesTest : public ::testing::Test {

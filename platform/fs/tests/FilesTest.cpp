@@ -1,6 +1,6 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
-#include "platform/fs/tests/ErrorNumber.h"
+#include "platform/testing/ErrorNumber.h"
 #include "platform/fs/Files.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using fs_testing::errorOf;
+using testing_support::errorOf;
 using testing_support::TestEnvironment;
 
 QStringList namesOf(const QList<fs::DirEntry>& entries)

@@ -1,5 +1,5 @@
 #include "platform/fs/Drives.h"
-#include "platform/fs/tests/ErrorNumber.h"
+#include "platform/testing/ErrorNumber.h"
 #include "platform/process/Process.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using fs_testing::errorOf;
+using testing_support::errorOf;
 using testing_support::TestEnvironment;
 
 TEST(CommandLine, SplitsByTheWindowsRules)

@@ -1,6 +1,6 @@
 #include "platform/text/VbString.h"
 
-#include "platform/error/RuntimeError.h"
+#include "platform/testing/ErrorNumber.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -8,17 +8,9 @@
 
 namespace {
 
-QString q(const char16_t* s) { return QString::fromUtf16(s); }
+using testing_support::errorOf;
 
-int errorNumberOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const rt::RuntimeError& e) {
-        return e.number();
-    }
-    return 0;
-}
+QString q(const char16_t* s) { return QString::fromUtf16(s); }
 
 TEST(VbString, CasingKeepsLength)
 {
@@ -119,9 +111,9 @@ TEST(VbString, LeftRightMid)
 
 TEST(VbString, SliceWithBadArgumentsRaisesError5)
 {
-    EXPECT_EQ(errorNumberOf([] { text::left(u"abc", -1); }), 5);
-    EXPECT_EQ(errorNumberOf([] { text::right(u"abc", -1); }), 5);
-    EXPECT_EQ(errorNumberOf([] { text::mid(u"abc", 0); }), 5);
+    EXPECT_EQ(errorOf([] { text::left(u"abc", -1); }), 5);
+    EXPECT_EQ(errorOf([] { text::right(u"abc", -1); }), 5);
+    EXPECT_EQ(errorOf([] { text::mid(u"abc", 0); }), 5);
 }
 
 TEST(VbString, ToInt64)
@@ -144,7 +136,7 @@ TEST(VbString, ToInt64)
         if (row.error == 0)
             EXPECT_EQ(text::toInt64(q(row.in)), row.value);
         else
-            EXPECT_EQ(errorNumberOf([&] { text::toInt64(q(row.in)); }), row.error);
+            EXPECT_EQ(errorOf([&] { text::toInt64(q(row.in)); }), row.error);
     }
 }
 
@@ -152,9 +144,9 @@ TEST(VbString, ToInt32Range)
 {
     EXPECT_EQ(text::toInt32(u" 2147483647"), 2147483647);
     EXPECT_EQ(text::toInt32(u"-2147483648"), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(errorNumberOf([] { text::toInt32(u"2147483648"); }), 6);
-    EXPECT_EQ(errorNumberOf([] { text::toInt32(u"-2147483649"); }), 6);
-    EXPECT_EQ(errorNumberOf([] { text::toInt32(u"x"); }), 13);
+    EXPECT_EQ(errorOf([] { text::toInt32(u"2147483648"); }), 6);
+    EXPECT_EQ(errorOf([] { text::toInt32(u"-2147483649"); }), 6);
+    EXPECT_EQ(errorOf([] { text::toInt32(u"x"); }), 13);
 }
 
 TEST(VbString, ToDouble)
@@ -175,7 +167,7 @@ TEST(VbString, ToDouble)
         if (row.error == 0)
             EXPECT_DOUBLE_EQ(text::toDouble(q(row.in)), row.value);
         else
-            EXPECT_EQ(errorNumberOf([&] { text::toDouble(q(row.in)); }), row.error);
+            EXPECT_EQ(errorOf([&] { text::toDouble(q(row.in)); }), row.error);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "platform/error/RuntimeError.h"
 
-namespace fs_testing {
+namespace testing_support {
 
 template <typename Call>
 int errorOf(Call call)
@@ -16,4 +16,4 @@ int errorOf(Call call)
     return 0;
 }
 
-}  // namespace fs_testing
+}  // namespace testing_support
