@@ -3,6 +3,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/tests/RegsvrRun.h"
+#include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <dlfcn.h>
@@ -15,12 +16,7 @@ const QString ClassId = QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}")
 
 int creationErrorNumber(const QString& id)
 {
-    try {
-        com::createObject(id);
-    } catch (const rt::RuntimeError& error) {
-        return error.number();
-    }
-    return 0;
+    return testing_support::errorOf([&] { com::createObject(id); });
 }
 
 bool componentLoaded()
