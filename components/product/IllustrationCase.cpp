@@ -1,0 +1,69 @@
+#include "IllustrationCase.h"
+
+#include "platform/text/VbString.h"
+
+#include <QDomDocument>
+
+namespace {
+
+QDomElement firstElement(const QDomDocument& document, const QString& tagName)
+{
+    return document.elementsByTagName(tagName).item(0).toElement();
+}
+
+QDomElement prospect(const QDomDocument& document)
+{
+    const QString prospectId = firstElement(document, QStringLiteral("SCENEPOINTERS")).attribute(QStringLiteral("PROSPECTID"));
+    const QDomNodeList persons = document.elementsByTagName(QStringLiteral("PERSON"));
+    for (int i = 0; i < persons.size(); ++i) {
+        const QDomElement person = persons.item(i).toElement();
+        if (person.attribute(QStringLiteral("PERSONID")) == prospectId)
+            return person;
+    }
+    return {};
+}
+
+QString fullNameOf(const QDomElement& person)
+{
+    if (person.isNull())
+        return {};
+    QString name = person.attribute(QStringLiteral("FIRSTNAME"));
+    const QString initial = text::trimBlanks(person.attribute(QStringLiteral("MIDDLEINITIAL")));
+    if (!initial.isEmpty())
+        name += u' ' + initial;
+    name += u' ' + person.attribute(QStringLiteral("LASTNAME"));
+    return text::trimBlanks(name);
+}
+
+// A code that is not a whole number stands for no report the model knows.
+qint32 codeOf(const QString& value)
+{
+    bool ok = false;
+    const qint32 code = text::trimBlanks(value).toInt(&ok);
+    return ok ? code : -1;
+}
+
+}  // namespace
+
+std::optional<IllustrationCase> readCase(const QString& caseText)
+{
+    QDomDocument document;
+    if (!document.setContent(caseText))
+        return std::nullopt;
+    IllustrationCase facts;
+    facts.policyNumber = firstElement(document, QStringLiteral("IEWSCENE")).attribute(QStringLiteral("POLICYNUMBER"));
+    const QDomElement person = prospect(document);
+    facts.fullName = fullNameOf(person);
+    facts.issueAge = person.attribute(QStringLiteral("AGE"));
+    const QDomElement common = firstElement(document, QStringLiteral("COMMONSCENE"));
+    facts.productId = common.attribute(QStringLiteral("PRODUCTID"));
+    facts.faceAmount = common.attribute(QStringLiteral("FACEAMOUNT"));
+    facts.premium = common.attribute(QStringLiteral("PREMIUM"));
+    const QDomNodeList reports = document.elementsByTagName(QStringLiteral("IEWREPORT"));
+    for (int i = 0; i < reports.size(); ++i) {
+        const QString code = reports.item(i).toElement().attribute(QStringLiteral("CODE"));
+        if (!code.isEmpty())
+            facts.reportCodes.append(codeOf(code));
+    }
+    return facts;
+}

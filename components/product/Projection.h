@@ -1,0 +1,48 @@
+#pragma once
+// The illustration model: products, the mortality table and the year-by-year projection of a case.
+
+#include "IllustrationCase.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct Product {
+    const char* id;                 // PRODUCTID
+    const char* title;
+    int termYears;                  // 0: the policy runs to age 100
+    double creditedInterest;        // on the account, yearly
+    double premiumLoad;             // share of each premium kept as expense
+    int surrenderChargeYears;       // the charge falls to nothing over these years
+    bool buildsCash;                // false: the premium only pays for cover
+};
+
+// The product of that id (exact), or null.
+const Product* findProduct(const QString& productId);
+
+// Yearly probability of death at an age, from our own mortality table (at most 1).
+double mortalityRate(int age);
+
+struct PolicyYear {
+    int year = 0;          // 1 for the first policy year
+    int age = 0;           // attained age at the start of the year
+    double premium = 0;
+    double costOfInsurance = 0;
+    double interest = 0;
+    double cashValue = 0;        // at the end of the year
+    double surrenderValue = 0;   // the cash value less the surrender charge
+    double deathBenefit = 0;
+};
+
+struct Projection {
+    const Product* product = nullptr;
+    int issueAge = 0;
+    qint64 faceAmount = 0;
+    double premium = 0;          // annual
+    QList<PolicyYear> years;
+};
+
+// Projects a case from its issue age to age 100 (a term product: for its term). Nothing when the
+// product is unknown, AGE is not a whole number from 0 to 85, FACEAMOUNT not a whole number above
+// 0, or PREMIUM not a number of 0 or more.
+std::optional<Projection> project(const IllustrationCase& facts);

@@ -1,0 +1,77 @@
+#include "ReportObject.h"
+
+#include "ReportCatalog.h"
+#include "ReportOutput.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// A report list as the caller passes it: a list of texts or of variants, or one text.
+QStringList specifiersOf(const QVariant& reports)
+{
+    if (reports.typeId() == QMetaType::QString)
+        return {reports.toString()};
+    return reports.toStringList();
+}
+
+std::optional<QString> hostPathOf(const QString& path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    try {
+        return fs::toHostPath(path);
+    } catch (const rt::RuntimeError&) {
+        return std::nullopt;
+    }
+}
+
+// Fonts and painting need the program's GUI application object.
+bool canPaint() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+ReportObject::ReportObject(CalculatedCase calculated) : calculated_(std::move(calculated)) {}
+
+std::optional<QList<ReportPage>> ReportObject::pagesFor(const QVariant& reports) const
+{
+    QList<qint32> codes;
+    for (const QString& specifier : specifiersOf(reports)) {
+        const std::optional<qint32> code = codeOfSpecifier(specifier);
+        if (!code)
+            return std::nullopt;
+        codes.append(*code);
+    }
+    return layOutReports(calculated_, codes);
+}
+
+bool ReportObject::SaveMultiToPDFFile(QString& path, QVariant& reports, qint16, QString)
+{
+    const auto target = hostPathOf(path);
+    const auto pages = pagesFor(reports);
+    return target && pages && canPaint() && writePdf(*pages, *target);
+}
+
+bool ReportObject::SaveMultiToTIFFile(QString& path, QVariant& reports, qint16, qint32& resolution, QString)
+{
+    const auto target = hostPathOf(path);
+    const auto pages = pagesFor(reports);
+    return target && pages && canPaint() && writeTif(*pages, *target, resolution);
+}
+
+bool ReportObject::SaveMultiToTxtFile(QString& path, QVariant& reports, qint16)
+{
+    const auto target = hostPathOf(path);
+    const auto pages = pagesFor(reports);
+    return target && pages && writeText(*pages, *target);
+}
+
+void ReportObject::GetTotalPageCount(QVariant report, qint32& pageCount)
+{
+    const std::optional<qint32> code = report.typeId() == QMetaType::QString ? codeOfSpecifier(report.toString())
+                                                                            : std::optional<qint32>(report.toInt());
+    pageCount = code ? reportPageCount(calculated_, *code) : 0;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The report object that the engine hands out for the case it calculated last: it writes the
+// listed reports of that case as one PDF, TIF or text file, and counts a report's pages.
+// A report list is a list of report specifiers ("3;Basic Illustration", "0" for no report).
+// Paths are Windows-style paths (platform/fs).
+
+#include "ReportLayout.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class ReportObject : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ReportObject(CalculatedCase calculated);
+
+    // Each gives true when the file was written whole; false, with no file of its own left and an
+    // old file at the path unchanged, when it was not: a path that cannot be written, a full disk,
+    // an unknown report, a list naming no report.
+    Q_INVOKABLE bool SaveMultiToPDFFile(QString& path, QVariant& reports, qint16 mode, QString reserved);
+    Q_INVOKABLE bool SaveMultiToTIFFile(QString& path, QVariant& reports, qint16 mode, qint32& resolution,
+                                        QString reserved);
+    Q_INVOKABLE bool SaveMultiToTxtFile(QString& path, QVariant& reports, qint16 mode);
+    // The page count of one report, given by its specifier or its code; 0 for an unknown report.
+    Q_INVOKABLE void GetTotalPageCount(QVariant report, qint32& pageCount);
+
+private:
+    // The pages of the listed reports; nothing for a list that names an unknown report or none.
+    std::optional<QList<ReportPage>> pagesFor(const QVariant& reports) const;
+
+    CalculatedCase calculated_;
+};

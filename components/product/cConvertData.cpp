@@ -1,0 +1,86 @@
+#include "cConvertData.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/text/VbString.h"
+
+namespace {
+
+bool isNumber(const QString& value)
+{
+    try {
+        text::toDouble(value);
+        return true;
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+// Why the fields make no case; empty when they do.
+QString faultOf(const Fields& fields)
+{
+    if (fields.value(QStringLiteral("POLICY")).isEmpty())
+        return QStringLiteral("Record has no POLICY.");
+    for (const char* name : {"AGE", "FACEAMOUNT", "PREMIUM"}) {
+        if (!isNumber(fields.value(QLatin1StringView(name))))
+            return QStringLiteral("%1 is not a number.").arg(QLatin1StringView(name));
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<Fields> cConvertData::recordFields(qint32 inputType, const QString& record) const
+{
+    switch (inputType) {
+    case 2: return sectionedFields(record);
+    case 3: return fixedFields(record, fixedLayout_);
+    case 4: return taggedFields(record);
+    default: return std::nullopt;
+    }
+}
+
+void cConvertData::ConvertRecord(qint32 inputType, qint32, qint32, QString record, qint32, qint32, qint32,
+                                 QString& caseText, qint32& failed)
+{
+    const std::optional<Fields> read = recordFields(inputType, record);
+    Fields fields = defaults_;
+    if (read)
+        fields.insert(*read);
+    QString fault;
+    if (!read)
+        fault = QStringLiteral("Input type %1 cannot be converted.").arg(inputType);
+    else if (!caseTemplate_)
+        fault = QStringLiteral("No QuorXML template.");
+    else
+        fault = faultOf(fields);
+    if (!fault.isEmpty()) {
+        caseText = fault + QStringLiteral(" Policy=") + fields.value(QStringLiteral("POLICY")) + u' ';
+        failed = 1;
+        return;
+    }
+    caseText = caseTemplate_->fill(fields);
+    failed = 0;
+}
+
+void cConvertData::SetQuorXmlTemplate(QString templateText, qint32& failed)
+{
+    caseTemplate_ = CaseTemplate::parse(templateText);
+    fixedLayout_.clear();
+    defaults_.clear();
+    failed = caseTemplate_ ? 0 : 1;
+}
+
+void cConvertData::SetAsciiTemplate(QString templateText, qint32& failed)
+{
+    const std::optional<FixedLayout> layout = parseFixedLayout(templateText);
+    fixedLayout_ = layout.value_or(FixedLayout {});
+    failed = layout ? 0 : 1;
+}
+
+void cConvertData::SetXmlTemplate(QString templateText, qint32& failed)
+{
+    const std::optional<Fields> defaults = parseFieldDefaults(templateText);
+    if (defaults)
+        defaults_.insert(*defaults);
+    failed = defaults ? 0 : 1;
+}

@@ -1,0 +1,92 @@
+#include "ProductSession.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace product_testing {
+
+QString caseDocument(const CaseFacts& facts)
+{
+    QString reports;
+    for (int code : facts.reports)
+        reports += QStringLiteral("<IEWREPORT CODE=\"%1\"/>").arg(code);
+    return QStringLiteral("<TANDREL VERSION=\"1.00\"><DATA><SCENEPOINTERS PROSPECTID=\"1\"/>"
+                          "<PERSON PERSONID=\"1\" FIRSTNAME=\"%1\" MIDDLEINITIAL=\"%2\" LASTNAME=\"%3\" AGE=\"%4\"/>"
+                          "<IEWSCENE POLICYNUMBER=\"%5\"><NAMEDVALUES/></IEWSCENE>"
+                          "<COMMONSCENE PRODUCTID=\"%6\" FACEAMOUNT=\"%7\" PREMIUM=\"%8\"/>%9</DATA></TANDREL>")
+        .arg(facts.firstName, facts.middleInitial, facts.lastName, facts.age, facts.policy, facts.product,
+             facts.faceAmount, facts.premium, reports);
+}
+
+void registerProduct()
+{
+    com::registerLibrary(QStringLiteral(JUB_PRODUCT_LIBRARY), false);
+}
+
+com::Object createEngine()
+{
+    com::Object engine = com::createObject(QStringLiteral("JubControlObject2.CApplication"));
+    QVariantList open {QVariant(), QString(), QStringLiteral("Jub"), 0};
+    com::call(engine.get(), QStringLiteral("OpenEngine"), open);
+    QVariantList optionEx {1, open[3]};
+    com::call(engine.get(), QStringLiteral("SetOptionEx"), optionEx);
+    com::call(engine.get(), QStringLiteral("SetOption"), QVariantList {1});
+    return engine;
+}
+
+com::Object createConverter()
+{
+    return com::createObject(QStringLiteral("JubConvert.cConvertData"));
+}
+
+Calculation calculate(QObject* engine, const QString& caseText)
+{
+    Calculation result;
+    QVariantList import {caseText, 0, 268435456, 0};
+    com::call(engine, QStringLiteral("ImportCase"), import);
+    result.importFlag = import[3].toInt();
+    QVariantList calculation {1, QVariant(), import[1]};
+    com::call(engine, QStringLiteral("CalculateCase"), calculation);
+    result.calculateFlag = calculation[2].toInt();
+    QVariantList get {1, QVariant(), 0, 0, 0, 0};
+    com::call(engine, QStringLiteral("GetReportObject"), get);
+    if (get[5].toInt() == 0)
+        result.reportObject = get[1].value<com::Object>();
+    return result;
+}
+
+bool savePdf(QObject* report, const QString& path, const QStringList& reports)
+{
+    QVariantList args {path, reports, qint16(1), QString()};
+    return com::call(report, QStringLiteral("SaveMultiToPDFFile"), args).toBool();
+}
+
+bool saveTif(QObject* report, const QString& path, const QStringList& reports, int dpi)
+{
+    QVariantList args {path, reports, qint16(1), dpi, QString()};
+    return com::call(report, QStringLiteral("SaveMultiToTIFFile"), args).toBool();
+}
+
+bool saveText(QObject* report, const QString& path, const QStringList& reports)
+{
+    QVariantList args {path, reports, qint16(1)};
+    return com::call(report, QStringLiteral("SaveMultiToTxtFile"), args).toBool();
+}
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+int pdfPageCount(const QString& hostPath)
+{
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(runTool(QStringLiteral("pdfinfo"), {hostPath}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+}  // namespace product_testing

@@ -1,0 +1,51 @@
+#pragma once
+// For the product component tests: the component library registered in the test's store and its
+// classes created and called as the batch does, late-bound by name.
+
+#include "platform/com/Com.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace product_testing {
+
+struct CaseFacts {
+    QString policy = QStringLiteral("P1");
+    QString firstName = QStringLiteral("Ann");
+    QString middleInitial = QStringLiteral("B");
+    QString lastName = QStringLiteral("Lee");
+    QString age = QStringLiteral("35");
+    QString product = QStringLiteral("UL100");
+    QString faceAmount = QStringLiteral("250000");
+    QString premium = QStringLiteral("2400.00");
+    QList<int> reports {3, 5};
+};
+
+// A case document with those facts, in the shape of a type-1 case.
+QString caseDocument(const CaseFacts& facts);
+
+// Registers the library (JUB_PRODUCT_LIBRARY) in the test's store.
+void registerProduct();
+com::Object createEngine();     // set up as the batch sets it up
+com::Object createConverter();
+
+// The failure flag of ImportCase, of CalculateCase after it, and the report object when both
+// succeeded (null otherwise).
+struct Calculation {
+    int importFlag = -1;
+    int calculateFlag = -1;
+    com::Object reportObject;
+};
+Calculation calculate(QObject* engine, const QString& caseText);
+
+// A report object's save by name (SaveMultiToPDFFile, SaveMultiToTIFFile, SaveMultiToTxtFile).
+bool savePdf(QObject* report, const QString& path, const QStringList& reports);
+bool saveTif(QObject* report, const QString& path, const QStringList& reports, int dpi = 200);
+bool saveText(QObject* report, const QString& path, const QStringList& reports);
+
+// A program's standard output (bounded wait); empty when it did not end well.
+QString runTool(const QString& program, const QStringList& arguments);
+int pdfPageCount(const QString& hostPath);
+
+}  // namespace product_testing

@@ -1,0 +1,215 @@
+// The report object's files, read back with the PDF tools and libtiff.
+
+#include "ProductSession.h"
+
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <tiffio.h>
+
+using namespace product_testing;
+using testing_support::TestEnvironment;
+
+namespace {
+
+const QStringList basicAndSummary {QStringLiteral("3;Basic Illustration"), QStringLiteral("5;Policy Summary")};
+
+class ReportOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registerProduct();
+        engine = createEngine();
+        CaseFacts facts;
+        facts.firstName = QStringLiteral("Zoë");
+        facts.lastName = QStringLiteral("Brontë");
+        report = calculate(engine.get(), caseDocument(facts)).reportObject;
+        ASSERT_TRUE(report);
+        folder = environment.root() + QStringLiteral("/out");
+        QDir().mkpath(folder);
+    }
+
+    QString path(const char* name) const { return folder + u'/' + QLatin1String(name); }
+    QStringList folderEntries() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+    TestEnvironment environment;
+    com::Object engine;
+    com::Object report;
+    QString folder;
+};
+
+TEST_F(ReportOutputTest, PdfHoldsEveryPageAsText)
+{
+    ASSERT_TRUE(savePdf(report.get(), path("case.pdf"), basicAndSummary));
+    EXPECT_EQ(pdfPageCount(path("case.pdf")), 4);
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path("case.pdf")});
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792 pts (letter)"))) << info.toStdString();
+    const QString fonts = runTool(QStringLiteral("pdffonts"), {path("case.pdf")});
+    EXPECT_TRUE(fonts.contains(QStringLiteral("DejaVuSans"))) << fonts.toStdString();
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("case.pdf"), QStringLiteral("-")});
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Policy P1 - Zoë B Brontë - UL100 - Page %1 of 4").arg(i + 1)))
+            << pages[i].toStdString();
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Basic Illustration")));
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("Policy Summary")));
+}
+
+struct TifPage {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, compression = 0, unit = 0;
+    float xResolution = 0, yResolution = 0;
+    int blackRows = 0;
+};
+
+QList<TifPage> readTif(const QString& hostPath)
+{
+    QList<TifPage> pages;
+    TIFF* tif = TIFFOpen(hostPath.toLocal8Bit().constData(), "r");
+    if (!tif)
+        return pages;
+    do {
+        TifPage page;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &page.bits);
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &page.compression);
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &page.xResolution);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &page.yResolution);
+        TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &page.unit);
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < page.height; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
+                break;
+            if (std::any_of(row.begin(), row.end(), [](uint8_t bits) { return bits != 0; }))
+                ++page.blackRows;
+        }
+        pages.append(page);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}
+
+TEST_F(ReportOutputTest, TifHoldsEveryPageAsAG4ImageAtTheResolution)
+{
+    const struct {
+        int dpi;
+        uint32_t width, height;
+    } rows[] = {{200, 1700, 2200}, {300, 2550, 3300}};
+    for (const auto& row : rows) {
+        ASSERT_TRUE(saveTif(report.get(), path("case.tif"), basicAndSummary, row.dpi)) << row.dpi;
+        const QList<TifPage> pages = readTif(path("case.tif"));
+        ASSERT_EQ(pages.size(), 4) << row.dpi;
+        for (const TifPage& page : pages) {
+            EXPECT_EQ(page.width, row.width);
+            EXPECT_EQ(page.height, row.height);
+            EXPECT_EQ(page.bits, 1);
+            EXPECT_EQ(page.compression, COMPRESSION_CCITTFAX4);
+            EXPECT_EQ(page.unit, RESUNIT_INCH);
+            EXPECT_FLOAT_EQ(page.xResolution, float(row.dpi));
+            EXPECT_FLOAT_EQ(page.yResolution, float(row.dpi));
+            // Drawn: the heading, its rule and the text; mostly white paper.
+            EXPECT_GT(page.blackRows, 100) << row.dpi;
+            EXPECT_LT(page.blackRows, int(page.height) * 3 / 4) << row.dpi;
+        }
+    }
+}
+
+TEST_F(ReportOutputTest, TextHoldsTheLinesInWindows1252)
+{
+    ASSERT_TRUE(saveText(report.get(), path("case.txt"), basicAndSummary));
+    const QByteArray bytes = TestEnvironment::readFile(path("case.txt"));
+    const QList<QByteArray> pages = bytes.split('\f');
+    ASSERT_EQ(pages.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(pages[i].startsWith("Policy P1 - Zo\xEB B Bront\xEB - UL100 - Page " + QByteArray::number(i + 1) + " of 4\r\n"));
+        EXPECT_TRUE(pages[i].endsWith("\r\n"));
+    }
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    EXPECT_TRUE(pages[3].contains("Policy Summary\r\n"));
+}
+
+TEST_F(ReportOutputTest, ANewFileReplacesTheOldOneWhole)
+{
+    environment.writeFile(path("case.txt"), "old");
+    ASSERT_TRUE(saveText(report.get(), path("case.txt"), {QStringLiteral("5;Policy Summary")}));
+    EXPECT_TRUE(TestEnvironment::readFile(path("case.txt")).startsWith("Policy P1"));
+    EXPECT_EQ(folderEntries(), QStringList {QStringLiteral("case.txt")});
+}
+
+TEST_F(ReportOutputTest, NothingIsWrittenForAListWithoutKnownReportsOrAPathThatCannotBeWritten)
+{
+    const struct {
+        const char* what;
+        QStringList reports;
+        QString path;
+    } rows[] = {
+        {"an unknown report", {QStringLiteral("3;Basic Illustration"), QStringLiteral("9;Unknown report")}, {}},
+        {"only code 0", {QStringLiteral("0")}, {}},
+        {"an empty list", {}, {}},
+        {"a specifier without a code", {QStringLiteral("Basic Illustration")}, {}},
+        {"a missing folder", basicAndSummary, QStringLiteral("/missing/case")},
+        {"no path", basicAndSummary, QStringLiteral("-")},
+    };
+    for (const auto& row : rows) {
+        const QString base = row.path.isEmpty() ? path("case") : row.path == u"-" ? QString() : row.path;
+        const auto target = [&](const char* extension) { return base.isEmpty() ? base : base + QLatin1String(extension); };
+        EXPECT_FALSE(savePdf(report.get(), target(".pdf"), row.reports)) << row.what;
+        EXPECT_FALSE(saveTif(report.get(), target(".tif"), row.reports)) << row.what;
+        EXPECT_FALSE(saveText(report.get(), target(".txt"), row.reports)) << row.what;
+        EXPECT_EQ(folderEntries(), QStringList()) << row.what;
+    }
+}
+
+TEST_F(ReportOutputTest, ReportsWithCodeZeroBesideThemAreWritten)
+{
+    ASSERT_TRUE(savePdf(report.get(), path("case.pdf"), {QStringLiteral("0"), QStringLiteral("7;Premium Schedule")}));
+    EXPECT_EQ(pdfPageCount(path("case.pdf")), 2);
+}
+
+// A file size limit stands for a full disk: every write past it fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+
+private:
+    rlimit old_ {};
+};
+
+TEST_F(ReportOutputTest, AFullDiskLeavesTheOldFileAndNoPartOfTheNewOne)
+{
+    for (const char* name : {"case.pdf", "case.tif", "case.txt"})
+        environment.writeFile(path(name), "old");
+    {
+        FileSizeLimit limit(2000);
+        EXPECT_FALSE(savePdf(report.get(), path("case.pdf"), basicAndSummary));
+        EXPECT_FALSE(saveTif(report.get(), path("case.tif"), basicAndSummary));
+        EXPECT_FALSE(saveText(report.get(), path("case.txt"), basicAndSummary));
+    }
+    for (const char* name : {"case.pdf", "case.tif", "case.txt"})
+        EXPECT_EQ(TestEnvironment::readFile(path(name)), QByteArray("old")) << name;
+    EXPECT_EQ(folderEntries().size(), 3);
+}
+
+TEST_F(ReportOutputTest, AResolutionOutOfRangeWritesNothing)
+{
+    for (int dpi : {0, -200, 1201})
+        EXPECT_FALSE(saveTif(report.get(), path("case.tif"), basicAndSummary, dpi)) << dpi;
+    EXPECT_EQ(folderEntries(), QStringList());
+}
+
+}  // namespace
