@@ -82,6 +82,6 @@ qint32 CMacroManager::Count() const
 const CMacroEntry* CMacroManager::GetMacroByIndex(qint32 idx) const
 {
     if (idx < 0 || idx > upperBound_)
-        throw rt::RuntimeError(9, QStringLiteral("Subscript out of range"));
+        rt::raise(rt::err::SubscriptOutOfRange);
     return idx < count_ ? &entries_[idx] : nullptr;
 }

@@ -115,7 +115,7 @@ qint16 Request::parse(const QString& request)
     const QStringList pieces = requestLine.split(u' ');
     serverVariables_->addValue(pieces.first(), QStringLiteral("REQUEST_METHOD"));
     if (pieces.size() < 2)
-        throw rt::RuntimeError(9, QStringLiteral("Subscript out of range"));
+        rt::raise(rt::err::SubscriptOutOfRange);
     const QString& target = pieces[1];
 
     QStringView path = target;
