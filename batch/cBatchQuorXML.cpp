@@ -1,0 +1,137 @@
+#include "batch/cBatchQuorXML.h"
+
+#include "batch/DomLookup.h"
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
+#include "platform/text/Ansi.h"
+#include "platform/text/VbString.h"
+
+#include <QDomNodeList>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+// The file is written in the ANSI code page, so it must say so: a declaration naming another
+// encoding (or none, which means UTF-8) would make any XML reader misread letters such as "ë".
+const QString kFileDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>)");
+
+QString fullNameOf(const QDomElement& person)
+{
+    using DomLookup::attributeOf;
+    QString name = attributeOf(person, QStringLiteral("FIRSTNAME"));
+    const QString initial = text::trimBlanks(attributeOf(person, QStringLiteral("MIDDLEINITIAL")));
+    if (!initial.isEmpty())
+        name += u' ' + initial;
+    name += u' ' + attributeOf(person, QStringLiteral("LASTNAME"));
+    return text::trimBlanks(name);
+}
+
+// The first PERSON whose PERSONID is the prospect id (a missing PERSONID counts as empty).
+QDomElement prospectOf(const QDomElement& root, const QString& prospectId)
+{
+    const QDomNodeList persons = root.elementsByTagName(QStringLiteral("PERSON"));
+    for (int i = 0; i < persons.size(); ++i) {
+        const QDomElement person = persons.item(i).toElement();
+        if (person.attribute(QStringLiteral("PERSONID")) == prospectId)
+            return person;
+    }
+    return {};
+}
+
+bool isDeclaration(const QDomNode& node)
+{
+    return node.isProcessingInstruction() && node.toProcessingInstruction().target() == QLatin1String("xml");
+}
+
+}  // namespace
+
+qint32 cBatchQuorXML::LoadCase(const QString& caseText)
+{
+    everLoaded_ = true;
+    document_ = QDomDocument();
+    root_ = QDomElement();
+    fullName_.clear();
+    policyNumber_.clear();
+
+    QDomDocument document;
+    if (!document.setContent(caseText))
+        return -1;
+    document_ = document;
+    root_ = document_.documentElement();
+    const QDomElement scenePointers = DomLookup::nthElement(root_, QStringLiteral("SCENEPOINTERS"), 1);
+    const QDomElement person = prospectOf(root_, DomLookup::attributeOf(scenePointers, QStringLiteral("PROSPECTID")));
+    if (!person.isNull())
+        fullName_ = fullNameOf(person);
+    policyNumber_ = GetAttribute(QStringLiteral("IEWSCENE"), QStringLiteral("POLICYNUMBER"), 1);
+    return scenePointers.isNull() ? 1 : 0;
+}
+
+QDomElement cBatchQuorXML::FindElement(const QString& tagName, qint32 occurrence) const
+{
+    const qsizetype slash = tagName.indexOf(u'/');
+    if (slash < 0)
+        return DomLookup::nthElement(root_, tagName, occurrence);
+    return DomLookup::nthElement(root_, tagName.mid(slash + 1), occurrence, tagName.left(slash));
+}
+
+QString cBatchQuorXML::GetValue(const QString& tagName, qint32 occurrence) const
+{
+    return DomLookup::textOf(FindElement(tagName, occurrence));
+}
+
+QString cBatchQuorXML::GetAttribute(const QString& tagName, const QString& attributeName, qint32 occurrence) const
+{
+    return DomLookup::attributeOf(FindElement(tagName, occurrence), attributeName);
+}
+
+void cBatchQuorXML::SetAttribute(const QString& tagName, const QString& attributeName, const QString& value)
+{
+    QDomElement element = FindElement(tagName, 1);
+    if (!element.isNull())
+        element.setAttribute(text::toUpper(attributeName), value);
+}
+
+QString cBatchQuorXML::XmlText() const
+{
+    return document_.toString(-1);
+}
+
+QList<qint32> cBatchQuorXML::ReportCodes() const
+{
+    const QDomNodeList reports = root_.elementsByTagName(QStringLiteral("IEWREPORT"));
+    if (reports.isEmpty())
+        return {3};
+    QList<qint32> codes{0};
+    for (int i = 0; i < reports.size(); ++i) {
+        const QString code = reports.item(i).toElement().attribute(QStringLiteral("CODE"));
+        if (code.isEmpty())
+            continue;
+        if (codes.size() <= i)
+            codes.resize(i + 1);
+        codes[i] = text::toInt32(code);
+    }
+    return codes;
+}
+
+bool cBatchQuorXML::SaveToFile(const QString& path) const
+{
+    if (!everLoaded_)
+        return true;
+    QString content;
+    QTextStream stream(&content);
+    for (QDomNode node = document_.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (!isDeclaration(node))
+            node.save(stream, -1);
+    }
+    stream.flush();
+    if (!content.isEmpty())
+        content.prepend(kFileDeclaration);
+    const QByteArray bytes = text::toAnsi(content + QStringLiteral("\r\n"));
+
+    QSaveFile file(fs::toHostPath(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))
+        rt::raise(rt::err::PathFileAccessError, path);
+    return false;
+}
