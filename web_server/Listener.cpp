@@ -48,17 +48,6 @@ void raiseDescriptorLimit()
     });
 }
 
-// Position of an ASCII needle in the haystack, ignoring case; -1 when absent.
-qsizetype indexOfNoCase(QByteArrayView haystack, QByteArrayView needle)
-{
-    const char first = char(needle.front() | 0x20);
-    for (qsizetype i = 0; i + needle.size() <= haystack.size(); ++i)
-        if (char(haystack[i] | 0x20) == first
-            && haystack.sliced(i, needle.size()).compare(needle, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
 QByteArrayView trimSpaces(QByteArrayView text)
 {
     while (!text.isEmpty() && text.front() == ' ')
@@ -78,6 +67,38 @@ bool isDecimalNumber(QByteArrayView text)
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// How a request head says where its body ends.
+struct HeadFraming {
+    QByteArrayView contentLength;  // the Content-Length value, trimmed; null when there is none
+    // Content-Length twice with different values, or any Transfer-Encoding (which always
+    // announces a body, in a framing this server does not read).
+    bool ambiguous = false;
+};
+
+// The header fields are the lines after the request line; a field is known by its name alone,
+// so "content-length" in the URL or in another field's value is no Content-Length.
+HeadFraming readFraming(QByteArrayView head)
+{
+    HeadFraming framing;
+    qsizetype lineStart = head.indexOf(QByteArrayView("\r\n")) + 2;
+    for (qsizetype lineEnd; (lineEnd = head.indexOf(QByteArrayView("\r\n"), lineStart)) > lineStart; lineStart = lineEnd + 2) {
+        const QByteArrayView line = head.sliced(lineStart, lineEnd - lineStart);
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArrayView name = line.first(colon).trimmed();
+        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+            framing.ambiguous = true;
+        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            const QByteArrayView value = trimSpaces(line.sliced(colon + 1));
+            if (!framing.contentLength.isNull() && framing.contentLength != value)
+                framing.ambiguous = true;
+            framing.contentLength = value.isNull() ? QByteArrayView("") : value;
+        }
+    }
+    return framing;
 }
 
 }  // namespace
@@ -100,11 +121,17 @@ struct Listener::Socket final : EventLoop::Watcher {
     std::size_t bodyBytes = 0;    // the declared body length (0 for a negative one)
     std::size_t scannedTo = 0;    // the blank line is not in the bytes before this
     std::size_t requestBytes = 0; // the complete request being processed
-    Clock::time_point lastProgress;
+    qint64 reservedBody = 0;      // this request's part of the bodies being received
+    Clock::time_point headStarted;   // first byte of the head being received
+    Clock::time_point lastProgress;  // last bytes of a body, or the failure reply of a closing one
+    Clock::time_point idleSince;     // connected, or the last reply went out
+    Clock::time_point lastSent;      // the client last took reply bytes
 
     ByteBuffer output;
     bool waitingToSend = false;
     bool writeShut = false;
+    bool peerClosed = false;  // the client sends no more; what it sent is still answered
+    std::uint64_t queuedBytes = 0;  // reply bytes ever queued on this connection
 };
 
 Listener::Listener(EventLoop& loop, ListenerSettings settings)
@@ -181,9 +208,8 @@ bool Listener::init(qint16& port)
     }
     element.state = sckListening;
     acceptPaused_ = false;
-    const auto interval = std::clamp(
-        std::chrono::duration_cast<std::chrono::milliseconds>(settings_.partialRequestTimeout / 4),
-        std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
+    const auto shortest = std::min({settings_.headTimeout, settings_.bodyTimeout, settings_.idleTimeout, settings_.sendTimeout});
+    const auto interval = std::clamp(shortest / 4, std::chrono::milliseconds(10), std::chrono::milliseconds(1000));
     sweepTimer_ = loop_.addTimer(interval, [this] { sweep(); });
     return true;
 }
@@ -207,6 +233,13 @@ int Listener::socketState(qint16 Index) const
     if (Index < 0 || Index >= qsizetype(httpListener.size()))
         return sckClosed;
     return httpListener[Index]->state;
+}
+
+qsizetype Listener::bufferedBytes(qint16 Index) const
+{
+    if (Index < 1 || Index >= qsizetype(httpListener.size()))
+        return 0;
+    return qsizetype(httpListener[Index]->sRequestBuf.size());
 }
 
 void Listener::closeListening()
@@ -253,10 +286,8 @@ void Listener::onWritable(Socket& socket)
 {
     flush(socket);
     // Requests held back while the client was not reading are answered now.
-    if (socket.state == sckConnected && !socket.waitingToSend) {
-        assemble(socket);
-        flush(socket);
-    }
+    if (socket.state == sckConnected && !socket.waitingToSend)
+        serve(socket);
 }
 
 void Listener::pauseAccepting()
@@ -330,9 +361,10 @@ void Listener::acceptOn(int fd)
     socket.state = sckConnected;
     socket.writeShut = false;
     socket.waitingToSend = false;
+    socket.peerClosed = false;
     clearSlot(socket);
     socket.output.clear();
-    socket.lastProgress = Clock::now();
+    socket.idleSince = socket.lastSent = Clock::now();
 }
 
 void Listener::onData(Socket& socket)
@@ -346,14 +378,33 @@ void Listener::onData(Socket& socket)
         return;
     }
     if (count == 0) {
-        closeSocket(socket);  // the client closed the connection
-        return;
+        // The client sends no more: the requests it sent before are still answered.
+        socket.peerClosed = true;
+        updateInterest(socket);
+    } else {
+        const auto now = Clock::now();
+        if (socket.sRequestBuf.empty())
+            socket.headStarted = now;
+        socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
+        socket.lastProgress = now;
     }
-    socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
-    socket.lastProgress = Clock::now();
-    assemble(socket);
-    if (socket.state != sckClosed)
+    serve(socket);
+}
+
+void Listener::serve(Socket& socket)
+{
+    // Each round answers what fits below the output's high-water mark; the next round runs
+    // once that has gone out, or when the client has read enough of it (onWritable).
+    while (assemble(socket) && socket.state == sckConnected) {
         flush(socket);
+        if (socket.state != sckConnected || socket.waitingToSend)
+            return;
+    }
+    if (socket.state == sckConnected)
+        flush(socket);
+    // A client that has half-closed gets every reply, then the close.
+    if (socket.peerClosed && socket.state == sckConnected && !socket.waitingToSend && socket.output.empty())
+        closeSocket(socket);
 }
 
 void Listener::drain(Socket& socket)
@@ -363,18 +414,21 @@ void Listener::drain(Socket& socket)
         closeSocket(socket);
 }
 
-void Listener::assemble(Socket& socket)
+bool Listener::assemble(Socket& socket)
 {
     // Each pass answers one request; bytes after it (a pipelined request) are the next pass's.
-    while (socket.state == sckConnected && socket.output.size() < OutputHighWater) {
+    while (socket.state == sckConnected) {
+        if (socket.output.size() >= OutputHighWater)
+            return true;
         if (!socket.headComplete && !completeHead(socket))
-            return;
+            return false;
         const std::size_t bodyHere = socket.sRequestBuf.size() - socket.headBytes;
         socket.lBodyReceived = qint32(std::min<std::size_t>(bodyHere, INT32_MAX));
         if (bodyHere < socket.bodyBytes)
-            return;
+            return false;
         dispatch(socket, socket.headBytes + socket.bodyBytes);
     }
+    return false;
 }
 
 bool Listener::completeHead(Socket& socket)
@@ -396,8 +450,13 @@ bool Listener::completeHead(Socket& socket)
     const QByteArrayView head = received.first(headBytes);
     socket.headBytes = std::size_t(headBytes);
 
-    const qsizetype found = indexOfNoCase(head, "CONTENT-LENGTH");
-    if (found < 0) {
+    const HeadFraming framing = readFraming(head);
+    if (framing.ambiguous) {
+        // Two ways to tell where the body ends: a proxy in front may have read it the other way.
+        failAndClose(socket);
+        return false;
+    }
+    if (framing.contentLength.isNull()) {
         if (head.first(std::min<qsizetype>(3, head.size())).compare("GET", Qt::CaseInsensitive) == 0) {
             socket.headComplete = true;
             socket.bodyBytes = 0;
@@ -407,9 +466,7 @@ bool Listener::completeHead(Socket& socket)
         clearSlot(socket);
         return false;
     }
-    const qsizetype colon = head.indexOf(':', found);
-    const qsizetype cr = colon < 0 ? -1 : head.indexOf('\r', colon);
-    const QByteArrayView value = trimSpaces(cr < 0 ? QByteArrayView() : head.sliced(colon + 1, cr - colon - 1));
+    const QByteArrayView value = framing.contentLength;
     const bool number = isDecimalNumber(value);
     bool inRange = false;
     const qint64 declared = number ? value.toLongLong(&inRange) : 0;
@@ -421,9 +478,14 @@ bool Listener::completeHead(Socket& socket)
         return false;
     }
     const qint64 limit = std::min<qint64>(settings_.maxBodyBytes, INT32_MAX);
-    if (!inRange || declared > limit) {
+    if (!inRange || declared > limit
+        || (declared > 0 && bufferedBodyBytes_ + declared > settings_.maxBufferedBodyBytes)) {
         failAndClose(socket);
         return false;
+    }
+    if (declared > 0) {
+        socket.reservedBody = declared;
+        bufferedBodyBytes_ += declared;
     }
     socket.lContentLength = qint32(declared);
     socket.bodyBytes = declared > 0 ? std::size_t(declared) : 0;
@@ -435,18 +497,35 @@ void Listener::dispatch(Socket& socket, qsizetype requestBytes)
 {
     const qint16 index = socket.index;
     socket.requestBytes = std::size_t(requestBytes);
+    const std::uint64_t queuedBefore = socket.queuedBytes;
+    bool failed = true;
     try {
         processRequest(index);
+        failed = false;
     } catch (const rt::RuntimeError& error) {
         qWarning() << "web server: request on connection" << index << "failed:" << error.description();
     } catch (const std::exception& error) {
         qWarning("web server: request on connection %d failed: %s", int(index), error.what());
+    } catch (...) {
+        qWarning("web server: request on connection %d failed", int(index));
     }
     // The request may have closed its connection, or stopped the whole server.
     if (index >= qsizetype(httpListener.size()) || httpListener[index].get() != &socket
         || socket.state != sckConnected)
         return;
+    if (failed) {
+        // The client is told at once rather than left waiting; a reply that failed half-way
+        // cannot be taken back, so its connection ends after what went before it.
+        if (socket.queuedBytes == queuedBefore) {
+            PutErr(index, QStringLiteral("error"), 500);
+        } else {
+            endAfterOutput(socket);
+            return;
+        }
+    }
+    releaseBody(socket);
     socket.sRequestBuf.consume(socket.requestBytes);
+    socket.headStarted = Clock::now();  // of the next request, whose first bytes may be here
     socket.requestBytes = 0;
     socket.headComplete = false;
     socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
@@ -460,8 +539,15 @@ QByteArrayView Listener::takeRequest(qint16 Index)
     return socket.sRequestBuf.view().first(qsizetype(socket.requestBytes));
 }
 
+void Listener::releaseBody(Socket& socket)
+{
+    bufferedBodyBytes_ -= socket.reservedBody;
+    socket.reservedBody = 0;
+}
+
 void Listener::clearSlot(Socket& socket)
 {
+    releaseBody(socket);
     socket.sRequestBuf.clear();
     socket.lContentLength = socket.lBodyReceived = 0;
     socket.headComplete = false;
@@ -471,6 +557,11 @@ void Listener::clearSlot(Socket& socket)
 void Listener::failAndClose(Socket& socket)
 {
     PutErr(socket.index, QStringLiteral("error"), 500);
+    endAfterOutput(socket);
+}
+
+void Listener::endAfterOutput(Socket& socket)
+{
     clearSlot(socket);
     socket.state = sckClosing;
     socket.lastProgress = Clock::now();
@@ -479,11 +570,13 @@ void Listener::failAndClose(Socket& socket)
 
 void Listener::flush(Socket& socket)
 {
+    const bool hadOutput = !socket.output.empty();
     while (!socket.output.empty()) {
         const QByteArrayView pending = socket.output.view();
         const ssize_t sent = ::send(socket.fd, pending.data(), std::size_t(pending.size()), MSG_NOSIGNAL);
         if (sent > 0) {
             socket.output.consume(std::size_t(sent));
+            socket.lastSent = Clock::now();
             continue;
         }
         if (sent < 0 && errno == EINTR)
@@ -491,6 +584,7 @@ void Listener::flush(Socket& socket)
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             if (!socket.waitingToSend) {
                 socket.waitingToSend = true;
+                socket.lastSent = Clock::now();
                 updateInterest(socket);
             }
             return;
@@ -501,7 +595,11 @@ void Listener::flush(Socket& socket)
     if (socket.waitingToSend) {
         socket.waitingToSend = false;
         updateInterest(socket);
+        // Requests that waited behind the reply are timed from now on.
+        socket.headStarted = socket.lastProgress = Clock::now();
     }
+    if (hadOutput)
+        socket.idleSince = socket.lastSent;
     if (socket.state == sckClosing && !socket.writeShut) {
         ::shutdown(socket.fd, SHUT_WR);
         socket.writeShut = true;
@@ -510,8 +608,9 @@ void Listener::flush(Socket& socket)
 
 void Listener::updateInterest(Socket& socket)
 {
-    // While a reply waits for the client to read, its next requests wait too.
-    const bool readable = socket.state == sckClosing || !socket.waitingToSend;
+    // While a reply waits for the client to read, its next requests wait too; after the
+    // client's half-close there is nothing more to read.
+    const bool readable = socket.state == sckClosing || (!socket.waitingToSend && !socket.peerClosed);
     loop_.modify(socket.fd, &socket, readable, socket.waitingToSend);
 }
 
@@ -534,13 +633,23 @@ void Listener::sweep()
 {
     resumeAccepting();
     const auto now = Clock::now();
+    const auto lingerBound = std::min<Clock::duration>(LingerAfterFailure, settings_.headTimeout);
     for (std::size_t i = 1; i < httpListener.size(); ++i) {
         Socket& socket = *httpListener[i];
-        if (socket.state == sckConnected && !socket.sRequestBuf.empty() && !socket.waitingToSend
-            && now - socket.lastProgress >= settings_.partialRequestTimeout)
-            closeSocket(socket);
-        else if (socket.state == sckClosing
-                 && now - socket.lastProgress >= std::min<Clock::duration>(LingerAfterFailure, settings_.partialRequestTimeout))
+        bool expired = false;
+        if (socket.state == sckClosing) {
+            expired = now - socket.lastProgress >= lingerBound;
+        } else if (socket.state == sckConnected) {
+            if (socket.waitingToSend)
+                expired = now - socket.lastSent >= settings_.sendTimeout;
+            else if (socket.headComplete)
+                expired = now - socket.lastProgress >= settings_.bodyTimeout;
+            else if (!socket.sRequestBuf.empty())
+                expired = now - socket.headStarted >= settings_.headTimeout;
+            else if (socket.output.empty())
+                expired = now - socket.idleSince >= settings_.idleTimeout;
+        }
+        if (expired)
             closeSocket(socket);
     }
 }
@@ -570,6 +679,7 @@ void Listener::send(qint16 Index, QByteArrayView bytes)
     if (socket.output.empty())
         unsent_.push_back(Index);
     socket.output.append(bytes);
+    socket.queuedBytes += std::size_t(bytes.size());
 }
 
 void Listener::send(qint16 Index, QStringView text)

@@ -28,8 +28,18 @@ struct ListenerSettings {
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     // A declared body longer than this is answered 500 and the connection closed.
     qint64 maxBodyBytes = 64 * 1024 * 1024;
-    // A connection holding part of a request that has not grown for this long is closed.
-    std::chrono::milliseconds partialRequestTimeout {60'000};
+    // The bodies being received on all connections together: a body that would pass this is
+    // answered 500 and its connection closed, so many large uploads cannot exhaust memory.
+    qint64 maxBufferedBodyBytes = qint64(256) * 1024 * 1024;
+    // Each bound closes only the connection that passes it:
+    // a request head must be whole within this time of its first byte;
+    std::chrono::milliseconds headTimeout {60'000};
+    // a body must grow at least once in this time;
+    std::chrono::milliseconds bodyTimeout {60'000};
+    // a connection must send a request within this time of connecting or of its last reply;
+    std::chrono::milliseconds idleTimeout {75'000};
+    // a reply must be taken by the client, at least in part, within this time.
+    std::chrono::milliseconds sendTimeout {60'000};
 };
 
 class Listener {
@@ -71,12 +81,15 @@ public:
     void closeAllSockets();
 
     int socketState(qint16 Index) const;
+    // Bytes received on connection `Index` that are not yet answered.
+    qsizetype bufferedBytes(qint16 Index) const;
     // The port element 0 listens on (the one the system picked for port 0); 0 when not listening.
     quint16 localPort() const;
 
 protected:
     // A whole request is in the buffer of connection `Index`. The override takes it with
     // takeRequest and answers it; bytes that follow it (a pipelined request) stay for the next.
+    // When it throws before replying, the client is answered 500 "error".
     virtual void processRequest(qint16 Index) = 0;
 
     // The bytes of the complete request on `Index`, valid until processRequest returns; the
@@ -103,15 +116,25 @@ private:
     void onWritable(Socket& socket);
     void onData(Socket& socket);
     void drain(Socket& socket);
-    void assemble(Socket& socket);
+    // Answers the complete requests that wait on the connection, in order, as far as the
+    // client takes the replies.
+    void serve(Socket& socket);
+    // Dispatches complete requests until none is left (false) or the output is above its
+    // high-water mark (true: more may follow once it has gone out).
+    bool assemble(Socket& socket);
     bool completeHead(Socket& socket);
     void dispatch(Socket& socket, qsizetype requestBytes);
     void clearSlot(Socket& socket);
+    // Answers 500 "error" and closes once the output has gone.
     void failAndClose(Socket& socket);
+    // Reads no more requests; closes once the output has gone.
+    void endAfterOutput(Socket& socket);
     void closeListening();
     void flush(Socket& socket);
     void updateInterest(Socket& socket);
     void closeSocket(Socket& socket);
+    void releaseBody(Socket& socket);
+    // Closes the connections that passed a time bound.
     void sweep();
 
     EventLoop& loop_;
@@ -125,6 +148,7 @@ private:
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
     bool acceptPaused_ = false;
+    qint64 bufferedBodyBytes_ = 0;  // declared bodies of the requests being received
     QString listenError_;
 };
 

@@ -40,23 +40,20 @@ void frmLis::processRequest(qint16 Index)
         writeRequestLog(strLogPath, lLogCounter, bytes);
         ++lLogCounter;
     }
-    try {
-        QString sReqStr = text::fromAnsi(bytes);
-        std::shared_ptr<Request> request = newRequest();
-        const qint16 method = request->ParseRequest(sReqStr);
-        if (method != Request::MethodGet && method != Request::MethodPost) {
-            InvalidReq(Index);
-            return;
-        }
-        QString url = request->serverVariables().text(QStringLiteral("URL"));
-        if (text::equalsNoCase(text::right(url, 3), u"asp")) {
-            RequestRef reqObj = request;
-            processASP(Index, url, reqObj, sReqStr);
-        } else {
-            replyWithFile(url, Index, *request);
-        }
-    } catch (...) {
-        // The request ends without a reply; the connection stays open.
+    // A failure from here on reaches the listener, which answers it.
+    QString sReqStr = text::fromAnsi(bytes);
+    std::shared_ptr<Request> request = newRequest();
+    const qint16 method = request->ParseRequest(sReqStr);
+    if (method != Request::MethodGet && method != Request::MethodPost) {
+        InvalidReq(Index);
+        return;
+    }
+    QString url = request->serverVariables().text(QStringLiteral("URL"));
+    if (text::equalsNoCase(text::right(url, 3), u"asp")) {
+        RequestRef reqObj = request;
+        processASP(Index, url, reqObj, sReqStr);
+    } else {
+        replyWithFile(url, Index, *request);
     }
 }
 

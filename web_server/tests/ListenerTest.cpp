@@ -14,6 +14,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 
@@ -48,8 +50,23 @@ protected:
             InvalidReq(Index);
             return;
         }
+        if (request.startsWith("GET /throw ")) {
+            throw std::runtime_error("a failing request");
+        }
+        if (request.startsWith("GET /throw-late ")) {
+            sendLine(Index, QByteArrayView("HTTP/1.1 200 OK"));
+            throw std::runtime_error("a request failing half-way");
+        }
         if (request.contains("/stop")) {
             closeAllSockets();
+            return;
+        }
+        if (request.startsWith("GET /sized/")) {
+            const qsizetype size = request.mid(11, request.indexOf(' ', 11) - 11).toLongLong();
+            sendLine(Index, QByteArrayView("HTTP/1.1 200 OK"));
+            sendLine(Index, "Content-Length: " + QByteArray::number(size));
+            sendLine(Index, QByteArrayView());
+            send(Index, QByteArray(size, 's'));
             return;
         }
         if (request.contains("/big")) {
@@ -85,6 +102,18 @@ protected:
             port = listener->localPort();
             return listening;
         });
+    }
+
+    // Waits until connection `index` holds `bytes` bytes of a request not yet complete.
+    bool waitUntilBuffered(qint16 index, qsizetype bytes)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+        while (thread.invoke([&] { return listener->bufferedBytes(index); }) < bytes) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
     }
 
     int stateOf(qint16 index)
@@ -140,10 +169,12 @@ TEST_F(ListenerTest, ContentLengthForms)
         {"POST / HTTP/1.1\r\nCONTENT-LENGTH:   2  \r\n\r\nab", "POST / HTTP/1.1\r\nCONTENT-LENGTH:   2  \r\n\r\nab", {}},
         {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", {}},
         {"POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", {}},
-        // The name counts anywhere in the head, its value comes after the next colon.
+        // Only the field of that name counts: not the text in the URL or in another field.
         {"GET /content-length HTTP/1.1\r\nX: 0\r\n\r\n", "GET /content-length HTTP/1.1\r\nX: 0\r\n\r\n", {}},
-        {"GET /content-length HTTP/1.1\r\nX: 2\r\n\r\nab", "GET /content-length HTTP/1.1\r\nX: 2\r\n\r\nab", {}},
-        {"GET /content-length HTTP/1.1\r\nHost: a\r\n\r\n", {}, Reply500},
+        {"GET /content-length-guide.htm HTTP/1.1\r\nHost: a\r\n\r\n", "GET /content-length-guide.htm HTTP/1.1\r\nHost: a\r\n\r\n", {}},
+        {"GET / HTTP/1.1\r\nX-Content-Length: 2\r\nRef: content-length: 3\r\n\r\n", "GET / HTTP/1.1\r\nX-Content-Length: 2\r\nRef: content-length: 3\r\n\r\n", {}},
+        {"POST /content-length HTTP/1.1\r\nHost: a\r\n\r\n", {}, Reply411},
+        {"POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nab", "POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nab", {}},
         {"POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", {}, Reply500},
         {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", {}, Reply500},
         {"POST / HTTP/1.1\r\nContent-Length: -2147483649\r\n\r\n", {}, Reply500},
@@ -162,6 +193,52 @@ TEST_F(ListenerTest, ContentLengthForms)
         const QByteArray next = "GET /next HTTP/1.1\r\n\r\n";
         client.send(next);
         EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(next, 1)) << c.request.toStdString();
+    }
+}
+
+TEST_F(ListenerTest, AmbiguousFramingIsAnswered500AndClosed)
+{
+    ASSERT_TRUE(start());
+    const QByteArray cases[] = {
+        "POST / HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+        "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
+        "POST / HTTP/1.1\r\ntransfer-encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
+        "GET / HTTP/1.1\r\nTransfer-Encoding: identity\r\n\r\n",
+    };
+    for (const QByteArray& request : cases) {
+        RawClient client(port);
+        client.send(request);
+        EXPECT_EQ(client.receive(Reply500.size()), Reply500) << request.toStdString();
+        EXPECT_TRUE(client.waitForClose()) << request.toStdString();
+    }
+    EXPECT_EQ(thread.invoke([this] { return listener->processed; }), 0);
+}
+
+TEST_F(ListenerTest, PipelinedRepliesPastTheOutputMarkAreAllAnswered)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        int requests;
+        qsizetype replyBytes;
+        bool halfClose;
+    } cases[] = {{300, 4096, false}, {2, 1 << 20, false}, {3, 1 << 20, true}};
+    for (const Case& c : cases) {
+        const QByteArray request = "GET /sized/" + QByteArray::number(c.replyBytes) + " HTTP/1.1\r\n\r\n";
+        RawClient client(port);
+        client.send(request.repeated(c.requests));
+        if (c.halfClose)
+            client.shutdownWrite();
+        int answered = 0;
+        for (int i = 0; i < c.requests; ++i) {
+            const QByteArray reply = client.receiveReply();
+            if (!reply.endsWith(QByteArray(c.replyBytes, 's')))
+                break;
+            ++answered;
+        }
+        EXPECT_EQ(answered, c.requests) << c.requests << " of " << c.replyBytes;
+        if (c.halfClose) {
+            EXPECT_TRUE(client.waitForClose());
+        }
     }
 }
 
@@ -216,10 +293,63 @@ TEST_F(ListenerTest, OversizedHeadOrBodyIsAnswered500AndClosed)
     EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(atLimit, 1));
 }
 
-TEST_F(ListenerTest, StalledPartialRequestIsClosedButIdleConnectionStays)
+TEST_F(ListenerTest, EachTimeBoundClosesOnlyTheConnectionThatPassesIt)
+{
+    using Settings = web::ListenerSettings;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds Settings::*bound;
+        std::function<void(RawClient&)> misbehave;  // runs once, then again every 20 ms
+    } cases[] = {
+        // A head trickled a byte at a time never completes within its bound.
+        {"head", &Settings::headTimeout, [](RawClient& c) { c.send("G"); }},
+        {"body", &Settings::bodyTimeout, [n = 0](RawClient& c) mutable {
+             if (n++ == 0)
+                 c.send("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc");
+         }},
+        {"idle after connecting", &Settings::idleTimeout, [](RawClient&) {}},
+        {"idle after a reply", &Settings::idleTimeout, [n = 0](RawClient& c) mutable {
+             if (n++ == 0) {
+                 c.send("GET / HTTP/1.1\r\n\r\n");
+                 c.receiveReply();
+             }
+         }},
+        // A client that never reads a reply of 32 MiB.
+        {"send", &Settings::sendTimeout, [n = 0](RawClient& c) mutable {
+             if (n++ == 0)
+                 c.send("GET /big HTTP/1.1\r\n\r\n");
+         }},
+    };
+    const QByteArray request = "GET /ok HTTP/1.1\r\n\r\n";
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web::ListenerSettings settings;
+        settings.*c.bound = 300ms;
+        ASSERT_TRUE(start(settings));
+        RawClient bad(port);
+        RawClient good(port);
+        // The good client keeps busy while the bad one passes its bound; every round is short.
+        bool closed = false;
+        const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+        while (!closed && std::chrono::steady_clock::now() < deadline) {
+            c.misbehave(bad);
+            good.send(request);
+            ASSERT_EQ(good.receiveReply(), EchoListener::echoOf(request, 2));
+            std::this_thread::sleep_for(20ms);
+            closed = stateOf(1) == web::Listener::sckClosed;
+        }
+        EXPECT_TRUE(closed);
+        good.send(request);
+        EXPECT_EQ(good.receiveReply(), EchoListener::echoOf(request, 2));
+        EXPECT_EQ(stateOf(2), web::Listener::sckConnected);
+        thread.invoke([this] { listener.reset(); });
+    }
+}
+
+TEST_F(ListenerTest, IdleConnectionOutlivesTheHeadAndBodyBounds)
 {
     web::ListenerSettings settings;
-    settings.partialRequestTimeout = 200ms;
+    settings.headTimeout = settings.bodyTimeout = 200ms;
     ASSERT_TRUE(start(settings));
     RawClient idle(port);
     RawClient stalled(port);
@@ -229,6 +359,44 @@ TEST_F(ListenerTest, StalledPartialRequestIsClosedButIdleConnectionStays)
     const QByteArray request = "GET /still HTTP/1.1\r\n\r\n";
     idle.send(request);
     EXPECT_EQ(idle.receiveReply(), EchoListener::echoOf(request, 1));
+}
+
+TEST_F(ListenerTest, BodiesPastTheSharedBoundAreRefusedWithoutHarmingOthers)
+{
+    web::ListenerSettings settings;
+    settings.maxBufferedBodyBytes = 1000;
+    ASSERT_TRUE(start(settings));
+    const QByteArray head = "POST / HTTP/1.1\r\nContent-Length: 800\r\n\r\n";
+    RawClient first(port);
+    first.send(head + QByteArray(400, 'a'));
+    ASSERT_TRUE(waitUntilBuffered(1, head.size() + 400));
+    RawClient second(port);
+    second.send("POST / HTTP/1.1\r\nContent-Length: 300\r\n\r\n" + QByteArray(300, 'b'));
+    EXPECT_EQ(second.receive(Reply500.size()), Reply500);
+    EXPECT_TRUE(second.waitForClose());
+    first.send(QByteArray(400, 'a'));
+    EXPECT_EQ(first.receiveReply(), EchoListener::echoOf(head + QByteArray(800, 'a'), 1));
+    // Its share is given back once the request is answered.
+    RawClient third(port);
+    const QByteArray request = "POST / HTTP/1.1\r\nContent-Length: 900\r\n\r\n" + QByteArray(900, 'c');
+    third.send(request);
+    const QByteArray reply = third.receiveReply();
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n") && reply.endsWith(request)) << reply.left(40).toStdString();
+}
+
+TEST_F(ListenerTest, AFailingRequestIsAnswered500AndTheConnectionServesOn)
+{
+    ASSERT_TRUE(start());
+    RawClient client(port);
+    client.send("GET /throw HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.receiveReply(), Reply500);
+    const QByteArray request = "GET /after HTTP/1.1\r\n\r\n";
+    client.send(request);
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1));
+    // A reply that failed half-way ends its connection after the replies before it.
+    client.send(request + "GET /throw-late HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1));
+    EXPECT_TRUE(client.waitForClose());
 }
 
 TEST_F(ListenerTest, ClosedElementsAreReusedLowestFirst)
