@@ -70,36 +70,51 @@ EventLoop::~EventLoop()
 
 void EventLoop::run()
 {
-    epoll_event events[MaxEventsPerTurn];
-    while (!quit_) {
-        const int count = epoll_wait(epollFd_, events, MaxEventsPerTurn, waitTimeoutMs());
-        if (count < 0 && errno != EINTR)
-            failSystemCall("epoll_wait");
-        ++turns_;
-        for (int i = 0; i < count; ++i) {
-            const int fd = events[i].data.fd;
-            if (fd == wakeFd_) {
-                std::uint64_t ignored = 0;
-                [[maybe_unused]] const auto r = ::read(wakeFd_, &ignored, sizeof ignored);
-                continue;
-            }
-            // A descriptor unwatched by an earlier event of this turn is passed over.
-            if (std::size_t(fd) >= watchers_.size() || !watchers_[fd])
-                continue;
-            const std::uint32_t happened = events[i].events;
-            guarded([&] {
-                if (happened & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-                    watchers_[fd]->onReadable();
-                if ((happened & EPOLLOUT) && std::size_t(fd) < watchers_.size() && watchers_[fd])
-                    watchers_[fd]->onWritable();
-            });
-        }
-        runDueTimers();
-        runPosted();
-        for (std::size_t i = 0; i < turnHooks_.size(); ++i)
-            guarded([&] { turnHooks_[i].second(); });
+    {
+        std::lock_guard lock(postedMutex_);
+        stopped_ = false;
+    }
+    try {
+        while (!quit_)
+            runOnce(true);
+    } catch (...) {
+        std::lock_guard lock(postedMutex_);
+        stopped_ = true;
+        posted_.clear();
+        throw;
     }
     quit_ = false;
+}
+
+void EventLoop::runOnce(bool mayWait)
+{
+    epoll_event events[MaxEventsPerTurn];
+    const int count = epoll_wait(epollFd_, events, MaxEventsPerTurn, mayWait ? waitTimeoutMs() : 0);
+    if (count < 0 && errno != EINTR)
+        failSystemCall("epoll_wait");
+    ++turns_;
+    for (int i = 0; i < count; ++i) {
+        const int fd = events[i].data.fd;
+        if (fd == wakeFd_) {
+            std::uint64_t ignored = 0;
+            [[maybe_unused]] const auto r = ::read(wakeFd_, &ignored, sizeof ignored);
+            continue;
+        }
+        // A descriptor unwatched by an earlier event of this turn is passed over.
+        if (std::size_t(fd) >= watchers_.size() || !watchers_[fd])
+            continue;
+        const std::uint32_t happened = events[i].events;
+        guarded([&] {
+            if (happened & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+                watchers_[fd]->onReadable();
+            if ((happened & EPOLLOUT) && std::size_t(fd) < watchers_.size() && watchers_[fd])
+                watchers_[fd]->onWritable();
+        });
+    }
+    runDueTimers();
+    runPosted();
+    for (std::size_t i = 0; i < turnHooks_.size(); ++i)
+        guarded([&] { turnHooks_[i].second(); });
 }
 
 void EventLoop::quit()
@@ -108,16 +123,23 @@ void EventLoop::quit()
         std::lock_guard lock(postedMutex_);
         quitRequested_ = true;
     }
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const auto r = ::write(wakeFd_, &one, sizeof one);
+    wake();
 }
 
-void EventLoop::post(std::function<void()> work)
+bool EventLoop::post(std::function<void()> work)
 {
     {
         std::lock_guard lock(postedMutex_);
+        if (stopped_)
+            return false;
         posted_.push_back(std::move(work));
     }
+    wake();
+    return true;
+}
+
+void EventLoop::wake()
+{
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto r = ::write(wakeFd_, &one, sizeof one);
 }
@@ -129,8 +151,10 @@ void EventLoop::runPosted()
         std::lock_guard lock(postedMutex_);
         work.swap(posted_);
         if (quitRequested_) {
+            // Work posted from now on would never run: its poster is told instead.
             quit_ = true;
             quitRequested_ = false;
+            stopped_ = true;
         }
     }
     for (auto& item : work)
@@ -176,6 +200,15 @@ EventLoop::TimerId EventLoop::addTimer(std::chrono::milliseconds interval, std::
 void EventLoop::removeTimer(TimerId id)
 {
     std::erase_if(timers_, [id](const Timer& timer) { return timer.id == id; });
+}
+
+std::chrono::milliseconds EventLoop::remainingTime(TimerId id) const
+{
+    const auto it = std::find_if(timers_.begin(), timers_.end(), [id](const Timer& t) { return t.id == id; });
+    if (it == timers_.end())
+        return std::chrono::milliseconds(-1);
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(it->due - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
 }
 
 EventLoop::HookId EventLoop::addTurnHook(std::function<void()> hook)

@@ -30,10 +30,16 @@ public:
 
     // Runs until quit(); returns at once when quit() was called before.
     void run();
+    // One turn: waits for events (not at all unless `mayWait`), handles them, runs the due
+    // timers, the posted work and the turn hooks.
+    void runOnce(bool mayWait);
     // Thread-safe: run() returns after the events being handled.
     void quit();
-    // Thread-safe: `work` runs on the loop's thread at its next turn.
-    void post(std::function<void()> work);
+    // Thread-safe: `work` runs on the loop's thread at its next turn. False, and `work` is
+    // dropped, once run() has returned for good (after quit()): nothing would run it.
+    bool post(std::function<void()> work);
+    // Thread-safe: the loop's wait ends at once.
+    void wake();
 
     // Loop thread only. A watched descriptor must be unwatched before it is closed.
     void watch(int fd, Watcher* watcher, bool readable, bool writable);
@@ -44,6 +50,8 @@ public:
     // Loop thread only: `tick` runs every `interval` until the timer is removed.
     TimerId addTimer(std::chrono::milliseconds interval, std::function<void()> tick);
     void removeTimer(TimerId id);
+    // Time until the timer's next tick (0 when due); -1 for no such timer.
+    std::chrono::milliseconds remainingTime(TimerId id) const;
 
     using HookId = int;
     // Loop thread only: `hook` runs once per turn of the loop, after the events and before
@@ -80,6 +88,7 @@ private:
     mutable std::mutex postedMutex_;
     std::vector<std::function<void()>> posted_;
     bool quitRequested_ = false;  // guarded by postedMutex_
+    bool stopped_ = false;        // guarded by postedMutex_: run() has returned after quit()
 };
 
 }  // namespace web

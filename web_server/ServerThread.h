@@ -1,7 +1,7 @@
 #pragma once
 // A thread of its own for one server: it runs an EventLoop, and other threads hand it work
 // and wait for the result, so that every call on a server and all of its socket events run
-// on the one thread.
+// on the one thread. The loop is also the thread's Qt event dispatcher.
 
 #include "web_server/EventLoop.h"
 
@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <stdexcept>
 
 namespace web {
 
@@ -23,7 +24,8 @@ public:
     EventLoop& loop() { return loop_; }
 
     // Runs `work` on the server thread and waits for it; an exception it throws is rethrown
-    // here. Called on the server thread itself, it runs `work` at once.
+    // here. Called on the server thread itself, it runs `work` at once. Once the thread's
+    // loop has ended, it raises at once instead of waiting for ever.
     template <typename F>
     auto invoke(F work) -> decltype(work())
     {
@@ -32,7 +34,8 @@ public:
             return work();
         std::packaged_task<Result()> task(std::move(work));
         auto result = task.get_future();
-        loop_.post([&task] { task(); });
+        if (!loop_.post([&task] { task(); }))
+            throw std::runtime_error("the server's thread has stopped");
         return result.get();
     }
 
