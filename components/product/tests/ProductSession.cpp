@@ -2,6 +2,9 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
+#include <tiffio.h>
+#include <vector>
 
 namespace product_testing {
 
@@ -87,6 +90,34 @@ int pdfPageCount(const QString& hostPath)
     static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = pages.match(runTool(QStringLiteral("pdfinfo"), {hostPath}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QList<TifPage> readTif(const QString& hostPath)
+{
+    QList<TifPage> pages;
+    TIFF* tif = TIFFOpen(hostPath.toLocal8Bit().constData(), "r");
+    if (!tif)
+        return pages;
+    do {
+        TifPage page;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &page.bits);
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &page.compression);
+        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &page.xResolution);
+        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &page.yResolution);
+        TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &page.unit);
+        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
+        for (uint32_t y = 0; y < page.height; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
+                break;
+            if (std::any_of(row.begin(), row.end(), [](uint8_t bits) { return bits != 0; }))
+                ++page.blackRows;
+        }
+        pages.append(page);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
 }
 
 }  // namespace product_testing

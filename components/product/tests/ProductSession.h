@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdint>
 
 namespace product_testing {
 
@@ -47,5 +48,14 @@ bool saveText(QObject* report, const QString& path, const QStringList& reports);
 // A program's standard output (bounded wait); empty when it did not end well.
 QString runTool(const QString& program, const QStringList& arguments);
 int pdfPageCount(const QString& hostPath);
+
+// One page of a TIF file as libtiff reads it, with the number of rows holding a black dot.
+struct TifPage {
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 0, compression = 0, unit = 0;
+    float xResolution = 0, yResolution = 0;
+    int blackRows = 0;
+};
+QList<TifPage> readTif(const QString& hostPath);
 
 }  // namespace product_testing

@@ -61,41 +61,6 @@ TEST_F(ReportOutputTest, PdfHoldsEveryPageAsText)
     EXPECT_TRUE(pages[3].contains(QStringLiteral("Policy Summary")));
 }
 
-struct TifPage {
-    uint32_t width = 0, height = 0;
-    uint16_t bits = 0, compression = 0, unit = 0;
-    float xResolution = 0, yResolution = 0;
-    int blackRows = 0;
-};
-
-QList<TifPage> readTif(const QString& hostPath)
-{
-    QList<TifPage> pages;
-    TIFF* tif = TIFFOpen(hostPath.toLocal8Bit().constData(), "r");
-    if (!tif)
-        return pages;
-    do {
-        TifPage page;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &page.width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &page.height);
-        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &page.bits);
-        TIFFGetField(tif, TIFFTAG_COMPRESSION, &page.compression);
-        TIFFGetField(tif, TIFFTAG_XRESOLUTION, &page.xResolution);
-        TIFFGetField(tif, TIFFTAG_YRESOLUTION, &page.yResolution);
-        TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &page.unit);
-        std::vector<uint8_t> row(size_t(TIFFScanlineSize(tif)));
-        for (uint32_t y = 0; y < page.height; ++y) {
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
-                break;
-            if (std::any_of(row.begin(), row.end(), [](uint8_t bits) { return bits != 0; }))
-                ++page.blackRows;
-        }
-        pages.append(page);
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return pages;
-}
-
 TEST_F(ReportOutputTest, TifHoldsEveryPageAsAG4ImageAtTheResolution)
 {
     const struct {
