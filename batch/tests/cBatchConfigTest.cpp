@@ -1,5 +1,7 @@
 #include "batch/cBatchConfig.h"
 
+#include "ApplicationPath.h"
+
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/TestEnvironment.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using batch_testing::setApplicationPath;
 
 const QByteArray kConfig = R"(<?xml version="1.0"?>
 <!DOCTYPE BATCHCONFIG SYSTEM "batchconfig.dtd">
@@ -35,17 +39,6 @@ protected:
     {
         fs::resetDrives();
         setApplicationPath(QByteArray("C:\\Apps\\Velmora\\"));
-    }
-
-    static void setApplicationPath(const QByteArray& path)
-    {
-        registry::Hkey key = 0;
-        ASSERT_EQ(registry::createKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Tandrel\\DE2000"),
-                                      registry::KEY_ALL_ACCESS, &key),
-                  registry::ERROR_SUCCESS);
-        ASSERT_EQ(registry::setValue(key, QStringLiteral("ApplicationPath"), registry::REG_SZ, path),
-                  registry::ERROR_SUCCESS);
-        registry::closeKey(key);
     }
 
     QString configFile(const QString& under = QStringLiteral("Apps/Velmora")) const
