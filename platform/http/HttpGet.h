@@ -1,0 +1,45 @@
+#pragma once
+// One GET over http or https, shared by the update service's downloads and the setup player.
+// Redirects are followed only to http and https, at most five; the whole exchange has a time-out;
+// the body of a 200 answer goes to a sink as it arrives, so nothing holds a whole large file;
+// the caller's event loop keeps running while it waits, without spinning the processor.
+
+#include <QByteArrayView>
+#include <QNetworkReply>
+#include <QUrl>
+#include <functional>
+
+namespace http {
+
+inline constexpr int MaxRedirects = 5;
+
+enum class Outcome {
+    Answered,     // the server answered with `status`; for 200 the whole body went to the sink
+    TimedOut,     // no complete answer within the time-out: the request was aborted
+    NoAnswer,     // refused, unknown host, a reply cut short, a redirect that is not followed
+    TooLarge,     // the body of a 200 answer is longer than the limit
+    SinkFailed,   // the sink refused a part of the body
+};
+
+struct Result {
+    Outcome outcome = Outcome::NoAnswer;
+    int status = 0;                                       // of the last answer; 0 without one
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;   // why there was no answer
+};
+
+struct Limits {
+    // Whole seconds on the wall clock: the request is given up once the second count since the
+    // start is greater than this, so the real wait lies between this and one second more.
+    int timeoutSeconds = 60;
+    qint64 maxBodyBytes = -1;   // -1: no limit
+};
+
+// Gets a part of a 200 answer's body; false stops the request (Outcome::SinkFailed).
+using Sink = std::function<bool(QByteArrayView part)>;
+
+bool isFetchable(const QUrl& url);   // http or https with a host
+
+// The URL must be fetchable (check first: callers report other schemes in their own way).
+Result get(const QUrl& url, const Limits& limits, const Sink& sink);
+
+}  // namespace http
