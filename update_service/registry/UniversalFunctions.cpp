@@ -17,7 +17,6 @@ using namespace registry;
 
 constexpr std::uint32_t kTextBufferSize = 1024;
 constexpr std::uint32_t kSetValueAccess = KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_ENUMERATE_SUB_KEYS;  // 0x000B
-const QString kProductSettingsKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000");
 const QString kApplicationPath = QStringLiteral("ApplicationPath");
 
 bool isTextType(int type) { return type == int(REG_SZ) || type == int(REG_BINARY); }
@@ -118,7 +117,7 @@ QString GetAppPath()
         return cache;
     int valueType = int(REG_SZ);
     QVariant value = cache;
-    QueryValue(HKEY_LOCAL_MACHINE, kProductSettingsKey, kApplicationPath, valueType, value);
+    QueryValue(HKEY_LOCAL_MACHINE, ProductSettingsKey, kApplicationPath, valueType, value);
     cache = text::trimBlanks(value.toString());
     if (cache.isEmpty())
         return QString();

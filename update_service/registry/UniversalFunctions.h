@@ -13,6 +13,13 @@
 
 namespace UniversalFunctions {
 
+// The product settings key under HKEY_LOCAL_MACHINE, and the provider key of a client code in it.
+inline const QString ProductSettingsKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000");
+inline QString ProviderKey(const QString& clientCode)
+{
+    return ProductSettingsKey + QLatin1String("\\Providers\\") + clientCode;
+}
+
 // Reads a REG_SZ or REG_BINARY value as text (valueType 1 or 3, at most 1024 bytes) or a
 // REG_DWORD as a 32-bit integer (valueType 4); valueType receives the value's actual type.
 // A key that cannot be opened leaves valueType and value as they were; a failed read sets

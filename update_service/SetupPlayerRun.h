@@ -1,0 +1,37 @@
+#pragma once
+// One installation through the setup player, the installed version it must leave behind, and
+// the texts that explain a failed installation: shared by both update service classes.
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace SetupPlayerRun {
+
+inline const QString PlayerProgId = QStringLiteral("Setup.Player");
+// The result when the player cannot be created (other failures are the player's LastError).
+inline constexpr qint32 PlayerNotCreated = -2;
+
+struct PlayerWait {
+    std::function<void()> unloadSplash;                  // once the player has opened the installation
+    std::chrono::milliseconds pollInterval {1000};       // between the checks of isPlaying
+};
+
+// Creates the player by ProgID, opens the installation at the URL and plays it to its end,
+// pumping the thread's events between checks. The result: 0 installed and the provider key's
+// Version equals expectedVersion exactly; -1 another version, or a run-time error on the way;
+// -2 no player; any other value the player's LastError.
+qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
+                      const QString& expectedVersion, const PlayerWait& wait = {});
+// The single-client service's form: the player is "Setup.Player".
+qint32 RunSetupPlayer(const QString& installationUrl, const QString& clientCode, const QString& expectedVersion,
+                      const PlayerWait& wait = {});
+
+// Version of the client code's provider key without surrounding blanks; empty when missing.
+QString GetInstalledVersion(const QString& clientCode);
+
+// The text that the failure message carries for an installation's result; the URL follows the
+// not-found text. Empty for a result without a text of its own (-1, an unknown code).
+QString PlayerFailureText(qint32 result, const QString& installationUrl);
+
+}  // namespace SetupPlayerRun

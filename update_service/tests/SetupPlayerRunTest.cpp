@@ -1,0 +1,242 @@
+// RunSetupPlayer against a scripted player (a built-in class), the installed version, and the
+// failure texts.
+
+#include "update_service/SetupPlayerRun.h"
+
+#include "components/setup_player/PlayerErrors.h"
+#include "platform/com/Com.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace SetupPlayerRun;
+
+namespace {
+
+// What the scripted player does; the test sets it before the run.
+struct Script {
+    qint32 lastErrorAfterOpen = 0;
+    int playingChecks = 2;          // isPlaying answers True this many times
+    bool installed = true;
+    qint32 lastErrorAfterPlay = 0;
+    std::optional<QByteArray> versionWritten = QByteArray("2.0");   // by Play; nullopt: none
+    QString failingMember;          // raises a run-time error
+};
+Script script;
+QStringList transcript;
+
+void store(const QString& path, const QString& name, const QByteArray& data)
+{
+    using namespace registry;
+    Hkey key = 0;
+    createKey(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key);
+    setValue(key, name, REG_SZ, data);
+    closeKey(key);
+}
+
+const QString ProviderKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000\\Providers\\RX");
+
+void raiseIfScripted(const QString& member)
+{
+    transcript << member;
+    if (member.startsWith(script.failingMember) && !script.failingMember.isEmpty())
+        throw rt::RuntimeError(5, QStringLiteral("scripted failure"));
+}
+
+class ScriptedInstallation : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPlaying READ isPlaying)
+    Q_PROPERTY(bool isInstalled READ isInstalled)
+
+public:
+    Q_INVOKABLE void Play()
+    {
+        raiseIfScripted(QStringLiteral("Play"));
+        if (script.versionWritten)
+            store(ProviderKey, QStringLiteral("Version"), *script.versionWritten);
+    }
+    bool isPlaying()
+    {
+        raiseIfScripted(QStringLiteral("isPlaying"));
+        return checks_++ < script.playingChecks;
+    }
+    bool isInstalled()
+    {
+        raiseIfScripted(QStringLiteral("isInstalled"));
+        return script.installed;
+    }
+
+private:
+    int checks_ = 0;
+};
+
+class ScriptedPlayer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint32 LastError READ LastError)
+
+public:
+    Q_INVOKABLE QVariant open(const QString& url)
+    {
+        raiseIfScripted(QStringLiteral("open ") + url);
+        return QVariant::fromValue(com::Object(std::make_shared<ScriptedInstallation>()));
+    }
+    qint32 LastError()
+    {
+        transcript << QStringLiteral("LastError");
+        return played() ? script.lastErrorAfterPlay : script.lastErrorAfterOpen;
+    }
+
+private:
+    bool played() const { return transcript.contains(QStringLiteral("Play")); }
+};
+
+class SetupPlayerRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        script = Script();
+        transcript.clear();
+        com::registerBuiltinClass({QStringLiteral("Setup.Player"), QStringLiteral("{6B1F0C64-2D7A-4E55-9C1B-7A0E3D9F4A11}"),
+            [] { return new ScriptedPlayer; }});
+        store(ProviderKey, QStringLiteral("Version"), "1.0");
+    }
+
+    qint32 run(const QString& expected = QStringLiteral("2.0"))
+    {
+        PlayerWait wait;
+        wait.unloadSplash = [] { transcript << QStringLiteral("unload splash"); };
+        wait.pollInterval = std::chrono::milliseconds(0);
+        return RunSetupPlayer(QStringLiteral("http://host/v2.brisk"), QStringLiteral("RX"), expected, wait);
+    }
+
+    testing_support::TestEnvironment env;
+};
+
+TEST_F(SetupPlayerRunTest, InstallationPlaysToItsEndAndLeavesTheExpectedVersion)
+{
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(transcript, QStringList({"open http://host/v2.brisk", "LastError", "unload splash", "Play", "isPlaying",
+                              "isPlaying", "isPlaying", "isInstalled"}));
+}
+
+TEST_F(SetupPlayerRunTest, EveryBranchGivesItsResult)
+{
+    const struct {
+        const char* name;
+        void (*change)(Script&);
+        const char* expected;
+        qint32 result;
+    } table[] = {
+        {"installed, version equal", [](Script&) {}, "2.0", 0},
+        {"installed, no Version written", [](Script& s) { s.versionWritten = std::nullopt; }, "2.0", -1},
+        {"installed, another version", [](Script& s) { s.versionWritten = "2.0.1"; }, "2.0", -1},
+        {"version compared case-sensitively", [](Script& s) { s.versionWritten = "2.0a"; }, "2.0A", -1},
+        {"version with blanks around", [](Script& s) { s.versionWritten = " 1.2 "; }, "1.2", 0},
+        {"1.2 is not 1.2.0", [](Script& s) { s.versionWritten = "1.2"; }, "1.2.0", -1},
+        {"open fails with not found", [](Script& s) { s.lastErrorAfterOpen = PlayerError::UrlNotFound; }, "2.0",
+            -2147166892},
+        {"open fails with a bad signature", [](Script& s) { s.lastErrorAfterOpen = PlayerError::NotPermitted; }, "2.0",
+            -2147186688},
+        {"not installed, LastError after play",
+            [](Script& s) {
+                s.installed = false;
+                s.lastErrorAfterPlay = PlayerError::CannotStart;
+            },
+            "2.0", -2147186685},
+        {"not installed, no error, version already there", [](Script& s) { s.installed = false; }, "2.0", 0},
+        {"not installed, no error, other version",
+            [](Script& s) {
+                s.installed = false;
+                s.versionWritten = "1.5";
+            },
+            "2.0", -1},
+        {"open raises", [](Script& s) { s.failingMember = QStringLiteral("open"); }, "2.0", -1},
+        {"Play raises", [](Script& s) { s.failingMember = QStringLiteral("Play"); }, "2.0", -1},
+        {"isPlaying raises", [](Script& s) { s.failingMember = QStringLiteral("isPlaying"); }, "2.0", -1},
+        {"isInstalled raises", [](Script& s) { s.failingMember = QStringLiteral("isInstalled"); }, "2.0", -1},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        script = Script();
+        row.change(script);
+        transcript.clear();
+        store(ProviderKey, QStringLiteral("Version"), "1.0");
+        EXPECT_EQ(run(QString::fromLatin1(row.expected)), row.result);
+    }
+}
+
+TEST_F(SetupPlayerRunTest, SplashStaysWhenOpenFails)
+{
+    script.lastErrorAfterOpen = PlayerError::HostNotFound;
+    EXPECT_EQ(run(), PlayerError::HostNotFound);
+    EXPECT_EQ(transcript, QStringList({"open http://host/v2.brisk", "LastError"}));
+}
+
+TEST_F(SetupPlayerRunTest, MissingPlayerGivesMinusTwo)
+{
+    com::unregisterBuiltinClass(QStringLiteral("Setup.Player"));
+    EXPECT_EQ(run(), -2);
+    EXPECT_EQ(RunSetupPlayer(QStringLiteral("RX"), QStringLiteral("http://host/v2.brisk"), QStringLiteral("Setup"),
+                  QStringLiteral("2.0")),
+        -2);
+}
+
+TEST_F(SetupPlayerRunTest, BatchFormUsesTheGivenProgIdAndClientCode)
+{
+    com::registerBuiltinClass({QStringLiteral("Other.Player"), QStringLiteral("{6B1F0C64-2D7A-4E55-9C1B-7A0E3D9F4A12}"),
+        [] { return new ScriptedPlayer; }});
+    com::unregisterBuiltinClass(QStringLiteral("Setup.Player"));
+    PlayerWait wait;
+    wait.pollInterval = std::chrono::milliseconds(0);
+    EXPECT_EQ(RunSetupPlayer(QStringLiteral("RX"), QStringLiteral("http://host/v2.brisk"), QStringLiteral("Other.Player"),
+                  QStringLiteral("2.0"), wait),
+        0);
+    store(ProviderKey, QStringLiteral("Version"), "1.0");
+    EXPECT_EQ(RunSetupPlayer(QStringLiteral("XY"), QStringLiteral("http://host/v2.brisk"), QStringLiteral("Other.Player"),
+                  QStringLiteral("2.0"), wait),
+        -1);   // the version is looked for under the other client code
+}
+
+TEST_F(SetupPlayerRunTest, InstalledVersionIsTrimmed)
+{
+    EXPECT_EQ(GetInstalledVersion(QStringLiteral("RX")), QStringLiteral("1.0"));
+    store(ProviderKey, QStringLiteral("Version"), "  3.1 beta  ");
+    EXPECT_EQ(GetInstalledVersion(QStringLiteral("RX")), QStringLiteral("3.1 beta"));
+    EXPECT_EQ(GetInstalledVersion(QStringLiteral("NONE")), QString());
+}
+
+TEST(PlayerFailureTextTest, EveryCodeHasItsWholeText)
+{
+    const QString url = QStringLiteral("http://updates.example/rx/v2.YRB");
+    const struct {
+        qint32 result;
+        const char* text;
+    } table[] = {
+        {-2147186688, "No permissions were granted. "},
+        {-2147186687, "Initialization of the applet failed. Quit Netscape and restart."},
+        {-2147186686, "Failed to update or install the Setup Player ActiveX control. "},
+        {-2, "Failed to update or install the Setup Player ActiveX control. "},
+        {-2147186685, "Failed to instantiate ISPlayer or initialization of the ISPlayer failed."},
+        {-2147186684, "Failed to call player.Open."},
+        {-2147186683, " Player.Open call timed out waiting for initialization."},
+        {-2147166895, "Unable to access protected resource. This error is returned when attempting to access an "
+                      "installation which requires authentication and the user does not enter the correct information."},
+        {-2147166892, "Requested URL not found. Verify your installation files are available at: "
+                      "http://updates.example/rx/v2.YRB"},
+        {-2147012889, "The server name could not be resolved. Verify the URL used in your player.Open call. Misspelling "
+                      "the domain name the URL is a common cause of this error."},
+        {-1, ""},
+        {0, ""},
+        {1, ""},
+        {-2147186682, ""},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(PlayerFailureText(row.result, url), QString::fromLatin1(row.text)) << row.result;
+}
+
+}  // namespace
+
+#include "SetupPlayerRunTest.moc"
