@@ -1,0 +1,134 @@
+#include "tools/sign/SignTool.h"
+
+#include "platform/trust/Ed25519.h"
+#include "platform/trust/TrustedKeys.h"
+#include "platform/fs/Files.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <optional>
+
+namespace {
+
+constexpr int Done = 0;
+constexpr int Failed = 1;
+constexpr int Usage = 2;
+
+const char* const UsageText =
+    "usage: tandrel-sign keygen KEYFILE\n"
+    "       tandrel-sign pubkey KEYFILE\n"
+    "       tandrel-sign sign KEYFILE FILE...\n"
+    "       tandrel-sign verify FILE...\n";
+
+class Tool {
+public:
+    Tool(QTextStream& out, QTextStream& err) : out_(out), err_(err) {}
+
+    int keygen(const QString& keyFile)
+    {
+        const QByteArray pem = trust::newPrivateKeyPem();
+        QFile file(keyFile);
+        // NewOnly: an existing key is never overwritten, not even by a race.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return fail(keyFile, file.exists() ? QStringLiteral("already exists") : file.errorString());
+        if (pem.isEmpty() || file.write(pem) != pem.size() || !file.flush()) {
+            file.remove();
+            return fail(keyFile, QStringLiteral("cannot write the key"));
+        }
+        out_ << trust::toLine(trust::publicKeyOf(pem)) << '\n';
+        return Done;
+    }
+
+    int pubkey(const QString& keyFile)
+    {
+        const std::optional<QByteArray> pem = privateKey(keyFile);
+        if (!pem)
+            return Failed;
+        out_ << trust::toLine(trust::publicKeyOf(*pem)) << '\n';
+        return Done;
+    }
+
+    int sign(const QString& keyFile, const QStringList& files)
+    {
+        const std::optional<QByteArray> pem = privateKey(keyFile);
+        if (!pem)
+            return Failed;
+        int status = Done;
+        for (const QString& name : files) {
+            const std::optional<QByteArray> data = contents(name);
+            if (!data) {
+                status = Failed;
+                continue;
+            }
+            QSaveFile signature(name + trust::SignatureSuffix);
+            const QByteArray line = trust::toLine(trust::sign(*pem, *data)) + '\n';
+            if (!signature.open(QIODevice::WriteOnly) || signature.write(line) != line.size()
+                || !fs::commitWhole(signature))
+                status = fail(name + trust::SignatureSuffix, signature.errorString());
+        }
+        return status;
+    }
+
+    int verify(const QStringList& files)
+    {
+        int status = Done;
+        for (const QString& name : files) {
+            const std::optional<QByteArray> data = contents(name);
+            const std::optional<QByteArray> signature = data ? contents(name + trust::SignatureSuffix) : std::nullopt;
+            if (!signature)
+                status = Failed;
+            else if (!trust::isTrustedSignature(*data, *signature))
+                status = fail(name, QStringLiteral("the signature does not hold or no trusted key made it"));
+        }
+        return status;
+    }
+
+private:
+    int fail(const QString& name, const QString& why)
+    {
+        err_ << "tandrel-sign: " << name << ": " << why << '\n';
+        return Failed;
+    }
+
+    std::optional<QByteArray> contents(const QString& name)
+    {
+        QFile file(name);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(name, file.errorString());
+            return std::nullopt;
+        }
+        return file.readAll();
+    }
+
+    std::optional<QByteArray> privateKey(const QString& keyFile)
+    {
+        std::optional<QByteArray> pem = contents(keyFile);
+        if (pem && trust::publicKeyOf(*pem).isEmpty()) {
+            fail(keyFile, QStringLiteral("not an Ed25519 private key in PEM form"));
+            return std::nullopt;
+        }
+        return pem;
+    }
+
+    QTextStream& out_;
+    QTextStream& err_;
+};
+
+}  // namespace
+
+int runSignTool(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    Tool tool(out, err);
+    const QString command = arguments.value(0);
+    const qsizetype count = arguments.size();
+    if (command == u"keygen" && count == 2)
+        return tool.keygen(arguments[1]);
+    if (command == u"pubkey" && count == 2)
+        return tool.pubkey(arguments[1]);
+    if (command == u"sign" && count >= 3)
+        return tool.sign(arguments[1], arguments.mid(2));
+    if (command == u"verify" && count >= 2)
+        return tool.verify(arguments.mid(1));
+    err << UsageText;
+    return Usage;
+}
