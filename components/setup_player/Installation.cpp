@@ -1,0 +1,66 @@
+#include "components/setup_player/Installation.h"
+
+#include "components/setup_player/PlayerErrors.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace setup_player {
+
+namespace {
+
+QString scriptEngine()
+{
+    const QFileInfo beside(QCoreApplication::applicationDirPath() + QStringLiteral("/nalto"));
+    if (beside.isFile() && beside.isExecutable())
+        return beside.filePath();
+    return QStandardPaths::findExecutable(QStringLiteral("nalto"));
+}
+
+}  // namespace
+
+Installation::Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError)
+    : folder_(std::move(folder)), packagePath_(std::move(packagePath)), lastError_(std::move(lastError))
+{
+}
+
+Installation::~Installation()
+{
+    if (run_)
+        run_->waitForFinished(-1);
+}
+
+void Installation::Play()
+{
+    if (run_ || !folder_)
+        return;
+    run_ = std::make_unique<QProcess>();
+    run_->setProcessChannelMode(QProcess::ForwardedChannels);
+    run_->setInputChannelMode(QProcess::ForwardedInputChannel);
+    connect(run_.get(), &QProcess::finished, this, &Installation::ended);
+    const QString program = scriptEngine();
+    if (!program.isEmpty()) {
+        run_->start(program, {packagePath_});
+        if (run_->waitForStarted())
+            return;
+    }
+    *lastError_ = PlayerError::CannotStart;
+    folder_.reset();
+}
+
+bool Installation::isPlaying()
+{
+    if (!run_ || run_->state() == QProcess::NotRunning)
+        return false;
+    run_->waitForFinished(0);   // notices an end that the event loop has not delivered yet
+    return run_->state() != QProcess::NotRunning;
+}
+
+void Installation::ended()
+{
+    installed_ = run_->exitStatus() == QProcess::NormalExit && run_->exitCode() == 0;
+    folder_.reset();
+}
+
+}  // namespace setup_player

@@ -1,0 +1,39 @@
+#pragma once
+// One opened installation of the setup player: a verified package stored in a private folder,
+// played by the script engine nalto. The folder goes when the run ends or the object does.
+
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace setup_player {
+
+class Installation : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPlaying READ isPlaying)
+    Q_PROPERTY(bool isInstalled READ isInstalled)
+
+public:
+    // `lastError` is the player's, which a run that cannot start sets.
+    Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError);
+    // A run still going is waited for: an installation is never cut off halfway.
+    ~Installation() override;
+
+    // Starts nalto on the package (the one beside the running program, else on PATH) with the
+    // caller's environment, and returns at once. A second call does nothing.
+    Q_INVOKABLE void Play();
+    bool isPlaying();
+    bool isInstalled() const { return installed_; }
+
+private:
+    void ended();
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString packagePath_;
+    std::shared_ptr<qint32> lastError_;
+    std::unique_ptr<QProcess> run_;
+    bool installed_ = false;
+};
+
+}  // namespace setup_player

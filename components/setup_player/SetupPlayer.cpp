@@ -1,0 +1,52 @@
+#include "components/setup_player/SetupPlayer.h"
+
+#include "components/setup_player/Installation.h"
+#include "components/setup_player/PlayerErrors.h"
+#include "components/setup_player/SignedPackage.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace setup_player {
+
+namespace {
+
+// nalto reads a script whose name ends in ".YRB" as an encoded one.
+QString packageName(const QString& url)
+{
+    return url.endsWith(QLatin1String(".YRB"), Qt::CaseInsensitive) ? QStringLiteral("package.YRB")
+                                                                      : QStringLiteral("package.brisk");
+}
+
+}  // namespace
+
+const com::ClassInfo& SetupPlayer::classInfo()
+{
+    static const com::ClassInfo info {QStringLiteral("Setup.Player"), QStringLiteral("{333755F7-37A8-4F5F-B007-96417AEE46E3}"),
+        [] { return new SetupPlayer; }};
+    return info;
+}
+
+QVariant SetupPlayer::open(const QString& url)
+{
+    SignedPackage package = fetchSignedPackage(url);
+    *lastError_ = package.error;
+    if (package.error != PlayerError::None)
+        return {};
+
+    // QTemporaryDir makes the folder for the owner alone (0700).
+    auto folder = std::make_unique<QTemporaryDir>(
+        QDir(fs::toHostPath(fs::tempFolder())).filePath(QStringLiteral("setup-player-XXXXXX")));
+    const QString path = folder->isValid() ? folder->filePath(packageName(url)) : QString();
+    QSaveFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package.bytes) != package.bytes.size()
+        || !fs::commitWhole(file)) {
+        *lastError_ = PlayerError::CannotStart;
+        return {};
+    }
+    return QVariant::fromValue(com::Object(std::make_shared<Installation>(std::move(folder), path, lastError_)));
+}
+
+}  // namespace setup_player

@@ -1,0 +1,243 @@
+// The setup player component, loaded by ProgID from its library, installing packages that
+// QuorWebServer serves on 127.0.0.1 through the real nalto, and refusing every package whose
+// signature does not hold before anything runs.
+
+#include "components/setup_player/PlayerErrors.h"
+
+#include "platform/com/Com.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+#include "platform/testing/WebServerProcess.h"
+#include "platform/trust/Ed25519.h"
+#include "platform/trust/TrustedKeys.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using testing_support::TestEnvironment;
+using testing_support::WebServerProcess;
+
+namespace {
+
+const QString ProviderKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000\\Providers\\RX");
+
+QByteArray versionScript(const QByteArray& version)
+{
+    return "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\RX\", \"Version\", \"" + version + "\"\r\n";
+}
+
+class SetupPlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        www = env.root() + QStringLiteral("/www");
+        QDir().mkpath(www);
+        signer = trust::newPrivateKeyPem();
+        trustKey(QStringLiteral("release"), trust::publicKeyOf(signer));
+        // nalto is found on PATH: the test program has none beside it.
+        const QString naltoFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("nalto"))).path();
+        qputenv("PATH", (naltoFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), false);
+    }
+
+    static void trustKey(const QString& name, const QByteArray& key)
+    {
+        using namespace registry;
+        Hkey handle = 0;
+        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
+        ASSERT_EQ(setValue(handle, name, REG_SZ, trust::toLine(key)), ERROR_SUCCESS);
+        closeKey(handle);
+    }
+
+    // Puts a package and, unless `key` is empty, its signature by that key on the server.
+    void serve(const QString& name, const QByteArray& bytes, const QByteArray& key)
+    {
+        env.writeFile(www + u'/' + name, bytes);
+        if (!key.isEmpty())
+            env.writeFile(www + u'/' + name + QStringLiteral(".sig"), trust::toLine(trust::sign(key, bytes)) + "\n");
+    }
+
+    // The encoded form of a plain script, as brisk-encode writes it.
+    QByteArray encoded(const QByteArray& plain) const
+    {
+        const QString from = env.writeFile(env.root() + QStringLiteral("/plain.brisk"), plain);
+        const QString to = env.root() + QStringLiteral("/encoded.YRB");
+        QProcess::execute(TestEnvironment::builtProgram(QStringLiteral("brisk-encode")), {from, to});
+        return TestEnvironment::readFile(to);
+    }
+
+    static QString installedVersion()
+    {
+        using namespace registry;
+        const OpenKey key(HKEY_LOCAL_MACHINE, ProviderKey, KEY_READ);
+        std::uint32_t type = 0;
+        QByteArray data;
+        if (!key.isOpen() || queryValue(key.handle(), QStringLiteral("Version"), &type, &data) != ERROR_SUCCESS)
+            return QStringLiteral("(none)");
+        if (data.endsWith('\0'))
+            data.chop(1);   // the script engine writes texts with their NUL
+        return QString::fromLatin1(data);
+    }
+
+    // Opens the URL with a new player: LastError and the installation (null when none).
+    std::pair<qint32, com::Object> open(const QString& url)
+    {
+        player = com::createObject(QStringLiteral("Setup.Player"));
+        const com::Object installation =
+            com::call(player.get(), QStringLiteral("open"), {url}).value<com::Object>();
+        return {com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), installation};
+    }
+
+    // Plays to the end, with the event loop running; whether it counts as installed.
+    static bool play(QObject* installation)
+    {
+        com::call(installation, QStringLiteral("Play"));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (com::getProperty(installation, QStringLiteral("isPlaying")).toBool() && elapsed.elapsed() < 60'000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(20);
+        }
+        EXPECT_FALSE(com::getProperty(installation, QStringLiteral("isPlaying")).toBool());
+        return com::getProperty(installation, QStringLiteral("isInstalled")).toBool();
+    }
+
+    // The player's private folders left in TEMP.
+    QStringList leftInTemp() const
+    {
+        return QDir(env.tempFolder()).entryList({QStringLiteral("setup-player-*")}, QDir::AllEntries | QDir::Hidden);
+    }
+
+    TestEnvironment env;
+    QString www;
+    QByteArray signer;
+    com::Object player;
+};
+
+TEST_F(SetupPlayerTest, SignedPackagesInstallPlainAndEncoded)
+{
+    serve(QStringLiteral("v2.brisk"), versionScript("2.0"), signer);
+    serve(QStringLiteral("v3.yrb"), encoded(versionScript("3.0")), signer);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+
+    for (const auto& [name, version] : {std::pair{"v2.brisk", "2.0"}, std::pair{"v3.yrb", "3.0"}}) {
+        SCOPED_TRACE(name);
+        auto [error, installation] = open(server.url(QString::fromLatin1(name)));
+        ASSERT_EQ(error, 0);
+        ASSERT_TRUE(installation);
+        ASSERT_EQ(leftInTemp().size(), 1);
+        const QString folder = env.tempFolder() + u'/' + leftInTemp().first();
+        struct stat status {};
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+        EXPECT_TRUE(play(installation.get()));
+        EXPECT_EQ(installedVersion(), QString::fromLatin1(version));
+        EXPECT_EQ(com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), 0);
+        EXPECT_EQ(leftInTemp(), QStringList());   // gone with the end of the run
+    }
+}
+
+TEST_F(SetupPlayerTest, PackagesWhoseSignatureDoesNotHoldRunNothing)
+{
+    const QByteArray script = versionScript("6.6");
+    serve(QStringLiteral("tampered.brisk"), script, signer);
+    env.writeFile(www + QStringLiteral("/tampered.brisk"), script + "RegWriteString \"SOFTWARE\\X\", \"Y\", \"Z\"\r\n");
+    serve(QStringLiteral("truncated.brisk"), script, signer);
+    env.writeFile(www + QStringLiteral("/truncated.brisk"), script.left(script.size() - 3));
+    serve(QStringLiteral("unsigned.brisk"), script, {});
+    serve(QStringLiteral("foreign.brisk"), script, trust::newPrivateKeyPem());
+    serve(QStringLiteral("garbled.brisk"), script, {});
+    env.writeFile(www + QStringLiteral("/garbled.brisk.sig"), "not a signature\n");
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+
+    for (const char* name : {"tampered.brisk", "truncated.brisk", "unsigned.brisk", "foreign.brisk", "garbled.brisk"}) {
+        SCOPED_TRACE(name);
+        const auto [error, installation] = open(server.url(QString::fromLatin1(name)));
+        EXPECT_EQ(error, PlayerError::NotPermitted);
+        EXPECT_FALSE(installation);
+        EXPECT_EQ(leftInTemp(), QStringList());
+    }
+    EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));
+}
+
+TEST_F(SetupPlayerTest, FailuresToFetchGiveTheirCodes)
+{
+    serve(QStringLiteral("huge.brisk"), QByteArray(16 * 1024 * 1024 + 1, '#'), signer);
+    serve(QStringLiteral("limit.brisk"), QByteArray(16 * 1024 * 1024 - 2, '#') + "\r\n", signer);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString closedPort = QStringLiteral("http://127.0.0.1:%1/v.brisk").arg(probe.serverPort());
+    probe.close();
+
+    const struct {
+        QString url;
+        qint32 error;
+    } table[] = {
+        {server.url(QStringLiteral("missing.brisk")), PlayerError::UrlNotFound},
+        {closedPort, PlayerError::OpenFailed},
+        {server.url(QStringLiteral("huge.brisk")), PlayerError::OpenFailed},
+        {server.url(QStringLiteral("limit.brisk")), PlayerError::None},
+        {QStringLiteral("file:///etc/hostname"), PlayerError::OpenFailed},
+        {QStringLiteral("ftp://127.0.0.1/v.brisk"), PlayerError::OpenFailed},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.url.toStdString());
+        const auto [error, installation] = open(row.url);
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(bool(installation), row.error == PlayerError::None);
+    }
+}
+
+TEST_F(SetupPlayerTest, ReleasedInstallationTakesItsFolder)
+{
+    serve(QStringLiteral("v2.brisk"), versionScript("2.0"), signer);
+    WebServerProcess server(www);
+    auto [error, installation] = open(server.url(QStringLiteral("v2.brisk")));
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(leftInTemp().size(), 1);
+    installation.reset();
+    EXPECT_EQ(leftInTemp(), QStringList());
+    EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));
+}
+
+TEST_F(SetupPlayerTest, PackageThatCannotBeStoredOrPlayed)
+{
+    serve(QStringLiteral("v2.brisk"), versionScript("2.0") + QByteArray(200'000, '#'), signer);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+
+    // No nalto anywhere: Play cannot start it.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    auto [error, installation] = open(server.url(QStringLiteral("v2.brisk")));
+    ASSERT_EQ(error, 0);
+    EXPECT_FALSE(play(installation.get()));
+    EXPECT_EQ(com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), PlayerError::CannotStart);
+    EXPECT_EQ(leftInTemp(), QStringList());
+    qputenv("PATH", path);
+
+    // A file size limit stands in for a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit {100'000, 100'000};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto [stored, none] = open(server.url(QStringLiteral("v2.brisk")));
+    EXPECT_EQ(stored, PlayerError::CannotStart);
+    EXPECT_FALSE(none);
+    EXPECT_EQ(leftInTemp(), QStringList());
+    EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));
+}
+
+}  // namespace
