@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -39,6 +40,15 @@ protected:
     {
         fs::resetDrives();
         setApplicationPath(QByteArray("C:\\Apps\\Velmora\\"));
+    }
+
+    // GetAppPath keeps its first answer for the thread's life: a test that changes ApplicationPath
+    // loads on a thread of its own, so that it holds however the tests are run.
+    static bool loadOnNewThread(cBatchConfig& config)
+    {
+        bool failed = false;
+        std::thread([&] { failed = config.LoadConfig(); }).join();
+        return failed;
     }
 
     QString configFile(const QString& under = QStringLiteral("Apps/Velmora")) const
@@ -140,15 +150,16 @@ TEST_F(cBatchConfigTest, EmptyApplicationFolderLooksAtTheRootOfTheCurrentDrive)
     setApplicationPath(QByteArray());
     env.writeFile(configFile(QStringLiteral(".")), kConfig);
     cBatchConfig config;
-    EXPECT_FALSE(config.LoadConfig());
+    EXPECT_FALSE(loadOnNewThread(config));
     EXPECT_EQ(config.BatchCount(), 2);
 }
 
 TEST_F(cBatchConfigTest, UnmappedDriveFailsTheLoad)
 {
     setApplicationPath(QByteArray("Q:\\Apps"));
+    env.writeFile(configFile(), kConfig);   // where the earlier path would find one
     cBatchConfig config;
-    EXPECT_TRUE(config.LoadConfig());
+    EXPECT_TRUE(loadOnNewThread(config));
 }
 
 }  // namespace
