@@ -10,8 +10,9 @@ namespace {
 constexpr int kRange = 95;        // printable low bytes 32 to 126
 constexpr int kFirstPrintable = 32;
 constexpr int kLastPrintable = 126;
-constexpr int kSaltCount = 6;
-constexpr int kGlobalSlot = 5;
+constexpr int kRotatingSlots = 5;
+constexpr int kGlobalSlot = kRotatingSlots;   // the slot after the rotating ones
+constexpr int kSaltCount = kRotatingSlots + 1;
 constexpr qsizetype kCodeLength = 3;
 
 const QString kMarker = QStringLiteral("&quor&");
@@ -67,7 +68,7 @@ public:
         // With the global slot current, both updates land on it, one after the other.
         slots_[index_] = (scrambledByte + slots_[index_]) % kRange;
         slots_[kGlobalSlot] = (scrambledByte + slots_[kGlobalSlot]) % kRange;
-        index_ = scrambledByte % 5;
+        index_ = scrambledByte % kRotatingSlots;
     }
 
 private:
