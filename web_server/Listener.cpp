@@ -5,12 +5,14 @@
 
 #include <QtDebug>
 #include <arpa/inet.h>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ constexpr qint16 MaxConnectionElements = 32767;
 constexpr std::size_t ReadChunk = 64 * 1024;
 // Complete requests waiting behind this much unsent output wait until the client reads.
 constexpr std::size_t OutputHighWater = 1024 * 1024;
+// Reply bytes handed to one connection at one turn; a fast client of a large reply then leaves
+// room for the others between its turns.
+constexpr std::size_t FlushBudget = 2 * 1024 * 1024;
 constexpr int AcceptsPerTurn = 64;
 // How long a connection answered 500 and closed keeps taking the rest of what the client sends,
 // so that closing does not reset the connection before the client has read the reply.
@@ -127,7 +132,16 @@ struct Listener::Socket final : EventLoop::Watcher {
     Clock::time_point idleSince;     // connected, or the last reply went out
     Clock::time_point lastSent;      // the client last took reply bytes
 
+    // Reply bytes not yet sent: `output` goes first, then each piece of `later` in order.
     ByteBuffer output;
+    struct FileThenBytes {
+        OwnedFd file;
+        off_t offset = 0;
+        qint64 remaining = 0;  // never 0 while queued
+        ByteBuffer after;      // bytes sent after the file
+    };
+    std::deque<FileThenBytes> later;
+    std::size_t unsentBytes = 0;
     bool waitingToSend = false;
     bool writeShut = false;
     bool peerClosed = false;  // the client sends no more; what it sent is still answered
@@ -363,7 +377,6 @@ void Listener::acceptOn(int fd)
     socket.waitingToSend = false;
     socket.peerClosed = false;
     clearSlot(socket);
-    socket.output.clear();
     socket.idleSince = socket.lastSent = Clock::now();
 }
 
@@ -403,7 +416,7 @@ void Listener::serve(Socket& socket)
     if (socket.state == sckConnected)
         flush(socket);
     // A client that has half-closed gets every reply, then the close.
-    if (socket.peerClosed && socket.state == sckConnected && !socket.waitingToSend && socket.output.empty())
+    if (socket.peerClosed && socket.state == sckConnected && !socket.waitingToSend && socket.unsentBytes == 0)
         closeSocket(socket);
 }
 
@@ -418,7 +431,7 @@ bool Listener::assemble(Socket& socket)
 {
     // Each pass answers one request; bytes after it (a pipelined request) are the next pass's.
     while (socket.state == sckConnected) {
-        if (socket.output.size() >= OutputHighWater)
+        if (socket.unsentBytes >= OutputHighWater)
             return true;
         if (!socket.headComplete && !completeHead(socket))
             return false;
@@ -570,23 +583,49 @@ void Listener::endAfterOutput(Socket& socket)
 
 void Listener::flush(Socket& socket)
 {
-    const bool hadOutput = !socket.output.empty();
-    while (!socket.output.empty()) {
-        const QByteArrayView pending = socket.output.view();
-        const ssize_t sent = ::send(socket.fd, pending.data(), std::size_t(pending.size()), MSG_NOSIGNAL);
+    const bool hadOutput = socket.unsentBytes > 0;
+    std::size_t budget = FlushBudget;
+    while (socket.unsentBytes > 0) {
+        if (budget == 0) {
+            waitUntilWritable(socket);  // the rest at a later turn, after the other connections
+            return;
+        }
+        ssize_t sent = 0;
+        if (!socket.output.empty()) {
+            const QByteArrayView pending = socket.output.view();
+            // A head followed by a file leaves in one segment with the file's first bytes.
+            const int more = socket.later.empty() ? 0 : MSG_MORE;
+            sent = ::send(socket.fd, pending.data(), std::min(std::size_t(pending.size()), budget), MSG_NOSIGNAL | more);
+            if (sent > 0)
+                socket.output.consume(std::size_t(sent));
+        } else {
+            Socket::FileThenBytes& piece = socket.later.front();
+            sent = ::sendfile(socket.fd, piece.file.get(), &piece.offset,
+                std::min(std::size_t(piece.remaining), budget));
+            if (sent == 0) {
+                // The file is shorter than the length its reply announced: the reply cannot be
+                // completed, and only the end of the connection tells the client so.
+                closeSocket(socket);
+                return;
+            }
+            if (sent > 0) {
+                piece.remaining -= sent;
+                if (piece.remaining == 0) {
+                    std::swap(socket.output, piece.after);
+                    socket.later.pop_front();
+                }
+            }
+        }
         if (sent > 0) {
-            socket.output.consume(std::size_t(sent));
+            socket.unsentBytes -= std::size_t(sent);
+            budget -= std::min(budget, std::size_t(sent));
             socket.lastSent = Clock::now();
             continue;
         }
-        if (sent < 0 && errno == EINTR)
+        if (errno == EINTR)
             continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!socket.waitingToSend) {
-                socket.waitingToSend = true;
-                socket.lastSent = Clock::now();
-                updateInterest(socket);
-            }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            waitUntilWritable(socket);
             return;
         }
         closeSocket(socket);  // a reply that cannot go out ends the connection
@@ -604,6 +643,15 @@ void Listener::flush(Socket& socket)
         ::shutdown(socket.fd, SHUT_WR);
         socket.writeShut = true;
     }
+}
+
+void Listener::waitUntilWritable(Socket& socket)
+{
+    if (socket.waitingToSend)
+        return;
+    socket.waitingToSend = true;
+    socket.lastSent = Clock::now();
+    updateInterest(socket);
 }
 
 void Listener::updateInterest(Socket& socket)
@@ -625,6 +673,8 @@ void Listener::closeSocket(Socket& socket)
     socket.waitingToSend = false;
     clearSlot(socket);
     socket.output.clear();
+    socket.later.clear();
+    socket.unsentBytes = 0;
     closedElements_.push(socket.index);
     resumeAccepting();
 }
@@ -646,7 +696,7 @@ void Listener::sweep()
                 expired = now - socket.lastProgress >= settings_.bodyTimeout;
             else if (!socket.sRequestBuf.empty())
                 expired = now - socket.headStarted >= settings_.headTimeout;
-            else if (socket.output.empty())
+            else if (socket.unsentBytes == 0)
                 expired = now - socket.idleSince >= settings_.idleTimeout;
         }
         if (expired)
@@ -676,10 +726,25 @@ void Listener::sendLine(qint16 Index, QStringView line)
 void Listener::send(qint16 Index, QByteArrayView bytes)
 {
     Socket& socket = connected(Index);
-    if (socket.output.empty())
+    if (bytes.isEmpty())
+        return;
+    if (socket.unsentBytes == 0)
         unsent_.push_back(Index);
-    socket.output.append(bytes);
+    (socket.later.empty() ? socket.output : socket.later.back().after).append(bytes);
+    socket.unsentBytes += std::size_t(bytes.size());
     socket.queuedBytes += std::size_t(bytes.size());
+}
+
+void Listener::sendFile(qint16 Index, OwnedFd file, qint64 length)
+{
+    Socket& socket = connected(Index);
+    if (length <= 0)
+        return;
+    if (socket.unsentBytes == 0)
+        unsent_.push_back(Index);
+    socket.later.push_back({std::move(file), 0, length, {}});
+    socket.unsentBytes += std::size_t(length);
+    socket.queuedBytes += std::size_t(length);
 }
 
 void Listener::send(qint16 Index, QStringView text)

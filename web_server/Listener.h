@@ -11,6 +11,7 @@
 
 #include "web_server/ByteBuffer.h"
 #include "web_server/EventLoop.h"
+#include "web_server/OwnedFd.h"
 
 #include <QByteArrayView>
 #include <QHostAddress>
@@ -75,6 +76,9 @@ public:
     void sendLine(qint16 Index, QStringView line);
     void send(qint16 Index, QByteArrayView bytes);
     void send(qint16 Index, QStringView text);
+    // The first `length` bytes of `file` go out after what was sent before, straight from the
+    // file as the client takes them; when the file turns out shorter, the connection is closed.
+    void sendFile(qint16 Index, OwnedFd file, qint64 length);
 
     // Closes element 0 and every connection, destroys the connection elements and empties the
     // per-socket arrays (the socket part of the server's stop).
@@ -131,6 +135,7 @@ private:
     void endAfterOutput(Socket& socket);
     void closeListening();
     void flush(Socket& socket);
+    void waitUntilWritable(Socket& socket);
     void updateInterest(Socket& socket);
     void closeSocket(Socket& socket);
     void releaseBody(Socket& socket);

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace web {
 namespace {
@@ -47,6 +50,28 @@ bool namesBelowRoot(QStringView name, QStringList& names)
     return true;
 }
 
+// All bytes of an open file up to its end, whatever size it claims (files of the system report
+// none); false when reading fails.
+bool readAll(int fd, qint64 sizeHint, QByteArray& bytes)
+{
+    bytes.resize(std::max<qint64>(sizeHint, 4096));
+    qint64 done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(done * 2);
+        const ssize_t count = ::read(fd, bytes.data() + done, std::size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        done += count;
+    }
+    bytes.truncate(done);
+    return true;
+}
+
 bool sameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size
@@ -83,7 +108,7 @@ StaticFiles::Reply StaticFiles::reply(QStringView name, QStringView ifModifiedSi
     const ReplyClock::Stamp& now = clock_.now();
     QByteArray hostPath;
     struct stat status {};
-    if (!locate(name, hostPath, status)) {
+    if (!locate(name, hostPath, status, now.second)) {
         reply.outcome = Outcome::NotFound;
         return reply;
     }
@@ -96,30 +121,37 @@ StaticFiles::Reply StaticFiles::reply(QStringView name, QStringView ifModifiedSi
         return reply;
     }
 
+    qint64 length = 0;
     if (entry.hasBytes) {
         reply.body = entry.bytes;
+        length = reply.body.size();
     } else {
-        QFile file(QFile::decodeName(hostPath));
-        if (!file.open(QIODevice::ReadOnly)) {
+        reply.file = OwnedFd(::open(hostPath.constData(), O_RDONLY | O_CLOEXEC));
+        struct stat opened {};
+        if (!reply.file || ::fstat(reply.file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
             reply.outcome = Outcome::ReadFailed;
             return reply;
         }
-        reply.body = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            reply.outcome = Outcome::ReadFailed;
-            reply.body.clear();
-            return reply;
+        if (opened.st_size <= MaxCachedFileBytes) {
+            if (!readAll(reply.file.get(), opened.st_size, reply.body)) {
+                reply.outcome = Outcome::ReadFailed;
+                return reply;
+            }
+            reply.file.reset();
+            length = reply.body.size();
+            remember(entry, reply.body, now.second);
+        } else {
+            length = reply.fileBytes = opened.st_size;
         }
-        remember(entry, reply.body, now.second);
     }
     reply.outcome = Outcome::Found;
     reply.head = headStart("HTTP/1.1 200 OK", now);
     reply.head.append("Last-Modified: ").append(entry.lastModified).append("\r\n");
-    headEnd(reply.head, reply.body.size());
+    headEnd(reply.head, length);
     return reply;
 }
 
-bool StaticFiles::locate(QStringView name, QByteArray& hostPath, struct stat& status)
+bool StaticFiles::locate(QStringView name, QByteArray& hostPath, struct stat& status, qint64 nowSecond)
 {
     QStringList names;
     if (!namesBelowRoot(name, names))
@@ -127,21 +159,27 @@ bool StaticFiles::locate(QStringView name, QByteArray& hostPath, struct stat& st
     try {
         if (rootHost_.isEmpty())
             rootHost_ = QFile::encodeName(fs::toHostPath(root_));
-        hostPath = rootHost_;
-        for (const QString& part : names)
-            hostPath.append('/').append(QFile::encodeName(part));
-        if (::stat(hostPath.constData(), &status) != 0) {
-            // Names are matched exactly first, then without regard to case.
-            if (names.isEmpty())
-                return false;
-            const QByteArray other = QFile::encodeName(fs::toHostPath(root_ + u'\\' + names.join(u'\\')));
-            if (other == hostPath || ::stat(other.constData(), &status) != 0)
-                return false;
-            hostPath = other;
-        }
     } catch (const rt::RuntimeError&) {
         return false;  // a drive that is not mapped holds no file
     }
+    hostPath = rootHost_;
+    for (const QString& part : names)
+        hostPath.append('/').append(QFile::encodeName(part));
+    if (::stat(hostPath.constData(), &status) == 0)
+        return S_ISREG(status.st_mode);
+    // Names are matched exactly first, then without regard to case.
+    if (names.isEmpty())
+        return false;
+    QByteArray onDisk = rootHost_;
+    for (const QString& part : names) {
+        const QString spelling = index_.lookUp(onDisk, part, nowSecond);
+        if (spelling.isEmpty())
+            return false;
+        onDisk.append('/').append(QFile::encodeName(spelling));
+    }
+    if (onDisk == hostPath || ::stat(onDisk.constData(), &status) != 0)
+        return false;
+    hostPath = onDisk;
     return S_ISREG(status.st_mode);
 }
 

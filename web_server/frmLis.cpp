@@ -61,12 +61,15 @@ void frmLis::replyWithFile(QString& filename, qint16 Index, Request& reqObj)
 {
     try {
         const QString ifModifiedSince = reqObj.serverVariables().text(QStringLiteral("IF_MODIFIED_SINCE"));
-        const StaticFiles::Reply reply = staticFiles().reply(filename, ifModifiedSince);
+        StaticFiles::Reply reply = staticFiles().reply(filename, ifModifiedSince);
         switch (reply.outcome) {
         case StaticFiles::Outcome::Found:
         case StaticFiles::Outcome::NotModified:
             send(Index, reply.head);
-            send(Index, reply.body);
+            if (reply.file)
+                sendFile(Index, std::move(reply.file), reply.fileBytes);
+            else
+                send(Index, reply.body);
             return;
         case StaticFiles::Outcome::NotFound:
             PutErr(Index, QStringLiteral("File not exist"), 404);

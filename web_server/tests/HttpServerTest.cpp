@@ -490,3 +490,43 @@ TEST_F(HttpServerTest, LogsGoToTheCurrentFolderWhenNoLogPathIsGiven)
 }  // namespace
 
 #include "HttpServerTest.moc"
+
+TEST_F(HttpServerTest, LargeFileGoesToASlowReaderWhileOthersAreAnswered)
+{
+    QByteArray large(64 << 20, '\0');
+    for (qsizetype i = 0; i < large.size(); i += 4093)
+        large[i] = char(i / 4093);
+    env.writeFile(root + QStringLiteral("/large.bin"), large);
+    auto server = newServer();
+    const auto port = quint16(start(*server));
+
+    RawClient slow(port);
+    slow.send("GET /large.bin HTTP/1.1\r\n\r\n");
+    QByteArray received = slow.receive(1 << 20);
+    const qsizetype headBytes = received.indexOf("\r\n\r\n") + 4;
+    ASSERT_GT(headBytes, 4);
+    EXPECT_TRUE(received.first(headBytes).contains("\r\nContent-Length: 67108864\r\n"));
+    // While the slow client holds most of the file unread, another is answered.
+    EXPECT_TRUE(serves(port));
+    for (int piece = 0; piece < 4; ++piece) {
+        received += slow.receive(1 << 20);
+        EXPECT_TRUE(serves(port));
+    }
+    received += slow.receive(headBytes + large.size() - received.size());
+    EXPECT_TRUE(received.sliced(headBytes) == large);
+}
+
+TEST_F(HttpServerTest, FileThatShrinksDuringItsReplyEndsTheConnection)
+{
+    const QString path = env.writeFile(root + QStringLiteral("/large.bin"), QByteArray(64 << 20, 'l'));
+    auto server = newServer();
+    const auto port = quint16(start(*server));
+
+    RawClient client(port);
+    client.send("GET /large.bin HTTP/1.1\r\n\r\n");
+    const QByteArray first = client.receive(1 << 20);
+    ASSERT_TRUE(first.contains("\r\nContent-Length: 67108864\r\n"));
+    ASSERT_TRUE(QFile::resize(path, 2 << 20));
+    EXPECT_TRUE(client.waitForClose());
+    EXPECT_TRUE(serves(port));
+}

@@ -170,8 +170,14 @@ TEST_F(StaticFilesTest, BinaryAndLargeFilesArriveUnchanged)
         const auto small = files.reply(u"/image.bin", {});
         EXPECT_EQ(small.body, binary);
         EXPECT_TRUE(small.head.contains("\r\nContent-Length: 2500\r\n"));
+        // A large file is not held in memory: the reply carries the open file.
         const auto big = files.reply(u"/large.bin", {});
-        EXPECT_EQ(big.body, large);
+        EXPECT_TRUE(big.body.isEmpty());
+        ASSERT_TRUE(big.file);
+        ASSERT_EQ(big.fileBytes, large.size());
+        QByteArray sent(large.size(), '\0');
+        EXPECT_EQ(::pread(big.file.get(), sent.data(), std::size_t(sent.size()), 0), large.size());
+        EXPECT_EQ(sent, large);
         EXPECT_TRUE(big.head.contains("\r\nContent-Length: 3145728\r\n"));
     }
 }
@@ -201,6 +207,52 @@ TEST_F(StaticFilesTest, ChangedFilesAreNeverServedFromTheCache)
 
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(files.reply(u"/index.htm", {}).outcome, Outcome::NotFound);
+}
+
+TEST_F(StaticFilesTest, MissesAndOtherCaseHitsListAFolderOnlyWhenItChanges)
+{
+    const QString many = root + QStringLiteral("/many");
+    ASSERT_TRUE(QDir().mkpath(many));
+    for (int i = 0; i < 10000; ++i)
+        env.writeFile(many + QStringLiteral("/file%1.htm").arg(i), QByteArray::number(i));
+    // A clock ahead of the folders' change times, so that their listings can be kept at once.
+    StaticFiles files(root, web::ReplyClock([] { return QDateTime::currentSecsSinceEpoch() + 60; }));
+
+    struct Case {
+        const char16_t* name;
+        Outcome outcome;
+        QByteArray body;
+    } cases[] = {
+        {u"/many/missing.htm", Outcome::NotFound, {}},
+        {u"/MANY/File77.HTM", Outcome::Found, "77"},
+        {u"/many/file5.htm", Outcome::Found, "5"},
+        {u"/Many/nothing/file1.htm", Outcome::NotFound, {}},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases) {
+            const auto reply = files.reply(c.name, {});
+            EXPECT_EQ(reply.outcome, c.outcome) << QString::fromUtf16(c.name).toStdString();
+            EXPECT_EQ(reply.body, c.body) << QString::fromUtf16(c.name).toStdString();
+        }
+    }
+    // The root and the folder "many", each once.
+    EXPECT_EQ(files.folderListings(), 2u);
+
+    // A name added to the folder is found in any case, after one new listing of that folder.
+    env.writeFile(many + QStringLiteral("/Added.htm"), "new");
+    EXPECT_EQ(files.reply(u"/many/ADDED.htm", {}).body, QByteArray("new"));
+    EXPECT_EQ(files.reply(u"/many/missing.htm", {}).outcome, Outcome::NotFound);
+    EXPECT_EQ(files.folderListings(), 3u);
+}
+
+TEST_F(StaticFilesTest, NamesThatDifferOnlyInCaseMatchOnlyExactly)
+{
+    env.writeFile(root + QStringLiteral("/Twin.txt"), "upper");
+    env.writeFile(root + QStringLiteral("/twin.txt"), "lower");
+    StaticFiles files(root, web::ReplyClock([] { return QDateTime::currentSecsSinceEpoch() + 60; }));
+    EXPECT_EQ(files.reply(u"/Twin.txt", {}).body, QByteArray("upper"));
+    EXPECT_EQ(files.reply(u"/twin.txt", {}).body, QByteArray("lower"));
+    EXPECT_EQ(files.reply(u"/TWIN.TXT", {}).outcome, Outcome::NotFound);
 }
 
 TEST_F(StaticFilesTest, FileThatCannotBeReadIsReadFailed)
