@@ -5,9 +5,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 
 namespace web {
 namespace {
+
+constexpr qint64 ReportEverySeconds = 60;
 
 QByteArray dateLiteral(const QDateTime& local)
 {
@@ -16,26 +26,125 @@ QByteArray dateLiteral(const QDateTime& local)
     return '#' + local.toString(format).toLatin1() + '#';
 }
 
+QByteArray fileName(qint32 number)
+{
+    return "in_log_" + QByteArray::number(number) + ".log";
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 }  // namespace
 
-bool writeRequestLog(const QString& logPath, qint32 number, QByteArrayView request, const QDateTime& localNow)
+RequestLog::RequestLog(QString logPath, Report report, Seconds seconds)
+    : logPath_(std::move(logPath)), report_(std::move(report)), seconds_(std::move(seconds))
 {
-    QString folder;
+    if (!report_)
+        report_ = [](const QString& line) { std::fprintf(stderr, "%s\n", qPrintable(line)); };
+    if (!seconds_)
+        seconds_ = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::seconds>(
+                std::chrono::steady_clock::now().time_since_epoch()).count());
+        };
+}
+
+bool RequestLog::write(qint32 number, QByteArrayView request)
+{
+    // The literal changes once a second; making it is the dearest part of a small request's log.
+    const time_t now = std::time(nullptr);
+    if (now != dateSecond_) {
+        dateSecond_ = now;
+        dateLiteral_ = dateLiteral(QDateTime::fromSecsSinceEpoch(now));
+    }
+    return writeFile(number, dateLiteral_, request);
+}
+
+bool RequestLog::write(qint32 number, QByteArrayView request, const QDateTime& localNow)
+{
+    return writeFile(number, dateLiteral(localNow), request);
+}
+
+QString RequestLog::openFolder()
+{
+    folder_.reset();
     try {
-        folder = fs::toHostPath(logPath + QStringLiteral("\\log"));
-    } catch (const rt::RuntimeError&) {
+        folderPath_ = QFile::encodeName(fs::toHostPath(logPath_ + QStringLiteral("\\log")));
+    } catch (const rt::RuntimeError& error) {
+        return error.description();
+    }
+    QDir().mkpath(QFile::decodeName(folderPath_));
+    folder_ = OwnedFd(::open(folderPath_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder_ ? QString() : systemReason(errno);
+}
+
+bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView request)
+{
+    const QByteArray name = fileName(number);
+    if (!folder_) {
+        const QString reason = openFolder();
+        if (!reason.isEmpty()) {
+            fail(name, reason);
+            return false;
+        }
+    }
+    OwnedFd file(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!file && errno == ENOENT && openFolder().isEmpty())  // the folder has gone since it was opened
+        file = OwnedFd(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    // The mode given to open applies to a new file only; an older file is narrowed as well.
+    if (!file || ::fchmod(file.get(), 0600) != 0) {
+        fail(name, systemReason(errno));
         return false;
     }
-    if (!QDir().mkpath(folder))
-        return false;
-    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile file(QDir(folder).filePath(QStringLiteral("in_log_%1.log").arg(number)));
-    // Permissions given to open apply to a new file only; an older file is narrowed as well.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly))
-        return false;
-    QByteArray text = dateLiteral(localNow);
-    text.append("\r\n\"").append(request.data(), request.size()).append("\"\r\n");
-    return file.write(text) == text.size() && file.flush();
+    static const char open[] = "\r\n\"";
+    static const char close[] = "\"\r\n";
+    iovec parts[] = {
+        {const_cast<char*>(date.constData()), std::size_t(date.size())},
+        {const_cast<char*>(open), sizeof open - 1},
+        {const_cast<char*>(request.data()), std::size_t(request.size())},
+        {const_cast<char*>(close), sizeof close - 1},
+    };
+    std::size_t left = 0;
+    for (const iovec& part : parts)
+        left += part.iov_len;
+    iovec* next = parts;
+    int count = int(std::size(parts));
+    while (left > 0) {
+        const ssize_t written = ::writev(file.get(), next, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            fail(name, written < 0 ? systemReason(errno) : QStringLiteral("nothing could be written"));
+            return false;
+        }
+        left -= std::size_t(written);
+        // Past what went out: whole parts, then the front of the next.
+        std::size_t done = std::size_t(written);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
+    }
+    return true;
+}
+
+void RequestLog::fail(const QByteArray& fileName, const QString& reason)
+{
+    const qint64 now = seconds_();
+    if (reported_ && now - lastReport_ < ReportEverySeconds)
+        return;
+    reported_ = true;
+    lastReport_ = now;
+    const QString file = folderPath_.isEmpty()
+        ? logPath_ + QStringLiteral("\\log\\") + QString::fromLatin1(fileName)
+        : QFile::decodeName(folderPath_ + '/' + fileName);
+    report_(QStringLiteral("QuorWebServer: cannot write the request log %1: %2").arg(file, reason));
 }
 
 }  // namespace web

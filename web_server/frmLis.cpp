@@ -23,6 +23,13 @@ StaticFiles& frmLis::staticFiles()
     return *files_;
 }
 
+RequestLog& frmLis::requestLog()
+{
+    if (!log_ || log_->logPath() != strLogPath)
+        log_ = std::make_unique<RequestLog>(strLogPath);
+    return *log_;
+}
+
 std::shared_ptr<Request> frmLis::newRequest() const
 {
     auto request = std::make_shared<Request>();
@@ -37,7 +44,7 @@ void frmLis::processRequest(qint16 Index)
 {
     const QByteArrayView bytes = takeRequest(Index);
     if (bLog) {
-        writeRequestLog(strLogPath, lLogCounter, bytes);
+        requestLog().write(lLogCounter, bytes);
         ++lLogCounter;
     }
     // A failure from here on reaches the listener, which answers it.

@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "web_server/Listener.h"
+#include "web_server/RequestLog.h"
 #include "web_server/StaticFiles.h"
 
 #include <QString>
@@ -53,9 +54,11 @@ private:
     void sendPage(qint16 Index, const QByteArray& body);
     QObject* pageServer();
     StaticFiles& staticFiles();
+    RequestLog& requestLog();
 
     com::Object objPageServer;
     std::unique_ptr<StaticFiles> files_;
+    std::unique_ptr<RequestLog> log_;
     mutable QString serverPort_;  // SERVER_PORT, the port the server listens on
 };
 

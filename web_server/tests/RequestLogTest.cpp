@@ -1,5 +1,5 @@
 // The request log: numbered files under <log path>/log, their two lines, the folder made
-// whenever it is missing, and files only their owner can read.
+// whenever it is missing, files only their owner can read, and the word on a log that fails.
 
 #include "web_server/RequestLog.h"
 
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 using testing_support::TestEnvironment;
-using web::writeRequestLog;
+using web::RequestLog;
 
 namespace {
 
@@ -36,8 +36,9 @@ TEST_F(RequestLogTest, WritesNumberedFilesWithDateAndRequest)
     const QByteArray first = "GET /a HTTP/1.1\r\nHost: x\r\n\r\n";
     const QByteArray second = "POST /b.asp HTTP/1.1\r\nContent-Length: 9\r\n\r\npw=\"s\xe9\"&x";
 
-    EXPECT_TRUE(writeRequestLog(logPath, 1, first, QDateTime(QDate(2024, 3, 9), QTime(7, 5, 3))));
-    EXPECT_TRUE(writeRequestLog(logPath, 2, second, QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0))));
+    RequestLog log(logPath);
+    EXPECT_TRUE(log.write(1, first, QDateTime(QDate(2024, 3, 9), QTime(7, 5, 3))));
+    EXPECT_TRUE(log.write(2, second, QDateTime(QDate(2024, 12, 31), QTime(0, 0, 0))));
 
     EXPECT_EQ(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_1.log")),
         "#2024-03-09 07:05:03#\r\n\"" + first + "\"\r\n");
@@ -54,8 +55,9 @@ TEST_F(RequestLogTest, FilesAreReadableByTheirOwnerOnly)
         | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     ::umask(0);
 
-    ASSERT_TRUE(writeRequestLog(logPath, 1, "GET / HTTP/1.1\r\n\r\n"));
-    ASSERT_TRUE(writeRequestLog(logPath, 2, "GET /x HTTP/1.1\r\n\r\n"));
+    RequestLog log(logPath);
+    ASSERT_TRUE(log.write(1, "GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log.write(2, "GET /x HTTP/1.1\r\n\r\n"));
 
     EXPECT_EQ(modeOf(logPath + QStringLiteral("/log/in_log_1.log")), 0600u);
     EXPECT_EQ(modeOf(older), 0600u);
@@ -66,24 +68,35 @@ TEST_F(RequestLogTest, FilesAreReadableByTheirOwnerOnly)
 TEST_F(RequestLogTest, FolderIsMadeWheneverItIsMissing)
 {
     // A Windows-style log path on a mapped drive, whose folders do not exist yet.
-    const QString logPath = QStringLiteral("C:\\Server\\Logs");
-    ASSERT_TRUE(writeRequestLog(logPath, 1, "GET /1 HTTP/1.1\r\n\r\n"));
+    RequestLog log(QStringLiteral("C:\\Server\\Logs"));
+    ASSERT_TRUE(log.write(1, "GET /1 HTTP/1.1\r\n\r\n"));
     const QString folder = env.drive('C') + QStringLiteral("/Server/Logs/log");
     ASSERT_TRUE(QDir(folder).removeRecursively());
 
-    ASSERT_TRUE(writeRequestLog(logPath, 2, "GET /2 HTTP/1.1\r\n\r\n"));
+    ASSERT_TRUE(log.write(2, "GET /2 HTTP/1.1\r\n\r\n"));
 
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/in_log_1.log")));
     EXPECT_TRUE(TestEnvironment::readFile(folder + QStringLiteral("/in_log_2.log")).contains("GET /2"));
 }
 
-TEST_F(RequestLogTest, LogPathThatIsAPlainFileFails)
+TEST_F(RequestLogTest, LogThatCannotBeWrittenIsToldOnceAMinuteNamingFileAndReason)
 {
     // No folder can be made under a plain file; the file stays as it was.
     const QString blocked = env.writeFile(env.root() + QStringLiteral("/plain"), "x");
+    QStringList lines;
+    qint64 seconds = 1000;
+    RequestLog log(blocked, [&lines](const QString& line) { lines.append(line); }, [&seconds] { return seconds; });
 
-    EXPECT_FALSE(writeRequestLog(blocked, 1, "GET / HTTP/1.1\r\n\r\n"));
+    EXPECT_FALSE(log.write(1, "GET / HTTP/1.1\r\n\r\n"));
+    seconds += 59;
+    EXPECT_FALSE(log.write(2, "GET / HTTP/1.1\r\n\r\n"));
+    seconds += 1;
+    EXPECT_FALSE(log.write(3, "GET / HTTP/1.1\r\n\r\n"));
 
+    EXPECT_EQ(lines, QStringList({
+        QStringLiteral("QuorWebServer: cannot write the request log %1/log/in_log_1.log: Not a directory").arg(blocked),
+        QStringLiteral("QuorWebServer: cannot write the request log %1/log/in_log_3.log: Not a directory").arg(blocked),
+    }));
     EXPECT_EQ(TestEnvironment::readFile(blocked), QByteArray("x"));
 }
 
