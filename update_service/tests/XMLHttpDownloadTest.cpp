@@ -2,7 +2,7 @@
 // code, and the RunOnce entry.
 
 #include "update_service/XMLHttpDownload.h"
-#include "update_service/tests/ScriptedHttpServer.h"
+#include "platform/testing/ScriptedHttpServer.h"
 
 #include "platform/fs/Drives.h"
 #include "platform/testing/ErrorNumber.h"
@@ -22,7 +22,7 @@ using namespace XMLHttpDownload;
 using namespace registry;
 using testing_support::errorOf;
 using testing_support::TestEnvironment;
-using update_testing::ScriptedHttpServer;
+using testing_support::ScriptedHttpServer;
 
 namespace {
 

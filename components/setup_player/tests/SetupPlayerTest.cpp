@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/ScriptedHttpServer.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 #include "platform/trust/Ed25519.h"
@@ -196,6 +197,42 @@ TEST_F(SetupPlayerTest, FailuresToFetchGiveTheirCodes)
     for (const auto& row : table) {
         SCOPED_TRACE(row.url.toStdString());
         const auto [error, installation] = open(row.url);
+        EXPECT_EQ(error, row.error);
+        EXPECT_EQ(bool(installation), row.error == PlayerError::None);
+    }
+}
+
+TEST_F(SetupPlayerTest, AnswersThatAreNoPackageGiveTheirCodes)
+{
+    using testing_support::ScriptedHttpServer;
+    ScriptedHttpServer server;
+    const QByteArray script = versionScript("2.0");
+    const QByteArray signature = trust::toLine(trust::sign(signer, script));
+    server.reply("/401", ScriptedHttpServer::answer("401 Unauthorized", "who are you"));
+    server.reply("/403", ScriptedHttpServer::answer("403 Forbidden", "no"));
+    server.reply("/500", ScriptedHttpServer::answer("500 Internal Server Error", "oops"));
+    server.reply("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + script, true);
+    server.reply("/sig-forbidden", ScriptedHttpServer::answer("200 OK", script));
+    server.reply("/sig-forbidden.sig", ScriptedHttpServer::answer("403 Forbidden", signature));
+    server.reply("/moved", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/signed")).toLatin1()));
+    server.reply("/moved.sig", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/signed.sig")).toLatin1()));
+    server.reply("/signed", ScriptedHttpServer::answer("200 OK", script));
+    server.reply("/signed.sig", ScriptedHttpServer::answer("200 OK", signature));
+
+    const struct {
+        const char* path;
+        qint32 error;
+    } table[] = {
+        {"/401", PlayerError::AccessDenied},
+        {"/403", PlayerError::AccessDenied},
+        {"/500", PlayerError::OpenFailed},
+        {"/cut", PlayerError::OpenFailed},
+        {"/sig-forbidden", PlayerError::NotPermitted},
+        {"/moved", PlayerError::None},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.path);
+        const auto [error, installation] = open(server.url(QString::fromLatin1(row.path)));
         EXPECT_EQ(error, row.error);
         EXPECT_EQ(bool(installation), row.error == PlayerError::None);
     }

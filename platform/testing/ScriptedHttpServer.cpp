@@ -1,9 +1,9 @@
-#include "update_service/tests/ScriptedHttpServer.h"
+#include "platform/testing/ScriptedHttpServer.h"
 
 #include <QTcpSocket>
 #include <stdexcept>
 
-namespace update_testing {
+namespace testing_support {
 
 ScriptedHttpServer::ScriptedHttpServer()
 {
@@ -58,4 +58,4 @@ QByteArray ScriptedHttpServer::redirectTo(const QByteArray& location)
     return answer("302 Found", {}, "Location: " + location + "\r\n");
 }
 
-}  // namespace update_testing
+}  // namespace testing_support

@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QTcpServer>
 
-namespace update_testing {
+namespace testing_support {
 
 class ScriptedHttpServer : public QObject {
 public:
@@ -39,4 +39,4 @@ private:
     int requests_ = 0;
 };
 
-}  // namespace update_testing
+}  // namespace testing_support
