@@ -89,11 +89,10 @@ bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView
             return false;
         }
     }
-    OwnedFd file(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    OwnedFd file = createFile(name);
     if (!file && errno == ENOENT && openFolder().isEmpty())  // the folder has gone since it was opened
-        file = OwnedFd(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    // The mode given to open applies to a new file only; an older file is narrowed as well.
-    if (!file || ::fchmod(file.get(), 0600) != 0) {
+        file = createFile(name);
+    if (!file) {
         fail(name, systemReason(errno));
         return false;
     }
@@ -132,6 +131,19 @@ bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView
         }
     }
     return true;
+}
+
+OwnedFd RequestLog::createFile(const QByteArray& name) const
+{
+    // A new file is made with the owner's mode; a file of an earlier start is replaced and its
+    // mode narrowed as well.
+    OwnedFd file(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (file || errno != EEXIST)
+        return file;
+    file = OwnedFd(::openat(folder_.get(), name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file && ::fchmod(file.get(), 0600) != 0)
+        file.reset();
+    return file;
 }
 
 void RequestLog::fail(const QByteArray& fileName, const QString& reason)

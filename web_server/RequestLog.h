@@ -34,6 +34,7 @@ public:
 private:
     // Makes the folder when it is missing and opens it; the reason when that fails.
     QString openFolder();
+    OwnedFd createFile(const QByteArray& name) const;
     bool writeFile(qint32 number, const QByteArray& date, QByteArrayView request);
     void fail(const QByteArray& fileName, const QString& reason);
 
