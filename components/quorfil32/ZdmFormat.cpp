@@ -1,0 +1,359 @@
+#include "components/quorfil32/ZdmFormat.h"
+
+#include <QSet>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace quorfil {
+
+namespace {
+
+struct FormatError {
+    qint64 line;
+    QString message;
+};
+
+bool isNameCharacter(QChar ch)
+{
+    return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') || (ch >= u'0' && ch <= u'9') || ch == u'_'
+           || ch == u'.' || ch == u'-';
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& data) : xml_(data) { xml_.setNamespaceProcessing(false); }
+
+    FormData read()
+    {
+        FormData form;
+        bool rootSeen = false;
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (rootSeen)
+                    fail(QStringLiteral("a second root element"));
+                rootSeen = true;
+                readRoot(form);
+                break;
+            case QXmlStreamReader::Invalid: failOnReaderError(); break;
+            default: skipOutsideContent(); break;
+            }
+        }
+        failOnReaderError();
+        if (!rootSeen)
+            fail(QStringLiteral("no root element"));
+        return form;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& message) { throw FormatError{xml_.lineNumber(), message}; }
+
+    void failOnReaderError()
+    {
+        if (xml_.hasError())
+            fail(xml_.errorString());
+    }
+
+    // Comments and blank text are allowed anywhere; the XML declaration only at the start.
+    void skipOutsideContent()
+    {
+        switch (xml_.tokenType()) {
+        case QXmlStreamReader::StartDocument:
+        case QXmlStreamReader::EndDocument:
+        case QXmlStreamReader::Comment: return;
+        case QXmlStreamReader::Characters:
+            if (xml_.isWhitespace())
+                return;
+            fail(QStringLiteral("unexpected text"));
+        case QXmlStreamReader::DTD: fail(QStringLiteral("a DOCTYPE is not allowed"));
+        case QXmlStreamReader::ProcessingInstruction: fail(QStringLiteral("a processing instruction is not allowed"));
+        case QXmlStreamReader::EntityReference: fail(QStringLiteral("unexpected text"));
+        default: failOnReaderError(); fail(QStringLiteral("unexpected content"));
+        }
+    }
+
+    // The attributes of the current element, each taken once; any left over is refused.
+    class Attributes {
+    public:
+        Attributes(Reader& reader) : reader_(reader), attributes_(reader.xml_.attributes()) {}
+
+        std::optional<QString> optional(QLatin1StringView name)
+        {
+            for (qsizetype i = 0; i < attributes_.size(); ++i) {
+                if (attributes_[i].qualifiedName() == name) {
+                    QString value = attributes_[i].value().toString();
+                    attributes_.remove(i);
+                    return value;
+                }
+            }
+            return std::nullopt;
+        }
+        QString required(QLatin1StringView name)
+        {
+            std::optional<QString> value = optional(name);
+            if (!value)
+                reader_.fail(QStringLiteral("attribute \"%1\" missing").arg(name));
+            return *value;
+        }
+        int integer(QLatin1StringView name, int min, int max) { return toInteger(name, required(name), min, max); }
+        int integer(QLatin1StringView name, int min, int max, int fallback)
+        {
+            const std::optional<QString> value = optional(name);
+            return value ? toInteger(name, *value, min, max) : fallback;
+        }
+        void finish()
+        {
+            if (!attributes_.isEmpty())
+                reader_.fail(QStringLiteral("unknown attribute \"%1\"").arg(attributes_.first().qualifiedName()));
+        }
+
+    private:
+        int toInteger(QLatin1StringView name, const QString& text, int min, int max)
+        {
+            // Decimal digits with an optional minus sign, nothing else: no blanks, no plus, no hex.
+            const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
+            bool wellFormed = text.size() > digitsFrom && text.size() - digitsFrom <= 9;
+            for (qsizetype i = digitsFrom; wellFormed && i < text.size(); ++i)
+                wellFormed = text[i] >= u'0' && text[i] <= u'9';
+            if (!wellFormed)
+                reader_.fail(QStringLiteral("attribute \"%1\" is not a decimal integer").arg(name));
+            const int value = text.toInt();
+            if (value < min || value > max)
+                reader_.fail(QStringLiteral("attribute \"%1\" outside %2..%3").arg(name).arg(min).arg(max));
+            return value;
+        }
+
+        Reader& reader_;
+        QXmlStreamAttributes attributes_;
+    };
+
+    void readRoot(FormData& form)
+    {
+        if (xml_.qualifiedName() != QLatin1String("zdm"))
+            fail(QStringLiteral("the root element is not \"zdm\""));
+        Attributes attributes(*this);
+        if (attributes.required(QLatin1String("version")) != QLatin1String("1"))
+            fail(QStringLiteral("not version 1"));
+        form.width = attributes.integer(QLatin1String("width"), limits::MinPageLength, limits::MaxPageLength);
+        form.height = attributes.integer(QLatin1String("height"), limits::MinPageLength, limits::MaxPageLength);
+        attributes.finish();
+        while (nextChild()) {
+            if (xml_.qualifiedName() != QLatin1String("page"))
+                fail(QStringLiteral("unknown element \"%1\"").arg(xml_.qualifiedName()));
+            if (form.pages.size() == std::size_t(limits::MaxPages))
+                fail(QStringLiteral("more than %1 pages").arg(limits::MaxPages));
+            Attributes(*this).finish();
+            form.pages.push_back(readPage(form));
+        }
+        if (form.pages.empty())
+            fail(QStringLiteral("no page"));
+    }
+
+    // Moves to the next child element of the current element; false at its end.
+    bool nextChild()
+    {
+        while (!xml_.atEnd()) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::StartElement: return true;
+            case QXmlStreamReader::EndElement: return false;
+            default: skipOutsideContent(); break;
+            }
+        }
+        failOnReaderError();
+        return false;
+    }
+
+    Page readPage(const FormData& form)
+    {
+        Page page;
+        while (nextChild()) {
+            if (page.items.size() == std::size_t(limits::MaxItemsPerPage))
+                fail(QStringLiteral("more than %1 items on a page").arg(limits::MaxItemsPerPage));
+            page.items.push_back(readItem(form));
+        }
+        return page;
+    }
+
+    Item readItem(const FormData& form)
+    {
+        Item item;
+        const QStringView element = xml_.qualifiedName();
+        Attributes attributes(*this);
+        if (element == QLatin1String("line")) {
+            item.kind = ItemKind::Line;
+            const int x1 = attributes.integer(QLatin1String("x1"), 0, form.width);
+            const int y1 = attributes.integer(QLatin1String("y1"), 0, form.height);
+            const int x2 = attributes.integer(QLatin1String("x2"), 0, form.width);
+            const int y2 = attributes.integer(QLatin1String("y2"), 0, form.height);
+            item.line = QLine(x1, y1, x2, y2);
+            attributes.finish();
+            readEmptyContent();
+            return item;
+        }
+        if (element == QLatin1String("label"))
+            item.kind = ItemKind::Label;
+        else if (element == QLatin1String("box"))
+            item.kind = ItemKind::Box;
+        else if (element == QLatin1String("text"))
+            item.kind = ItemKind::Text;
+        else if (element == QLatin1String("check"))
+            item.kind = ItemKind::Check;
+        else
+            fail(QStringLiteral("unknown element \"%1\"").arg(element));
+
+        if (item.kind == ItemKind::Text || item.kind == ItemKind::Check)
+            item.name = readName(attributes);
+        item.rect = readRect(attributes, form);
+        if (item.kind == ItemKind::Text)
+            item.max = attributes.integer(QLatin1String("max"), 1, limits::MaxValueLength, limits::DefaultMax);
+        if (item.kind == ItemKind::Check)
+            item.checked = attributes.integer(QLatin1String("checked"), 0, 1, 0) == 1;
+        attributes.finish();
+
+        if (item.kind == ItemKind::Label || item.kind == ItemKind::Text) {
+            item.text = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+            failOnReaderError();
+            // A line break is a line feed, as XML makes every unescaped one; a written carriage
+            // return would not read back.
+            item.text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+            if (item.kind == ItemKind::Label && item.text.size() > limits::MaxLabelLength)
+                fail(QStringLiteral("label longer than %1 characters").arg(limits::MaxLabelLength));
+            if (item.kind == ItemKind::Text && item.text.size() > item.max)
+                fail(QStringLiteral("value of \"%1\" longer than its max %2").arg(item.name).arg(item.max));
+        } else {
+            readEmptyContent();
+        }
+        return item;
+    }
+
+    QString readName(Attributes& attributes)
+    {
+        const QString name = attributes.required(QLatin1String("name"));
+        bool valid = !name.isEmpty() && name.size() <= limits::MaxNameLength;
+        for (QChar ch : name)
+            valid = valid && isNameCharacter(ch);
+        if (!valid)
+            fail(QStringLiteral("name \"%1\" is not 1 to %2 of A-Z a-z 0-9 _ . -").arg(name).arg(limits::MaxNameLength));
+        if (names_.contains(name))
+            fail(QStringLiteral("name \"%1\" used twice").arg(name));
+        names_.insert(name);
+        return name;
+    }
+
+    QRect readRect(Attributes& attributes, const FormData& form)
+    {
+        const int x = attributes.integer(QLatin1String("x"), 0, form.width - 1);
+        const int y = attributes.integer(QLatin1String("y"), 0, form.height - 1);
+        const int width = attributes.integer(QLatin1String("width"), 1, form.width - x);
+        const int height = attributes.integer(QLatin1String("height"), 1, form.height - y);
+        return QRect(x, y, width, height);
+    }
+
+    void readEmptyContent()
+    {
+        if (nextChild())
+            fail(QStringLiteral("unexpected element \"%1\"").arg(xml_.qualifiedName()));
+    }
+
+    QXmlStreamReader xml_;
+    QSet<QString> names_;
+};
+
+void writeRectAttributes(QXmlStreamWriter& xml, const QRect& rect)
+{
+    xml.writeAttribute(QStringLiteral("x"), QString::number(rect.x()));
+    xml.writeAttribute(QStringLiteral("y"), QString::number(rect.y()));
+    xml.writeAttribute(QStringLiteral("width"), QString::number(rect.width()));
+    xml.writeAttribute(QStringLiteral("height"), QString::number(rect.height()));
+}
+
+// An element with text content, written as an empty element when the text is empty.
+void startElement(QXmlStreamWriter& xml, const QString& name, const QString& text)
+{
+    if (text.isEmpty())
+        xml.writeEmptyElement(name);
+    else
+        xml.writeStartElement(name);
+}
+
+void endElement(QXmlStreamWriter& xml, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    xml.writeCharacters(text);
+    xml.writeEndElement();
+}
+
+void writeItem(QXmlStreamWriter& xml, const Item& item)
+{
+    switch (item.kind) {
+    case ItemKind::Label:
+        startElement(xml, QStringLiteral("label"), item.text);
+        writeRectAttributes(xml, item.rect);
+        endElement(xml, item.text);
+        break;
+    case ItemKind::Line:
+        xml.writeEmptyElement(QStringLiteral("line"));
+        xml.writeAttribute(QStringLiteral("x1"), QString::number(item.line.x1()));
+        xml.writeAttribute(QStringLiteral("y1"), QString::number(item.line.y1()));
+        xml.writeAttribute(QStringLiteral("x2"), QString::number(item.line.x2()));
+        xml.writeAttribute(QStringLiteral("y2"), QString::number(item.line.y2()));
+        break;
+    case ItemKind::Box:
+        xml.writeEmptyElement(QStringLiteral("box"));
+        writeRectAttributes(xml, item.rect);
+        break;
+    case ItemKind::Text:
+        startElement(xml, QStringLiteral("text"), item.text);
+        xml.writeAttribute(QStringLiteral("name"), item.name);
+        writeRectAttributes(xml, item.rect);
+        if (item.max != limits::DefaultMax)
+            xml.writeAttribute(QStringLiteral("max"), QString::number(item.max));
+        endElement(xml, item.text);
+        break;
+    case ItemKind::Check:
+        xml.writeEmptyElement(QStringLiteral("check"));
+        xml.writeAttribute(QStringLiteral("name"), item.name);
+        writeRectAttributes(xml, item.rect);
+        if (item.checked)
+            xml.writeAttribute(QStringLiteral("checked"), QStringLiteral("1"));
+        break;
+    }
+}
+
+}  // namespace
+
+ReadResult readZdm(const QByteArray& data)
+{
+    try {
+        return {Reader(data).read(), {}};
+    } catch (const FormatError& error) {
+        return {std::nullopt, QStringLiteral("line %1: %2").arg(error.line).arg(error.message)};
+    }
+}
+
+QByteArray writeZdm(const FormData& form)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartElement(QStringLiteral("zdm"));
+    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
+    xml.writeAttribute(QStringLiteral("width"), QString::number(form.width));
+    xml.writeAttribute(QStringLiteral("height"), QString::number(form.height));
+    for (const Page& page : form.pages) {
+        xml.writeCharacters(QStringLiteral("\n"));
+        xml.writeStartElement(QStringLiteral("page"));
+        for (const Item& item : page.items) {
+            xml.writeCharacters(QStringLiteral("\n  "));
+            writeItem(xml, item);
+        }
+        xml.writeCharacters(QStringLiteral("\n"));
+        xml.writeEndElement();
+    }
+    xml.writeCharacters(QStringLiteral("\n"));
+    xml.writeEndElement();
+    bytes.append('\n');
+    return bytes;
+}
+
+}  // namespace quorfil
