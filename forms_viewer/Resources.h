@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's resources: numbers of its own commands and templates, its texts, its menus,
+// accelerators and toolbar.
+
+#include "forms_viewer/framework/Frames.h"
+
+#include <QString>
+#include <QUuid>
+#include <vector>
+
+namespace res {
+
+inline constexpr unsigned IDR_MAINFRAME = 128;
+inline constexpr unsigned IDR_ZOVIEWTYPE = 129;
+inline constexpr unsigned ID_CANCEL_EDIT_SRVR = 32769;
+inline constexpr unsigned ID_PAGE_PREVIOUS = 32773;
+inline constexpr unsigned ID_PAGE_NEXT = 32774;
+
+// String 57344, the application title.
+QString appTitle();
+// String 129, the document template.
+QString docTemplate();
+QString errorSavingForm();
+QString errorOpeningForm();
+
+// The document class.
+QUuid documentClassId();
+
+std::vector<MenuEntry> mainFrameMenu();  // 128
+std::vector<MenuEntry> documentMenu();   // 129
+std::vector<Accelerator> accelerators(); // 128
+std::vector<ToolButton> toolBar();       // 128
+
+}  // namespace res

@@ -1,0 +1,181 @@
+#include "forms_viewer/framework/Frames.h"
+
+#include "forms_viewer/framework/CDocument.h"
+#include "forms_viewer/framework/CView.h"
+#include "forms_viewer/framework/CWinApp.h"
+#include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/framework/RecentFileList.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+
+CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void CMDIChildWnd::DestroyFrame()
+{
+    if (m_pView)
+        m_pView->DestroyWindow();
+    m_pView = nullptr;
+    m_pDocument = nullptr;
+    if (mdiArea())
+        mdiArea()->removeSubWindow(this);
+    hide();
+    deleteLater();
+}
+
+bool CMDIChildWnd::OnCmdMsg(unsigned id, CCmdUI* update)
+{
+    return (m_pView && m_pView->OnCmdMsg(id, update)) || CCmdTarget::OnCmdMsg(id, update);
+}
+
+void CMDIChildWnd::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (!m_pDocument || !m_pDocument->CanCloseFrame(this))
+        return;
+    if (m_pDocument->GetViews().size() <= 1)
+        m_pDocument->OnCloseDocument();
+    else
+        DestroyFrame();
+}
+
+CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vector<MenuEntry> menuWithDocument,
+                           const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar)
+    : m_pArea(new QMdiArea(this)), m_pToolBar(addToolBar(QString())),
+      m_menuWithoutDocument(std::move(menuWithoutDocument)), m_menuWithDocument(std::move(menuWithDocument))
+{
+    setCentralWidget(m_pArea);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar"));
+    for (const ToolButton& button : toolBar) {
+        if (button.text.isEmpty())
+            m_pToolBar->addSeparator();
+        else
+            m_toolActions.emplace(button.id, commandAction(button.text, button.id, m_pToolBar));
+    }
+    for (const Accelerator& accelerator : accelerators) {
+        auto* shortcut = new QShortcut(accelerator.key, this);
+        const unsigned id = accelerator.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnMenuCommand(id); });
+    }
+    connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::childActivated);
+    OnCommand(afx::ID_APP_EXIT, [this] { close(); });
+    OnCommand(afx::ID_WINDOW_CASCADE, [this] { m_pArea->cascadeSubWindows(); });
+    OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { m_pArea->tileSubWindows(); });
+    OnCommand(afx::ID_WINDOW_ARRANGE, [this] { m_pArea->tileSubWindows(); });
+    RebuildMenu();
+}
+
+// The area's children go after this object: their activations must not reach it.
+CMDIFrameWnd::~CMDIFrameWnd()
+{
+    disconnect(m_pArea, nullptr, this, nullptr);
+}
+
+QAction* CMDIFrameWnd::commandAction(const QString& text, unsigned id, QObject* parent)
+{
+    auto* action = new QAction(text, parent);
+    connect(action, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
+    if (auto* bar = qobject_cast<QToolBar*>(parent))
+        bar->addAction(action);
+    return action;
+}
+
+void CMDIFrameWnd::addMenuEntries(QMenu* menu, const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (!entry.items.empty()) {
+            addMenuEntries(menu->addMenu(entry.text), entry.items);
+        } else if (entry.text.isEmpty()) {
+            menu->addSeparator();
+        } else if (entry.id == afx::ID_FILE_MRU_FILE1 && AfxGetApp() && AfxGetApp()->m_pRecentFileList
+                   && AfxGetApp()->m_pRecentFileList->GetSize() > 0) {
+            const CRecentFileList& recent = *AfxGetApp()->m_pRecentFileList;
+            for (int i = 0; i < recent.GetSize(); ++i) {
+                QAction* action = commandAction(QStringLiteral("&%1 %2").arg(i + 1).arg(recent[i]), entry.id + unsigned(i), menu);
+                menu->addAction(action);
+                m_menuActions.emplace(entry.id + unsigned(i), action);
+            }
+        } else {
+            QAction* action = commandAction(entry.text, entry.id, menu);
+            menu->addAction(action);
+            m_menuActions.emplace(entry.id, action);
+        }
+    }
+}
+
+void CMDIFrameWnd::RebuildMenu()
+{
+    menuBar()->clear();
+    m_menuActions.clear();
+    const std::vector<MenuEntry>& menu = MDIGetActive() ? m_menuWithDocument : m_menuWithoutDocument;
+    for (const MenuEntry& popup : menu) {
+        QMenu* shown = menuBar()->addMenu(popup.text);
+        addMenuEntries(shown, popup.items);
+        connect(shown, &QMenu::aboutToShow, this, &CMDIFrameWnd::UpdateCommandUI);
+    }
+    UpdateCommandUI();
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
+{
+    return qobject_cast<CMDIChildWnd*>(m_pArea->activeSubWindow());
+}
+
+void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame)
+{
+    m_pArea->setActiveSubWindow(frame);
+}
+
+bool CMDIFrameWnd::OnCmdMsg(unsigned id, CCmdUI* update)
+{
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(id, update))
+        return true;
+    return CCmdTarget::OnCmdMsg(id, update) || (AfxGetApp() && AfxGetApp()->OnCmdMsg(id, update));
+}
+
+void CMDIFrameWnd::OnMenuCommand(unsigned id)
+{
+    RouteCommand(*this, id);
+    UpdateCommandUI();
+}
+
+void CMDIFrameWnd::UpdateCommandUI()
+{
+    for (auto* actions : {&m_menuActions, &m_toolActions}) {
+        for (auto& [id, action] : *actions)
+            action->setEnabled(IsCommandEnabled(*this, id));
+    }
+}
+
+void CMDIFrameWnd::childActivated(QMdiSubWindow* window)
+{
+    auto* child = qobject_cast<CMDIChildWnd*>(window);
+    CView* activated = child ? child->GetActiveView() : nullptr;
+    CView* deactivated = m_pActiveView;
+    if (activated != deactivated) {
+        m_pActiveView = activated;
+        if (deactivated)
+            deactivated->OnActivateView(false, activated, deactivated);
+        if (activated)
+            activated->OnActivateView(true, activated, deactivated);
+    }
+    RebuildMenu();
+}
+
+void CMDIFrameWnd::closeEvent(QCloseEvent* event)
+{
+    CWinApp* app = AfxGetApp();
+    if (app && !app->SaveAllModified()) {
+        event->ignore();
+        return;
+    }
+    if (app)
+        app->CloseAllDocuments();
+    event->accept();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The windows of a multiple-document program: the main frame with its menus, toolbar and
+// accelerators around an MDI area, and one child frame per document window inside it.
+
+#include "forms_viewer/framework/CCmdTarget.h"
+
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <map>
+#include <vector>
+
+class CDocument;
+class CView;
+class QMdiArea;
+class QToolBar;
+
+class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget {
+    Q_OBJECT
+public:
+    explicit CMDIChildWnd(CDocument* document);
+
+    CView* GetActiveView() const { return m_pView; }
+    CDocument* GetActiveDocument() const { return m_pDocument; }
+    void SetView(CView* view) { m_pView = view; }
+    // Destroys the view at once and the frame window soon after.
+    void DestroyFrame();
+    bool OnCmdMsg(unsigned id, CCmdUI* update) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CDocument* m_pDocument;
+    CView* m_pView = nullptr;
+};
+
+// A menu of a resource: a popup has items, a separator has neither text nor id.
+struct MenuEntry {
+    MenuEntry() = default;
+    MenuEntry(QString itemText, unsigned commandId) : text(std::move(itemText)), id(commandId) {}
+    MenuEntry(QString popupText, std::vector<MenuEntry> popupItems) : text(std::move(popupText)), items(std::move(popupItems)) {}
+
+    QString text;
+    unsigned id = 0;
+    std::vector<MenuEntry> items;
+};
+struct Accelerator {
+    QKeySequence key;
+    unsigned id;
+};
+struct ToolButton {
+    QString text;  // empty: a separator
+    unsigned id = 0;
+};
+
+class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+public:
+    // The menu without a document and the one with a document; accelerators and toolbar.
+    CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vector<MenuEntry> menuWithDocument,
+                 const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar);
+    ~CMDIFrameWnd() override;
+
+    QMdiArea* GetMdiArea() const { return m_pArea; }
+    CMDIChildWnd* MDIGetActive() const;
+    void MDIActivate(CMDIChildWnd* frame);
+    bool OnCmdMsg(unsigned id, CCmdUI* update) override;
+    // Runs a command from a menu, a button or a key, when it is enabled.
+    void OnMenuCommand(unsigned id);
+    // Enables the menus' and toolbar's commands as their handlers say.
+    void UpdateCommandUI();
+    // Shows the menu of the document state and the recent files in it.
+    void RebuildMenu();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void childActivated(QMdiSubWindow* window);
+    void addMenuEntries(class QMenu* menu, const std::vector<MenuEntry>& entries);
+    class QAction* commandAction(const QString& text, unsigned id, QObject* parent);
+
+    QMdiArea* m_pArea;
+    QToolBar* m_pToolBar;
+    std::vector<MenuEntry> m_menuWithoutDocument;
+    std::vector<MenuEntry> m_menuWithDocument;
+    std::multimap<unsigned, class QAction*> m_menuActions;
+    std::multimap<unsigned, class QAction*> m_toolActions;
+    QPointer<CView> m_pActiveView;
+};

@@ -1,0 +1,57 @@
+#include "forms_viewer/framework/RecentFileList.h"
+
+#include "platform/registry/Registry.h"
+#include "platform/text/Ansi.h"
+
+namespace {
+QString entryName(int index)
+{
+    return QStringLiteral("File%1").arg(index + 1);
+}
+}  // namespace
+
+CRecentFileList::CRecentFileList(QString key, int size) : m_strKey(std::move(key)), m_nSize(size) {}
+
+void CRecentFileList::ReadList()
+{
+    m_arrNames.clear();
+    const registry::OpenKey key(registry::HKEY_CURRENT_USER, m_strKey, registry::KEY_QUERY_VALUE);
+    if (!key.isOpen())
+        return;
+    for (int i = 0; i < m_nSize; ++i) {
+        std::uint32_t type = 0;
+        QByteArray data;
+        if (registry::queryValue(key.handle(), entryName(i), &type, &data) != registry::ERROR_SUCCESS
+            || type != registry::REG_SZ)
+            continue;
+        if (data.endsWith('\0'))
+            data.chop(1);
+        if (!data.isEmpty())
+            m_arrNames.append(text::fromAnsi(data));
+    }
+}
+
+void CRecentFileList::Add(const QString& pathName)
+{
+    if (text::fromAnsi(text::toAnsi(pathName)) != pathName)
+        return;
+    m_arrNames.removeAll(pathName);
+    m_arrNames.prepend(pathName);
+    while (m_arrNames.size() > m_nSize)
+        m_arrNames.removeLast();
+    WriteList();
+}
+
+void CRecentFileList::WriteList() const
+{
+    registry::Hkey key = 0;
+    if (registry::createKey(registry::HKEY_CURRENT_USER, m_strKey, registry::KEY_WRITE, &key) != registry::ERROR_SUCCESS)
+        return;
+    for (int i = 0; i < m_nSize; ++i) {
+        if (i < m_arrNames.size())
+            registry::setValue(key, entryName(i), registry::REG_SZ, text::toAnsi(m_arrNames[i]) + '\0');
+        else
+            registry::deleteValue(key, entryName(i));
+    }
+    registry::closeKey(key);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A viewer program in a test: its own registry and folders, the program object started
+// without a file, and the dialogs answered in order by the test.
+
+#include "forms_viewer/CZoViewerSvrApp.h"
+#include "forms_viewer/CZoViewerSvrDoc.h"
+#include "forms_viewer/CZoViewerSvrView.h"
+#include "forms_viewer/framework/CMultiDocTemplate.h"
+#include "forms_viewer/framework/Frames.h"
+#include "platform/testing/TestEnvironment.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QFileDialog>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+class ViewerFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ui::installTestAnswerer([this](const ui::DialogEvent& event) {
+            if (event.kind == ui::DialogEvent::Kind::Form) {
+                auto* dialog = qobject_cast<QFileDialog*>(event.form);
+                proposals_.append(dialog ? dialog->selectedFiles().value(0) : QString());
+                if (!fileAnswers_.empty()) {
+                    const QString answer = fileAnswers_.front();
+                    fileAnswers_.pop_front();
+                    if (dialog && !answer.isEmpty()) {
+                        dialog->selectFile(answer);
+                        event.form->accept();  // QFileDialog::accept, through QDialog
+                    }
+                }
+                return ui::Button::None;
+            }
+            if (boxAnswers_.empty())
+                return ui::Button::None;
+            const ui::Button answer = boxAnswers_.front();
+            boxAnswers_.pop_front();
+            return answer;
+        });
+        ASSERT_TRUE(app_.InitInstance());
+    }
+    void TearDown() override { ui::removeTestAnswerer(); }
+
+    CZoViewerSvrDoc* open(const QString& path) { return static_cast<CZoViewerSvrDoc*>(app_.OpenDocumentFile(path)); }
+    static CZoViewerSvrView* viewOf(CDocument* document)
+    {
+        return static_cast<CZoViewerSvrView*>(document->GetViews().front());
+    }
+    CMultiDocTemplate& docTemplate() { return *app_.GetDocTemplates().front(); }
+    // The next message boxes' answers; the next file dialogs' answers (a path to choose, or
+    // empty to cancel).
+    void answerBoxes(std::initializer_list<ui::Button> answers) { boxAnswers_.insert(boxAnswers_.end(), answers); }
+    void answerFiles(std::initializer_list<QString> answers) { fileAnswers_.insert(fileAnswers_.end(), answers); }
+    // The names each file dialog proposed.
+    QStringList proposals() const { return proposals_; }
+
+    testing_support::TestEnvironment env_;
+    CZoViewerSvrApp app_{QStringList()};
+
+private:
+    std::deque<ui::Button> boxAnswers_;
+    std::deque<QString> fileAnswers_;
+    QStringList proposals_;
+};

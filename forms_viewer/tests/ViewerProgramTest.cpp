@@ -1,0 +1,162 @@
+// The viewer with the real forms library: opening, editing, saving, recent files, and the
+// program's command line and exit status.
+
+#include "components/quorfil32/FormWindow.h"
+#include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/framework/RecentFileList.h"
+#include "forms_viewer/tests/ViewerFixture.h"
+#include "platform/registry/Registry.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+
+namespace {
+
+const QByteArray kForm =
+    "<zdm version=\"1\" width=\"12240\" height=\"15840\">\n"
+    "<page>\n"
+    "  <text name=\"Owner\" x=\"1800\" y=\"2000\" width=\"4320\" height=\"300\">Jane Doe</text>\n"
+    "</page>\n"
+    "<page>\n"
+    "</page>\n"
+    "</zdm>\n";
+
+const QString kRecentFiles = QStringLiteral("Software\\Local AppWizard-Generated Applications\\ZoViewerSvr\\Recent File List");
+
+QByteArray recentFile(int number)
+{
+    const registry::OpenKey key(registry::HKEY_CURRENT_USER, kRecentFiles, registry::KEY_QUERY_VALUE);
+    std::uint32_t type = 0;
+    QByteArray data;
+    if (!key.isOpen() || registry::queryValue(key.handle(), QStringLiteral("File%1").arg(number), &type, &data) != 0)
+        return "(none)";
+    return type == registry::REG_SZ ? data : "(not REG_SZ)";
+}
+
+class Viewer : public ViewerFixture {};
+
+}  // namespace
+
+TEST_F(Viewer, AFormOpensPagesEditsAndSaves)
+{
+    const QString path = env_.writeFile(env_.root() + "/forms/Case.zdm", kForm);
+    CZoViewerSvrDoc* document = open(path);
+    ASSERT_NE(document, nullptr);
+    CZoViewerSvrView& view = *viewOf(document);
+    EXPECT_FALSE(IsCommandEnabled(view, 32773));
+    ASSERT_TRUE(RouteCommand(view, 32774));
+    EXPECT_TRUE(IsCommandEnabled(view, 32773));
+    EXPECT_FALSE(IsCommandEnabled(view, 32774));
+    RouteCommand(view, 32773);
+
+    RouteCommand(view, afx::ID_EDIT_CLEAR);
+    EXPECT_TRUE(document->IsModified());
+    ASSERT_TRUE(RouteCommand(view, afx::ID_FILE_SAVE));
+    EXPECT_FALSE(env_.readFile(path).contains("Jane Doe"));
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(ui::transcript().isEmpty());
+}
+
+TEST_F(Viewer, RecentFilesAreKeptNewestFirstAsAnsiText)
+{
+    QStringList paths;
+    for (const char* name : {"a.zdm", "b.zdm", "c.zdm", "d.zdm", "e.zdm", "b.zdm"})
+        paths.append(env_.writeFile(env_.root() + "/Caf\u00E9/" + name, kForm));
+    for (const QString& path : paths)
+        ASSERT_NE(open(path), nullptr);
+    const QByteArray folder = env_.root().toUtf8() + "/Caf\xE9/";
+    // Opening b.zdm again only activates its window.
+    EXPECT_EQ(recentFile(1), folder + "e.zdm" + '\0');
+    EXPECT_EQ(recentFile(2), folder + "d.zdm" + '\0');
+    EXPECT_EQ(recentFile(3), folder + "c.zdm" + '\0');
+    EXPECT_EQ(recentFile(4), folder + "b.zdm" + '\0');
+    EXPECT_EQ(recentFile(5), "(none)");
+
+    // A name the registry's text cannot carry is opened but not listed.
+    ASSERT_NE(open(env_.writeFile(env_.root() + QString::fromUtf8("/\u0416.zdm"), kForm)), nullptr);
+    EXPECT_EQ(recentFile(1), folder + "e.zdm" + '\0');
+
+    CRecentFileList reread(kRecentFiles, 4);
+    reread.ReadList();
+    ASSERT_EQ(reread.GetSize(), 4);
+    EXPECT_EQ(reread[0], paths[4]);
+}
+
+TEST_F(Viewer, ADamagedFormDoesNotOpenAndItsFileAndRecentFilesStay)
+{
+    const QByteArray damaged = "<zdm version=\"1\" width=\"12240\" height=\"15840\">\n<page>\n<box/>\n";
+    const QString path = env_.writeFile(env_.root() + "/damaged.zdm", damaged);
+    app_.AddToRecentFileList(path);
+    EXPECT_EQ(open(path), nullptr);
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Error opening form.\\n" + path + ": line 3: attribute \"x\" missing -> OK"});
+    EXPECT_EQ(env_.readFile(path), damaged);
+    EXPECT_EQ(recentFile(1), path.toUtf8() + '\0');
+    EXPECT_EQ(recentFile(2), "(none)");
+    EXPECT_TRUE(docTemplate().GetDocuments().empty());
+}
+
+TEST_F(Viewer, AnImportedDocumentIsSavedAsAFormBesideIt)
+{
+    const QByteArray rtf = "{\\rtf1 Dear reader\\par}";
+    const QString path = env_.writeFile(env_.root() + "/Letter.rtf", rtf);
+    CZoViewerSvrDoc* document = open(path);
+    ASSERT_NE(document, nullptr);
+    const QString form = env_.root() + "/Letter.zdm";
+    answerFiles({form});
+    RouteCommand(*viewOf(document), afx::ID_FILE_SAVE);
+    EXPECT_EQ(proposals(), QStringList{form});
+    EXPECT_EQ(env_.readFile(path), rtf);
+    EXPECT_TRUE(env_.readFile(form).contains(">Dear reader</label>"));
+    EXPECT_EQ(document->GetPathName(), form);
+}
+
+TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
+{
+    const QString path = env_.writeFile(env_.root() + "/Case.zdm", kForm);
+    CZoViewerSvrDoc* document = open(path);
+    auto* window = viewOf(document)->findChild<quorfil::FormWindow*>();
+    ASSERT_NE(window, nullptr);
+    const QPointF field(1800 / 15 + 2, 2000 / 15 + 2);
+    QMouseEvent click(QEvent::MouseButtonPress, field, field, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window->canvas(), &click);
+    window->editor()->setText("typed");  // typed into the field, not yet stored
+    answerBoxes({ui::Button::Yes});
+    viewOf(document)->GetParentFrame()->close();
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Save changes to " + path + "? -> Yes"});
+    EXPECT_TRUE(docTemplate().GetDocuments().empty());
+}
+
+struct CommandLineCase {
+    QStringList parameters;
+    QString file;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, TheFirstParameterThatIsNoFlagIsTheFile)
+{
+    EXPECT_EQ(CZoViewerSvrApp::FileParameter(GetParam().parameters), GetParam().file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, CommandLine,
+    ::testing::Values(CommandLineCase{{}, {}}, CommandLineCase{{"-Embedding", "/dde", "/home/a.zdm", "b.zdm"}, "/home/a.zdm"},
+                      CommandLineCase{{"/x.zdm"}, {}}, CommandLineCase{{"/p", "forms/a.zdm"}, "forms/a.zdm"},
+                      CommandLineCase{{"-", "a.zdm"}, "a.zdm"}));
+
+TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
+{
+    testing_support::TestEnvironment env;
+    const QString path = env.writeFile(env.root() + "/damaged.zdm", "not a form");
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TANDREL_UI", "unattended");
+    program.setProcessEnvironment(environment);
+    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), {"-dde", path});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_TRUE(program.readAllStandardError().contains("ZoViewerSvr: Error opening form.\\n" + path.toUtf8() + ": line 1: "));
+}
