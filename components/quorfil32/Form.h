@@ -1,6 +1,7 @@
 #pragma once
 // A form as the forms library holds it: page size and pages of items, all lengths in twips.
 
+#include <QByteArray>
 #include <QLine>
 #include <QRect>
 #include <QString>
@@ -36,6 +37,7 @@ struct FormData {
 struct ReadResult {
     std::optional<FormData> form;
     QString error;
+    QByteArray source;  // a form file's own bytes, which write the form unchanged
 };
 
 // The limits of a form.

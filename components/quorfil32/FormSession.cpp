@@ -14,10 +14,17 @@ bool storable(QChar ch)
 }
 }  // namespace
 
-void FormSession::replaceForm(FormData form)
+void FormSession::replaceForm(FormData form, QByteArray source)
 {
     form_ = std::move(form);
+    source_ = std::move(source);
     undo_.clear();
+    modified_ = false;
+}
+
+void FormSession::saved(QByteArray bytes)
+{
+    source_ = std::move(bytes);
     modified_ = false;
 }
 
@@ -87,6 +94,7 @@ bool FormSession::undo()
     for (const Change& change : undo_.back())
         apply(change);
     undo_.pop_back();
+    source_.clear();
     modified_ = true;
     return true;
 }
@@ -103,6 +111,7 @@ void FormSession::apply(const Change& change)
 void FormSession::record(Edit edit)
 {
     undo_.push_back(std::move(edit));
+    source_.clear();
     modified_ = true;
 }
 

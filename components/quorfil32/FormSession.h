@@ -20,10 +20,15 @@ public:
     const FormData& form() const { return form_; }
     const Item& item(ItemRef ref) const { return form_.pages[std::size_t(ref.page)].items[std::size_t(ref.index)]; }
 
-    // A newly opened form: no edits behind it and not modified.
-    void replaceForm(FormData form);
+    // A newly opened form, with the bytes of its file when it came from a form file: no edits
+    // behind it and not modified.
+    void replaceForm(FormData form, QByteArray source = {});
     bool modified() const { return modified_; }
-    void setModified(bool modified) { modified_ = modified; }
+    // The bytes of a form file that holds the form as it is, while there is one: an unchanged
+    // form is written as it was read, at the speed of a copy.
+    const QByteArray& source() const { return source_; }
+    // The form was written as these bytes: not modified any more.
+    void saved(QByteArray bytes);
 
     // Changes one field's value (cut to its max; characters that a form file cannot carry are
     // dropped) or one check's state; a change is one edit and marks the form modified.
@@ -50,6 +55,7 @@ private:
     void record(Edit edit);
 
     FormData form_;
+    QByteArray source_;
     bool modified_ = false;
     std::vector<Edit> undo_;
 };

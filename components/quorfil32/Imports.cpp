@@ -13,8 +13,8 @@ namespace {
 ReadResult finished(ImportLayout& layout, bool ok)
 {
     if (!ok)
-        return {std::nullopt, layout.error()};
-    return {layout.finish(), {}};
+        return {std::nullopt, layout.error(), {}};
+    return {layout.finish(), {}, {}};
 }
 
 QString withoutCarriageReturn(QString line)
@@ -219,7 +219,7 @@ ReadResult importOut(const QByteArray& data)
 ReadResult importRtf(const QByteArray& data)
 {
     if (!data.startsWith("{\\rtf"))
-        return {std::nullopt, QStringLiteral("not rich text: it does not begin with {\\rtf")};
+        return {std::nullopt, QStringLiteral("not rich text: it does not begin with {\\rtf"), {}};
     ImportLayout layout;
     const bool ok = RtfReader(data, layout).read();
     return finished(layout, ok);

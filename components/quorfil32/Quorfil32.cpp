@@ -4,6 +4,7 @@
 #include "components/quorfil32/FormPainter.h"
 #include "components/quorfil32/FormSession.h"
 #include "components/quorfil32/FormWindow.h"
+#include "components/quorfil32/ZdmFormat.h"
 
 #include <QFile>
 #include <QPaintDevice>
@@ -104,7 +105,7 @@ std::int32_t ufOpenForm(UfForm handle, std::uint32_t, const FormOpenInfo* info)
         form->lastError = QFile::encodeName(result.error);
         return -1;
     }
-    form->session.replaceForm(std::move(*result.form));
+    form->session.replaceForm(std::move(*result.form), std::move(result.source));
     if (form->window)
         form->window->showOpenedForm();
     return 0;
@@ -120,11 +121,12 @@ std::int32_t ufSaveForm(UfForm handle, const char* path)
         form->lastError = QFile::encodeName(target + QLatin1String(": the form has no page"));
         return -1;
     }
-    if (const std::optional<QString> error = saveForm(form->session.form(), target)) {
+    const QByteArray bytes = form->session.source().isEmpty() ? writeZdm(form->session.form()) : form->session.source();
+    if (const std::optional<QString> error = saveForm(bytes, target)) {
         form->lastError = QFile::encodeName(*error);
         return -1;
     }
-    form->session.setModified(false);
+    form->session.saved(bytes);
     return 0;
 }
 

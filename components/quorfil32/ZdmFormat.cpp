@@ -1,6 +1,7 @@
 #include "components/quorfil32/ZdmFormat.h"
 
 #include <QSet>
+#include <cstdint>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -72,25 +73,25 @@ private:
         }
     }
 
-    // The attributes of the current element, each taken once; any left over is refused.
+    // The attributes of the current element, each taken once; any left over is refused. Values
+    // are views into the reader, valid until it moves on.
     class Attributes {
     public:
         Attributes(Reader& reader) : reader_(reader), attributes_(reader.xml_.attributes()) {}
 
-        std::optional<QString> optional(QLatin1StringView name)
+        std::optional<QStringView> optional(QLatin1StringView name)
         {
-            for (qsizetype i = 0; i < attributes_.size(); ++i) {
+            for (qsizetype i = 0; i < attributes_.size() && i < 64; ++i) {
                 if (attributes_[i].qualifiedName() == name) {
-                    QString value = attributes_[i].value().toString();
-                    attributes_.remove(i);
-                    return value;
+                    taken_ |= std::uint64_t(1) << i;
+                    return attributes_[i].value();
                 }
             }
             return std::nullopt;
         }
-        QString required(QLatin1StringView name)
+        QStringView required(QLatin1StringView name)
         {
-            std::optional<QString> value = optional(name);
+            const std::optional<QStringView> value = optional(name);
             if (!value)
                 reader_.fail(QStringLiteral("attribute \"%1\" missing").arg(name));
             return *value;
@@ -98,33 +99,39 @@ private:
         int integer(QLatin1StringView name, int min, int max) { return toInteger(name, required(name), min, max); }
         int integer(QLatin1StringView name, int min, int max, int fallback)
         {
-            const std::optional<QString> value = optional(name);
+            const std::optional<QStringView> value = optional(name);
             return value ? toInteger(name, *value, min, max) : fallback;
         }
         void finish()
         {
-            if (!attributes_.isEmpty())
-                reader_.fail(QStringLiteral("unknown attribute \"%1\"").arg(attributes_.first().qualifiedName()));
+            for (qsizetype i = 0; i < attributes_.size(); ++i) {
+                if (i >= 64 || !(taken_ & (std::uint64_t(1) << i)))
+                    reader_.fail(QStringLiteral("unknown attribute \"%1\"").arg(attributes_[i].qualifiedName()));
+            }
         }
 
     private:
-        int toInteger(QLatin1StringView name, const QString& text, int min, int max)
+        int toInteger(QLatin1StringView name, QStringView text, int min, int max)
         {
             // Decimal digits with an optional minus sign, nothing else: no blanks, no plus, no hex.
             const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
             bool wellFormed = text.size() > digitsFrom && text.size() - digitsFrom <= 9;
-            for (qsizetype i = digitsFrom; wellFormed && i < text.size(); ++i)
+            int magnitude = 0;
+            for (qsizetype i = digitsFrom; wellFormed && i < text.size(); ++i) {
                 wellFormed = text[i] >= u'0' && text[i] <= u'9';
+                magnitude = magnitude * 10 + (text[i].unicode() - u'0');
+            }
             if (!wellFormed)
                 reader_.fail(QStringLiteral("attribute \"%1\" is not a decimal integer").arg(name));
-            const int value = text.toInt();
+            const int value = digitsFrom ? -magnitude : magnitude;
             if (value < min || value > max)
                 reader_.fail(QStringLiteral("attribute \"%1\" outside %2..%3").arg(name).arg(min).arg(max));
             return value;
         }
 
         Reader& reader_;
-        QXmlStreamAttributes attributes_;
+        const QXmlStreamAttributes attributes_;
+        std::uint64_t taken_ = 0;
     };
 
     void readRoot(FormData& form)
@@ -228,7 +235,7 @@ private:
 
     QString readName(Attributes& attributes)
     {
-        const QString name = attributes.required(QLatin1String("name"));
+        const QString name = attributes.required(QLatin1String("name")).toString();
         bool valid = !name.isEmpty() && name.size() <= limits::MaxNameLength;
         for (QChar ch : name)
             valid = valid && isNameCharacter(ch);
@@ -326,9 +333,9 @@ void writeItem(QXmlStreamWriter& xml, const Item& item)
 ReadResult readZdm(const QByteArray& data)
 {
     try {
-        return {Reader(data).read(), {}};
+        return {Reader(data).read(), {}, {}};
     } catch (const FormatError& error) {
-        return {std::nullopt, QStringLiteral("line %1: %2").arg(error.line).arg(error.message)};
+        return {std::nullopt, QStringLiteral("line %1: %2").arg(error.line).arg(error.message), {}};
     }
 }
 

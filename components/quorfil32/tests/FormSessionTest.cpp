@@ -26,13 +26,16 @@ constexpr ItemRef kOther{1, 0};
 TEST(FormSession, AValueChangeSetsTheModifiedFlagAndASameValueDoesNot)
 {
     FormSession session;
-    session.replaceForm(twoPages());
+    session.replaceForm(twoPages(), "file bytes");
+    EXPECT_EQ(session.source(), "file bytes");
     EXPECT_FALSE(session.modified());
     session.setValue(kName, QStringLiteral("Ann"));
     session.setChecked(kCheck, true);
     EXPECT_FALSE(session.modified());
+    EXPECT_EQ(session.source(), "file bytes");
     session.setValue(kName, QStringLiteral("Bob"));
     EXPECT_TRUE(session.modified());
+    EXPECT_TRUE(session.source().isEmpty()) << "the file no longer holds the form";
     session.replaceForm(twoPages());
     EXPECT_FALSE(session.modified());
     EXPECT_FALSE(session.undo()) << "an open leaves nothing to undo";
@@ -77,7 +80,7 @@ TEST(FormSession, ClearingAnEmptyFormIsNoEdit)
     FormSession session;
     session.replaceForm(twoPages());
     session.clearInput();
-    session.setModified(false);
+    session.saved("<zdm/>");
     session.clearInput();
     EXPECT_FALSE(session.modified());
     ASSERT_TRUE(session.undo());

@@ -146,6 +146,24 @@ TEST_F(FormsLibrary, AnUnchangedFormResavesToTheSameBytes)
     EXPECT_EQ(env_.readFile(copy), kForm);
 }
 
+TEST_F(FormsLibrary, AFormFileKeepsItsOwnBytesUntilTheFormChanges)
+{
+    const QByteArray handWritten = "<?xml version=\"1.0\"?>\n<!-- by hand -->\n<zdm version=\"1\" width=\"1440\" height=\"1440\"><page>"
+                                   "<check name=\"c\" x=\"0\" y=\"0\" width=\"240\" height=\"240\" checked=\"0\"/></page></zdm>";
+    env_.writeFile(folder_ + "/Hand.zdm", handWritten);
+    ASSERT_EQ(open(folder_, "Hand.zdm"), 0);
+    const QString copy = folder_ + "/Copy.zdm";
+    ASSERT_EQ(ufSaveForm(form_, QFile::encodeName(copy).constData()), 0);
+    EXPECT_EQ(env_.readFile(copy), handWritten);
+    ufClearInput(form_);  // nothing to clear: no change
+    ASSERT_EQ(ufSaveForm(form_, QFile::encodeName(copy).constData()), 0);
+    EXPECT_EQ(env_.readFile(copy), handWritten);
+    click(0, 0);
+    ASSERT_EQ(ufSaveForm(form_, QFile::encodeName(copy).constData()), 0);
+    EXPECT_EQ(env_.readFile(copy), "<zdm version=\"1\" width=\"1440\" height=\"1440\">\n<page>\n"
+                                   "  <check name=\"c\" x=\"0\" y=\"0\" width=\"240\" height=\"240\" checked=\"1\"/>\n</page>\n</zdm>\n");
+}
+
 TEST_F(FormsLibrary, AFailedSaveLeavesTheOldFileAndTheFlag)
 {
     ASSERT_EQ(open(folder_, "Case.zdm"), 0);

@@ -1,6 +1,8 @@
 #include "components/quorfil32/ZdmFormat.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace quorfil;
 
@@ -175,4 +177,20 @@ TEST(ZdmFormat, AFormatErrorNamesItsLine)
     const ReadResult result = readZdm(onePage("<box x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>\n<box x=\"0\"/>"));
     ASSERT_FALSE(result.form);
     EXPECT_EQ(result.error, "line 4: attribute \"y\" missing");
+}
+
+TEST(ZdmFormat, TheExampleFormReadsAndResavesUnchanged)
+{
+    QFile file(QStringLiteral(TANDREL_SOURCE_DIR "/examples/sample-form.zdm"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const ReadResult result = readZdm(bytes);
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_EQ(result.form->pages.size(), 3u);
+    std::set<ItemKind> kinds;
+    for (const Page& page : result.form->pages)
+        for (const Item& item : page.items)
+            kinds.insert(item.kind);
+    EXPECT_EQ(kinds.size(), 5u);
+    EXPECT_EQ(writeZdm(*result.form), bytes);
 }
