@@ -41,8 +41,12 @@ CWinApp::CWinApp(QString appName) : m_pszAppName(std::move(appName))
 {
     theApp = this;
     OnCommand(afx::ID_FILE_OPEN, [this] { OnFileOpen(); });
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         OnCommand(afx::ID_FILE_MRU_FILE1 + unsigned(i), [this, i] { OnOpenRecentFile(i); });
+        OnUpdateCommandUI(afx::ID_FILE_MRU_FILE1 + unsigned(i), [this, i](CCmdUI& update) {
+            update.Enable(m_pRecentFileList && i < m_pRecentFileList->GetSize());
+        });
+    }
 }
 
 CWinApp::~CWinApp()

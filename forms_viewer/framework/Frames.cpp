@@ -111,6 +111,9 @@ void CMDIFrameWnd::addMenuEntries(QMenu* menu, const std::vector<MenuEntry>& ent
 
 void CMDIFrameWnd::RebuildMenu()
 {
+    // Later, not now: the menus may be where the command that rebuilds them came from.
+    for (QMenu* old : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        old->deleteLater();
     menuBar()->clear();
     m_menuActions.clear();
     const std::vector<MenuEntry>& menu = MDIGetActive() ? m_menuWithDocument : m_menuWithoutDocument;

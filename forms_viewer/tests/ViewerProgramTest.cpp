@@ -61,6 +61,7 @@ TEST_F(Viewer, AFormOpensPagesEditsAndSaves)
 
 TEST_F(Viewer, RecentFilesAreKeptNewestFirstAsAnsiText)
 {
+    EXPECT_FALSE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1)) << "no recent file to open";
     QStringList paths;
     for (const char* name : {"a.zdm", "b.zdm", "c.zdm", "d.zdm", "e.zdm", "b.zdm"})
         paths.append(env_.writeFile(env_.root() + "/Caf\u00E9/" + name, kForm));
@@ -73,6 +74,9 @@ TEST_F(Viewer, RecentFilesAreKeptNewestFirstAsAnsiText)
     EXPECT_EQ(recentFile(3), folder + "c.zdm" + '\0');
     EXPECT_EQ(recentFile(4), folder + "b.zdm" + '\0');
     EXPECT_EQ(recentFile(5), "(none)");
+
+    EXPECT_TRUE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1 + 3));
+    EXPECT_FALSE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1 + 4));
 
     // A name the registry's text cannot carry is opened but not listed.
     ASSERT_NE(open(env_.writeFile(env_.root() + QString::fromUtf8("/\u0416.zdm"), kForm)), nullptr);
