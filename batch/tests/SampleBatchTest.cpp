@@ -22,6 +22,7 @@ const QString sampleDir = QStringLiteral(SAMPLE_BATCH_DIR);
 
 struct SampleCase {
     const char* policy;
+    QString fullName;
     int pages;
 };
 
@@ -116,6 +117,7 @@ TEST_P(SampleBatchTest, EveryCaseIsWrittenWithItsPages)
         const QString caseDocument = caseText(RecordText(text, *records, k, input.inputType), wrapper);
         ASSERT_EQ(document.LoadCase(caseDocument), 0) << expected.policy;
         EXPECT_EQ(document.PolicyNumber(), QLatin1String(expected.policy));
+        EXPECT_EQ(document.FullName(), expected.fullName);
 
         const Calculation calculation = calculate(engine.get(), document.XmlText());
         ASSERT_TRUE(calculation.reportObject) << expected.policy;
@@ -135,11 +137,25 @@ TEST_P(SampleBatchTest, EveryCaseIsWrittenWithItsPages)
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleBatchTest,
-    ::testing::Values(SampleInput {"cases.xml", 1, 0, 0, {{"P1001", 3}, {"P1002", 6}, {"P1003", 1}}},
-                      SampleInput {"cases.scr", 1, 0, 0, {{"P1101", 1}, {"P1102", 3}}},
-                      SampleInput {"illustrations.txt", 2, 0, 0, {{"P2001", 4}, {"P2002", 4}, {"P2003", 3}}},
-                      SampleInput {"fixed.dat", 3, 80, 2, {{"P3001", 4}, {"P3002", 3}, {"P3003", 3}}},
-                      SampleInput {"tagged.txt", 4, 0, 0, {{"P4001", 4}, {"P4002", 3}, {"P4003", 3}}}),
+    ::testing::Values(
+        SampleInput {"cases.xml", 1, 0, 0,
+                     {{"P1001", QStringLiteral("Margaret Hale"), 3},
+                      {"P1002", QStringLiteral("Jos\u00E9 R N\u00FA\u00F1ez"), 6},
+                      {"P1003", QStringLiteral("Clara Price"), 1}}},
+        SampleInput {"cases.scr", 1, 0, 0,
+                     {{"P1101", QStringLiteral("Ingrid Solberg"), 1}, {"P1102", QStringLiteral("Tomas K Berg"), 3}}},
+        SampleInput {"illustrations.txt", 2, 0, 0,
+                     {{"P2001", QStringLiteral("Hannah L Ortiz"), 4},
+                      {"P2002", QStringLiteral("Victor Chen"), 4},
+                      {"P2003", QStringLiteral("Amelia Stone"), 3}}},
+        SampleInput {"fixed.dat", 3, 80, 2,
+                     {{"P3001", QStringLiteral("Daniel J Moreau"), 4},
+                      {"P3002", QStringLiteral("Fatima Haddad"), 3},
+                      {"P3003", QStringLiteral("George Whitfield"), 3}}},
+        SampleInput {"tagged.txt", 4, 0, 0,
+                     {{"P4001", QStringLiteral("Lena M Fischer"), 4},
+                      {"P4002", QStringLiteral("Samuel Okafor"), 3},
+                      {"P4003", QStringLiteral("Ruth Klein"), 3}}}),
     [](const ::testing::TestParamInfo<SampleInput>& info) {
         return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString();
     });

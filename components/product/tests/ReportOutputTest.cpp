@@ -113,18 +113,19 @@ TEST_F(ReportOutputTest, NothingIsWrittenForAListWithoutKnownReportsOrAPathThatC
     const struct {
         const char* what;
         QStringList reports;
-        QString path;
+        QString base;   // the target without its extension; empty for no path at all
     } rows[] = {
-        {"an unknown report", {QStringLiteral("3;Basic Illustration"), QStringLiteral("9;Unknown report")}, {}},
-        {"only code 0", {QStringLiteral("0")}, {}},
-        {"an empty list", {}, {}},
-        {"a specifier without a code", {QStringLiteral("Basic Illustration")}, {}},
+        {"an unknown report", {QStringLiteral("3;Basic Illustration"), QStringLiteral("9;Unknown report")}, path("case")},
+        {"only code 0", {QStringLiteral("0")}, path("case")},
+        {"an empty list", {}, path("case")},
+        {"a specifier without a code", {QStringLiteral("Basic Illustration")}, path("case")},
         {"a missing folder", basicAndSummary, QStringLiteral("/missing/case")},
-        {"no path", basicAndSummary, QStringLiteral("-")},
+        {"no path", basicAndSummary, QString()},
     };
     for (const auto& row : rows) {
-        const QString base = row.path.isEmpty() ? path("case") : row.path == u"-" ? QString() : row.path;
-        const auto target = [&](const char* extension) { return base.isEmpty() ? base : base + QLatin1String(extension); };
+        const auto target = [&](const char* extension) {
+            return row.base.isEmpty() ? QString() : row.base + QLatin1String(extension);
+        };
         EXPECT_FALSE(savePdf(report.get(), target(".pdf"), row.reports)) << row.what;
         EXPECT_FALSE(saveTif(report.get(), target(".tif"), row.reports)) << row.what;
         EXPECT_FALSE(saveText(report.get(), target(".txt"), row.reports)) << row.what;
