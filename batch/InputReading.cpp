@@ -139,7 +139,7 @@ std::optional<RecordPositions> SplitRecords(const QString& text, qint32 inputTyp
 
     qint64 start = 0;
     if (fixed)
-        start = length >= rule->recordLength - separatorLength ? 1 : 0;
+        start = length >= qint64(rule->recordLength) - separatorLength ? 1 : 0;
     else if (!rule->startMarker.isEmpty())
         start = positionOf(upper, rule->startMarker, 1);
 
