@@ -121,6 +121,25 @@ TEST_F(FormsLibrary, AFailedOpenKeepsTheFormAndTellsTheFileAndLine)
     EXPECT_TRUE(QFile::decodeName(ufGetLastError(form_)).startsWith(folder_ + "/missing.zdm: ")) << ufGetLastError(form_);
 }
 
+TEST_F(FormsLibrary, AFileOver64MiBIsRefusedBeforeItIsRead)
+{
+    for (const char* name : {"Large.zdm", "Large.out"}) {
+        QFile file(folder_ + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(64 * 1024 * 1024 + 1));  // sparse: costs no disk
+        file.close();
+        EXPECT_EQ(open(folder_, name), -1);
+        EXPECT_EQ(QFile::decodeName(ufGetLastError(form_)), file.fileName() + ": larger than 64 MiB");
+    }
+    // At the limit the file is read, and judged by what it holds.
+    QFile file(folder_ + "/Limit.out");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(64 * 1024 * 1024));
+    file.close();
+    EXPECT_EQ(open(folder_, "Limit.out"), -1);
+    EXPECT_EQ(QFile::decodeName(ufGetLastError(form_)), file.fileName() + ": line 1 longer than 32767 characters");
+}
+
 TEST_F(FormsLibrary, ImportsGoByTheNameInAnyCaseAndEverythingElseIsAForm)
 {
     env_.writeFile(folder_ + "/Report.OUT", "line one\fline two");
