@@ -7,6 +7,8 @@
 #include "script_engine/TextRoutines.h"
 #include "script_engine/frmStatusDlg.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 const QString TokenizerClassId = QStringLiteral("{EDD35D64-869E-4663-9FD4-988CA7955A47}");
@@ -136,6 +138,12 @@ qint32 CBriskParser::ParseStatement(bool bExec)
 // such an error takes effect.
 qint32 CBriskParser::ParseIf(bool bExec)
 {
+    if (ifNesting_ == MaxIfNesting) {
+        ReportParseError(QStringLiteral(": IF nested deeper than %1 levels").arg(MaxIfNesting));
+        throw ParseAbandoned{};
+    }
+    ++ifNesting_;
+    const auto leave = qScopeGuard([this] { --ifNesting_; });
     const bool condition = ParseCondition(bExec);
     NextToken();   // THEN
     qint32 end = ParseBlock(bExec && condition);

@@ -11,8 +11,16 @@
 #include <QString>
 #include <memory>
 
+// Thrown when the script cannot be read on: its IF statements nest deeper than
+// CBriskParser::MaxIfNesting. The parse error box has been shown; nothing of the script runs.
+struct ParseAbandoned {};
+
 class CBriskParser {
 public:
+    // IF statements nest at most this deep: each level takes stack, and a deeper script would
+    // exhaust it.
+    static constexpr int MaxIfNesting = 10000;
+
     // Creates the tokenizer (by its class id; raises 429 when it cannot be created), the macro
     // table and the instruction list.
     CBriskParser();
@@ -58,4 +66,5 @@ private:
     IScriptTokenizer* tokenizer_ = nullptr;
     std::unique_ptr<CMacroManager> macros_;
     std::unique_ptr<CCodeGen> codeGen_;
+    int ifNesting_ = 0;
 };

@@ -80,6 +80,10 @@ int Main(const QStringList& arguments)
             fs::deleteFile(scriptPath);
         UnloadAllForms();
         return actionFailed ? ExitActionFailed : ExitNormal;
+    } catch (const ParseAbandoned&) {
+        // The parse error box has said why; the script did not run.
+        UnloadAllForms();
+        return ExitError;
     } catch (const rt::RuntimeError& error) {
         return endWithError(error.description());
     } catch (const registry::StoreError& error) {

@@ -5,6 +5,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
+#include "script_engine/CBriskParser.h"
 #include "script_engine/MainModule.h"
 #include "script_engine/tests/NaltoRun.h"
 #include "script_engine/tests/Printing.h"
@@ -155,6 +156,28 @@ md "C:\After"
     EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: Line 3: Expecting ="_qs});
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+// IF statements nested as deep as the parser allows run; one level deeper, the parse is
+// abandoned with its error box before anything runs, and the stack is never exhausted.
+TEST_F(Nalto, NestingOfIfStatementsIsBounded)
+{
+    const auto nested = [](int levels) {
+        return QStringLiteral("md \"C:\\Before\"\n") + QStringLiteral("IF ($(A) == \"\") THEN\n").repeated(levels)
+            + QStringLiteral("md \"C:\\Inside\"\n") + QStringLiteral("ENDIF\n").repeated(levels);
+    };
+    NaltoRun run = nalto(nested(CBriskParser::MaxIfNesting));
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs, QStringList());
+    EXPECT_TRUE(exists(onC(QStringLiteral("Inside"))));
+
+    QDir(onC(QStringLiteral("Inside"))).removeRecursively();
+    QDir(onC(QStringLiteral("Before"))).removeRecursively();
+    run = nalto(nested(300000));
+    EXPECT_EQ(run.status, ExitError) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: Line 10002: IF nested deeper than 10000 levels"_qs});
+    EXPECT_FALSE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("Inside"))));
 }
 
 TEST_F(Nalto, ExitStatementEndsTheRunWhereItStands)
