@@ -1,19 +1,20 @@
 #include "script_engine/MainModule.h"
 
 #include "platform/error/RuntimeError.h"
-#include "platform/fs/Files.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/CFileEncoder.h"
 #include "script_engine/FileRoutines.h"
+#include "script_engine/ProgramEnd.h"
 #include "script_engine/TextRoutines.h"
 #include "script_engine/frmStatusDlg.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -65,9 +66,11 @@ int Main(const QStringList& arguments)
             return ExitNoScript;
         }
         QString scriptPath = commandText;
-        const bool isTemporary = isEncodedScript(commandText);
-        if (isTemporary) {
-            scriptPath = MakeTempFileName();
+        // Deleted on every way out, the error path and the ends at once included.
+        std::optional<DecodedScriptCopy> decoded;
+        if (isEncodedScript(commandText)) {
+            decoded.emplace(MakeTempFileName());
+            scriptPath = decoded->path();
             CFileEncoder().Decrypt(commandText, scriptPath);
         }
         if (FileExists(scriptPath)) {
@@ -76,8 +79,7 @@ int Main(const QStringList& arguments)
         }
         const bool actionFailed = parser->CodeGen().LastRunEnd() == CCodeGen::RunEnd::ActionFailed;
         parser.reset();
-        if (isTemporary && FileExists(scriptPath))
-            fs::deleteFile(scriptPath);
+        decoded.reset();
         UnloadAllForms();
         return actionFailed ? ExitActionFailed : ExitNormal;
     } catch (const ParseAbandoned&) {

@@ -117,10 +117,8 @@ TEST_F(StartUp, ErrorAtParseTimeShowsTheErrorBoxAndRunsNothing)
     EXPECT_EQ(Main({path}), ExitError);
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(messages(), QStringList({"Error : it broke"}));
-    // The error path leaves the decoded copy behind.
-    const QStringList left = temporaryFiles();
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_TRUE(left.first().startsWith(QLatin1StringView("DSK")));
+    // The error path deletes the decoded copy too.
+    EXPECT_EQ(temporaryFiles(), QStringList());
 }
 
 TEST_F(StartUp, EncodedScriptWithoutATemporaryFolderShowsTheErrorBox)
@@ -161,7 +159,7 @@ TEST_F(StartUp, ExitStatementEndsTheRun)
     EXPECT_EQ(ran, QStringList({"1"}));
 }
 
-TEST_F(StartUp, EndingAtOnceRunsNothingAndCleansNothingUp)
+TEST_F(StartUp, EndingAtOnceRunsNothingButDeletesTheDecodedCopy)
 {
     ::testing::FLAGS_gtest_death_test_style = "fast";
     const QString marker = QDir(env.root()).filePath(QStringLiteral("ran"));
@@ -169,7 +167,7 @@ TEST_F(StartUp, EndingAtOnceRunsNothingAndCleansNothingUp)
     const QString path = writeEncoded("Note \"1\"\nR = Quit\nNote \"2\"", QStringLiteral("s.yrb"));
     EXPECT_EXIT(Main({path}), ::testing::ExitedWithCode(ExitEndedAtOnce), "^$");
     EXPECT_FALSE(QFile::exists(marker));
-    EXPECT_EQ(temporaryFiles().size(), 1);
+    EXPECT_EQ(temporaryFiles(), QStringList());
 }
 
 struct StoreCase {

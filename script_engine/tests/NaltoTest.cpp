@@ -112,6 +112,18 @@ protected:
         makeFile(onC(name), script.toUtf8());
         return runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
     }
+    // Writes the script encoded as C:\<name> through brisk-encode.
+    void encode(const QString& script, const QString& name)
+    {
+        makeFile(onC(QStringLiteral("plain.brisk")), script.toUtf8());
+        QProcess encoder;
+        encoder.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("brisk-encode")),
+                      {onC(QStringLiteral("plain.brisk")), onC(name)});
+        ASSERT_TRUE(encoder.waitForFinished(30000));
+        ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
+        ASSERT_NE(env.readFile(onC(name)), script.toUtf8());
+        QFile::remove(onC(QStringLiteral("plain.brisk")));
+    }
 };
 
 TEST_F(Nalto, InstallsAWholeScriptUnattended)
@@ -127,14 +139,7 @@ TEST_F(Nalto, InstallsAWholeScriptUnattended)
 TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
 {
     prepareInstall();
-    makeFile(onC(QStringLiteral("plain.brisk")), InstallScript.toUtf8());
-    QProcess encoder;
-    encoder.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("brisk-encode")),
-                  {onC(QStringLiteral("plain.brisk")), onC(QStringLiteral("install.YRB"))});
-    ASSERT_TRUE(encoder.waitForFinished(30000));
-    ASSERT_EQ(encoder.exitCode(), 0) << encoder.readAllStandardError().toStdString();
-    ASSERT_NE(env.readFile(onC(QStringLiteral("install.YRB"))), InstallScript.toUtf8());
-    QFile::remove(onC(QStringLiteral("plain.brisk")));
+    encode(InstallScript, QStringLiteral("install.YRB"));
 
     const NaltoRun run = runNalto({QStringLiteral("C:\\install.yrb")}, env.drive(u'C'));
     EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
@@ -192,24 +197,41 @@ md "C:\After"
 }
 
 // Exit in an assignment ends the program during the parse: nothing runs, nothing after it is
-// read, and an encoded script's decoded copy stays behind.
+// read, and an encoded script's decoded copy goes all the same.
 TEST_F(Nalto, ExitInAnAssignmentEndsTheProgramAtOnce)
 {
-    makeFile(onC(QStringLiteral("plain.brisk")), uR"brisk(md "C:\Before"
+    encode(uR"brisk(md "C:\Before"
 SHOWN = MsgBox "before"
 STOP = Exit
 SHOWN = MsgBox "after"
-)brisk"_qs.toUtf8());
-    QProcess encoder;
-    encoder.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("brisk-encode")),
-                  {onC(QStringLiteral("plain.brisk")), onC(QStringLiteral("stop.yrb"))});
-    ASSERT_TRUE(encoder.waitForFinished(30000));
+)brisk"_qs, QStringLiteral("stop.yrb"));
     const NaltoRun run = runNalto({QStringLiteral("C:\\stop.yrb")}, env.drive(u'C'));
     EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
     EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: before"_qs});
     EXPECT_FALSE(exists(onC(QStringLiteral("Before"))));
-    EXPECT_EQ(filesBelow(env.tempFolder()).size(), 1);
+    EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
 }
+
+struct EarlyEnd {
+    const char16_t* script;
+    int status;
+    friend void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << QString::fromUtf16(e.script).toStdString(); }
+};
+
+class NaltoEndsEarly : public Nalto, public ::testing::WithParamInterface<EarlyEnd> {};
+
+// The plain text of an encoded script never stays behind, whichever way the program ends.
+TEST_P(NaltoEndsEarly, AndTheDecodedCopyGoes)
+{
+    encode(QString::fromUtf16(GetParam().script), QStringLiteral("early.yrb"));
+    const NaltoRun run = runNalto({QStringLiteral("C:\\early.yrb")}, env.drive(u'C'));
+    EXPECT_EQ(run.status, GetParam().status) << run.errorOutput.toStdString();
+    EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoEndsEarly, ::testing::Values(
+    EarlyEnd{uR"(RegWriteValue "SOFTWARE\Demo", "Build", "forty-two")", ExitError},
+    EarlyEnd{uR"(Copy "C:\missing.txt", "C:\out.txt")", ExitEndedAtOnce}));
 
 // A command that fails during the parse ends the program with the "Error " box; nothing runs.
 TEST_F(Nalto, FailureDuringTheParseShowsTheErrorAndRunsNothing)
