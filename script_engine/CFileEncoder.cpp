@@ -1,10 +1,11 @@
 #include "script_engine/CFileEncoder.h"
 
+#include "components/script_tokenizer/IScriptTokenizer.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/WholeFile.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace {
@@ -53,13 +54,8 @@ void CFileEncoder::Decrypt(const QString& sSrcFile, const QString& sTargetFile) 
 // the decoded copy stays in the private temporary file that was made for it).
 void CFileEncoder::Transform(const QString& sSrcFile, const QString& sTargetFile, const Table& table)
 {
-    QFile source(fs::toHostPath(sSrcFile));
-    if (!source.exists())
-        rt::raise(rt::err::FileNotFound);
-    if (!source.open(QIODevice::ReadOnly))
-        rt::raise(rt::err::PathFileAccessError);
-    QByteArray buffer = source.readAll();
-    source.close();
+    // Only scripts are encoded: a source larger than a script may be is refused unread.
+    QByteArray buffer = fs::readWholeFile(sSrcFile, MaxScriptBytes);
 
     for (char& byte : buffer)
         byte = static_cast<char>(table[static_cast<unsigned char>(byte)]);

@@ -9,7 +9,8 @@ class CFileEncoder {
 public:
     CFileEncoder();
 
-    // Writes the encoded form of sSrcFile to sTargetFile (Windows-style paths).
+    // Writes the encoded form of sSrcFile to sTargetFile (Windows-style paths). A source larger
+    // than a script may be (MaxScriptBytes) is refused with error 7.
     void Encrypt(const QString& sSrcFile, const QString& sTargetFile) const;
     // Writes the plain form of the encoded file sSrcFile to sTargetFile.
     void Decrypt(const QString& sSrcFile, const QString& sTargetFile) const;

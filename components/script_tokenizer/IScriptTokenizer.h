@@ -29,6 +29,9 @@ enum TokenKind : qint32 {
     TK_OTHER = 18,   // a number or a stray character
 };
 
+// The largest script that OpenScript reads: 64 MiB. A larger one is refused with error 7.
+inline constexpr qint64 MaxScriptBytes = qint64(64) << 20;
+
 class IScriptTokenizer {
 public:
     virtual ~IScriptTokenizer() = default;
@@ -39,7 +42,8 @@ public:
     virtual qint32 GetLineNumber() = 0;
     // Moves to the next token and gives its kind; TK_EOF on every call after the end.
     virtual qint32 NextToken() = 0;
-    // Opens the script at a Windows-style path; call once before reading tokens.
+    // Opens the script at a Windows-style path; call once before reading tokens. Raises 53 for
+    // a missing script, 75 for one that cannot be read, 7 naming it for one over MaxScriptBytes.
     virtual void OpenScript(const QString& file) = 0;
     // The words that are commands (TK_COMMAND), compared with their case; the parser passes
     // the names of its command table before it opens the script.

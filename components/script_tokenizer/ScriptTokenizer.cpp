@@ -1,10 +1,9 @@
 #include "components/script_tokenizer/ScriptTokenizer.h"
 
 #include "platform/error/RuntimeError.h"
-#include "platform/fs/Drives.h"
+#include "platform/fs/WholeFile.h"
 #include "platform/text/Ansi.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
@@ -68,12 +67,7 @@ void ScriptTokenizer::SetCommandNames(const QStringList& names)
 
 void ScriptTokenizer::OpenScript(const QString& file)
 {
-    QFile script(fs::toHostPath(file));
-    if (!script.exists())
-        rt::raise(rt::err::FileNotFound);
-    if (!script.open(QIODevice::ReadOnly))
-        rt::raise(rt::err::PathFileAccessError);
-    script_ = decodeScript(script.readAll());
+    script_ = decodeScript(fs::readWholeFile(file, MaxScriptBytes));
     open_ = true;
     pos_ = 0;
     line_ = 1;

@@ -185,6 +185,24 @@ TEST_F(Nalto, NestingOfIfStatementsIsBounded)
     EXPECT_FALSE(exists(onC(QStringLiteral("Inside"))));
 }
 
+// A script is read whole, so one larger than 64 MiB is refused before it is read, decoded or
+// run; so is a device that never ends.
+TEST_F(Nalto, ScriptsLargerThanTheLimitAreRefused)
+{
+    for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs}) {
+        QFile big(onC(name));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(65 << 20));
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), onC(QStringLiteral("zero.brisk"))));
+    for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs, u"zero.brisk"_qs}) {
+        const NaltoRun run = runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
+        EXPECT_EQ(run.status, ExitError) << name.toStdString();
+        EXPECT_EQ(run.dialogs, QStringList{u"Error : Out of memory: C:\\"_qs + name});
+        EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
+    }
+}
+
 TEST_F(Nalto, ExitStatementEndsTheRunWhereItStands)
 {
     const NaltoRun run = nalto(uR"brisk(md "C:\Before"
