@@ -15,21 +15,26 @@ namespace registry {
 namespace {
 
 // Where a call starts: a root or an open key, with the access it was opened with. The classes
-// root is the local machine's SOFTWARE\Classes, reached through `prefix`.
+// root is the local machine's SOFTWARE\Classes, reached through `prefix`. A key's name is not
+// kept but read from the store when asked for (from `nameBase`, the key that `rootName` stands
+// for), so that a handle takes the same room at any depth.
 struct Base {
     Store::KeyId key = 0;
     std::uint32_t access = 0;
-    QString name;
+    QString rootName;
+    Store::KeyId nameBase = 0;
+    int depth = 0;   // levels below the store's root (HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER)
     QStringList prefix;
 };
 
 struct Target {
     Target(long error = ERROR_SUCCESS) : error(error) {}
-    Target(Store::KeyId key, QString name) : key(key), name(std::move(name)) {}
+    Target(const Base& base) : key(base.key), nameBase(base.nameBase), depth(base.depth) {}
 
     long error = ERROR_SUCCESS;
     Store::KeyId key = 0;
-    QString name;
+    Store::KeyId nameBase = 0;
+    int depth = 0;
     bool created = false;
 };
 
@@ -70,11 +75,11 @@ public:
     {
         switch (key) {
         case HKEY_LOCAL_MACHINE:
-            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_LOCAL_MACHINE"), {}};
+            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_LOCAL_MACHINE"), Store::LocalMachine, 0, {}};
         case HKEY_CURRENT_USER:
-            return Base{Store::CurrentUser, KEY_ALL_ACCESS, QStringLiteral("HKEY_CURRENT_USER"), {}};
+            return Base{Store::CurrentUser, KEY_ALL_ACCESS, QStringLiteral("HKEY_CURRENT_USER"), Store::CurrentUser, 0, {}};
         case HKEY_CLASSES_ROOT:
-            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_CLASSES_ROOT"),
+            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_CLASSES_ROOT"), Store::LocalMachine, 0,
                         {QStringLiteral("SOFTWARE"), QStringLiteral("Classes")}};
         default:
             break;
@@ -85,11 +90,11 @@ public:
         return it->second;
     }
 
-    Hkey add(const Target& target, std::uint32_t access)
+    Hkey add(const Base& base, const Target& target, std::uint32_t access)
     {
         const Hkey handle = nextHandle_;
         nextHandle_ += 4;
-        handles_.emplace(handle, Base{target.key, access, target.name, {}});
+        handles_.emplace(handle, Base{target.key, access, base.rootName, target.nameBase, target.depth, {}});
         return handle;
     }
 
@@ -107,21 +112,22 @@ bool isPredefined(Hkey key)
     return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || key == HKEY_CLASSES_ROOT;
 }
 
-// Walks from the base along the path ("\"-separated; empty parts are ignored), inside the
+// Walks from the base along the path ("\\"-separated; empty parts are ignored), inside the
 // caller's transaction. With `create`, missing keys are made, which needs KEY_CREATE_SUB_KEY.
+// A key deeper than MaxKeyDepth is a bad path, refused before anything is made.
 Target walk(Store& store, const Base& base, const QString& subKey, bool create)
 {
-    Target target(base.key, base.name);
+    Target target(base);
     if (!store.keyExists(base.key))
         return {ERROR_KEY_DELETED};
     const QStringList parts = subKey.split(u'\\', Qt::SkipEmptyParts);
+    if (base.depth + base.prefix.size() + parts.size() > MaxKeyDepth)
+        return {ERROR_INVALID_PARAMETER};
     for (qsizetype i = 0; i < base.prefix.size() + parts.size(); ++i) {
         const bool ownPart = i >= base.prefix.size();
         const QString& part = ownPart ? parts[i - base.prefix.size()] : base.prefix[i];
-        QString actual = part;
         if (const auto found = store.child(target.key, part)) {
             target.key = found->first;
-            actual = found->second;
         } else if (!create) {
             return {ERROR_FILE_NOT_FOUND};
         } else if (!(base.access & KEY_CREATE_SUB_KEY)) {
@@ -130,8 +136,9 @@ Target walk(Store& store, const Base& base, const QString& subKey, bool create)
             target.key = store.addChild(target.key, part);
             target.created = true;
         }
-        if (ownPart)
-            target.name += u'\\' + actual;
+        ++target.depth;
+        if (!ownPart)
+            target.nameBase = target.key;
     }
     return target;
 }
@@ -155,7 +162,7 @@ long withKey(Hkey key, const QString& subKey, std::uint32_t needed, Mode mode, W
         const Target target = walk(store, *base, subKey, mode == Mode::Create);
         if (target.error != ERROR_SUCCESS)
             return target.error;
-        return work(registry, store, target);
+        return work(registry, store, *base, target);
     });
 }
 
@@ -178,8 +185,8 @@ long openKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* result
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    return withKey(key, subKey, 0, Mode::Read, [&](Registry& registry, Store&, const Target& target) {
-        *result = registry.add(target, access);
+    return withKey(key, subKey, 0, Mode::Read, [&](Registry& registry, Store&, const Base& base, const Target& target) {
+        *result = registry.add(base, target, access);
         return ERROR_SUCCESS;
     });
 }
@@ -188,8 +195,8 @@ long createKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* resu
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
-    return withKey(key, subKey, 0, Mode::Create, [&](Registry& registry, Store&, const Target& target) {
-        *result = registry.add(target, access);
+    return withKey(key, subKey, 0, Mode::Create, [&](Registry& registry, Store&, const Base& base, const Target& target) {
+        *result = registry.add(base, target, access);
         if (created)
             *created = target.created;
         return ERROR_SUCCESS;
@@ -225,14 +232,14 @@ long queryValue(Hkey key, const QString& name, std::uint32_t* type, char* data, 
 
 long queryValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data)
 {
-    return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Target& target) {
+    return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Base&, const Target& target) {
         return answerValue(store.value(target.key, name), nullptr, type, data);
     });
 }
 
 long setValue(Hkey key, const QString& name, std::uint32_t type, const QByteArray& data)
 {
-    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Target& target) {
+    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Base&, const Target& target) {
         store.setValue(target.key, name, type, data);
         return ERROR_SUCCESS;
     });
@@ -240,7 +247,7 @@ long setValue(Hkey key, const QString& name, std::uint32_t type, const QByteArra
 
 long deleteValue(Hkey key, const QString& name)
 {
-    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Target& target) {
+    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Base&, const Target& target) {
         return store.removeValue(target.key, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -250,7 +257,7 @@ long deleteKey(Hkey key, const QString& subKey)
     // A root, and the classes root's own key, are never deleted.
     if (isPredefined(key) && subKey.split(u'\\', Qt::SkipEmptyParts).isEmpty())
         return ERROR_ACCESS_DENIED;
-    return withKey(key, subKey, 0, Mode::Write, [&](Registry&, Store& store, const Target& target) {
+    return withKey(key, subKey, 0, Mode::Write, [&](Registry&, Store& store, const Base&, const Target& target) {
         if (target.key == Store::LocalMachine || target.key == Store::CurrentUser || store.hasChildren(target.key))
             return ERROR_ACCESS_DENIED;
         store.removeKey(target.key);
@@ -262,7 +269,7 @@ long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacit
 {
     if (!name)
         return ERROR_INVALID_PARAMETER;
-    return withKey(key, {}, KEY_ENUMERATE_SUB_KEYS, Mode::Read, [&](Registry&, Store& store, const Target& target) {
+    return withKey(key, {}, KEY_ENUMERATE_SUB_KEYS, Mode::Read, [&](Registry&, Store& store, const Base&, const Target& target) {
         const std::optional<QString> found = store.childAt(target.key, index);
         if (!found)
             return ERROR_NO_MORE_ITEMS;
@@ -275,7 +282,7 @@ long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacit
 
 long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data)
 {
-    return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Target& target) {
+    return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Base&, const Target& target) {
         const long error = answerValue(store.valueAt(target.key, index), name, type, data);
         return error == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : error;
     });
@@ -286,7 +293,22 @@ QString keyName(Hkey key)
     Registry& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
     const std::optional<Base> base = registry.base(key);
-    return base ? base->name : QString();
+    if (!base)
+        return {};
+    Store& store = registry.store();
+    return store.transaction(false, [&] {
+        QStringList names;
+        Store::KeyId at = base->key;
+        for (int level = base->depth; at != base->nameBase; --level) {
+            const auto parent = level > 0 ? store.parent(at) : std::nullopt;
+            if (!parent)
+                return QString();   // the key was deleted meanwhile
+            names.prepend(parent->second);
+            at = parent->first;
+        }
+        names.prepend(base->rootName);
+        return names.join(u'\\');
+    });
 }
 
 QString storePath()

@@ -55,6 +55,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Keys nest at most this deep below HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER (the classes root
+// counts as two levels, SOFTWARE\Classes). A path that leads deeper is refused with
+// ERROR_INVALID_PARAMETER, as a bad key path.
+inline constexpr int MaxKeyDepth = 512;
+
 // Opens an existing key (subKey may be empty: the key itself). A write through a handle opened
 // without KEY_SET_VALUE fails with ERROR_ACCESS_DENIED; so does a sub-key creation without
 // KEY_CREATE_SUB_KEY and an enumeration without KEY_ENUMERATE_SUB_KEYS.
@@ -104,7 +109,8 @@ long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacit
 // Value names and types at `index` in name order; ERROR_NO_MORE_ITEMS past the end.
 long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data);
 
-// The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created.
+// The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created; empty when the key
+// has been deleted meanwhile.
 QString keyName(Hkey key);
 
 // The store file in use (named, not yet opened, when no other call has been made); the first

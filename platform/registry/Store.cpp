@@ -221,6 +221,14 @@ Store::KeyId Store::addChild(KeyId parent, const QString& name)
     return sqlite3_last_insert_rowid(db_);
 }
 
+std::optional<std::pair<Store::KeyId, QString>> Store::parent(KeyId key)
+{
+    Statement& s = prepare("SELECT parent, name FROM keys WHERE id = ?");
+    if (!s.bind(key).step())
+        return std::nullopt;
+    return std::make_pair(s.integer(0), s.string(1));
+}
+
 std::optional<QString> Store::childAt(KeyId parent, std::uint32_t index)
 {
     Statement& s = prepare("SELECT name FROM keys WHERE parent = ? ORDER BY folded, name LIMIT 1 OFFSET ?");

@@ -63,6 +63,8 @@ public:
     // The child key of that name: its id and its name as created.
     std::optional<std::pair<KeyId, QString>> child(KeyId parent, const QString& name);
     KeyId addChild(KeyId parent, const QString& name);
+    // The key's parent and its own name as created.
+    std::optional<std::pair<KeyId, QString>> parent(KeyId key);
     std::optional<QString> childAt(KeyId parent, std::uint32_t index);
     bool hasChildren(KeyId key);
     // Removes the key and its values; the caller has made sure it has no children.

@@ -122,6 +122,26 @@ TEST_F(RegistryActions, WriteRegStringMakesEveryKeyOfThePath)
     EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, Base + QStringLiteral("\\A\\B"), QStringLiteral("Name")), text);
 }
 
+// Keys nest 512 levels deep at most: a deeper path is a bad one, and nothing of it is made. The
+// deepest chain is deleted again whole.
+TEST_F(RegistryActions, KeyPathsDeeperThan512LevelsAreRefused)
+{
+    const auto path = [](int levels) {
+        QStringList parts;
+        for (int i = 0; i < levels; ++i)
+            parts << QStringLiteral("L%1").arg(i);
+        return parts.join(u'\\');
+    };
+    EXPECT_FALSE(WriteRegString(HKEY_LOCAL_MACHINE, path(513), QStringLiteral("v"), QStringLiteral("x")));
+    EXPECT_FALSE(keyExists(QStringLiteral("L0")));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, path(513), QStringLiteral("v")), QString());
+
+    EXPECT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, path(512), QStringLiteral("v"), QStringLiteral("x")));
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, path(512), QStringLiteral("v")), QStringLiteral("x"));
+    EXPECT_EQ(DeleteRegKeyTree(HKEY_LOCAL_MACHINE, QStringLiteral("L0")), QStringLiteral("True"));
+    EXPECT_FALSE(keyExists(QStringLiteral("L0")));
+}
+
 TEST_F(RegistryActions, WriteRegDwordWritesUnderAnExistingKeyOnlyAndIsFalse)
 {
     EXPECT_FALSE(WriteRegDword(HKEY_LOCAL_MACHINE, Base, QStringLiteral("Count"), 12));

@@ -216,6 +216,27 @@ TEST_F(Registry, ClassesRootIsTheMachinesSoftwareClasses)
     EXPECT_EQ(keyName(0x4242), QString());
 }
 
+// The depth counts from the store's root, through handles and the classes root alike; a key's
+// name is read from the store, so a deleted key has none.
+TEST_F(Registry, KeysNestAtMost512LevelsDeep)
+{
+    const auto levels = [](int count) { return QStringList(count, QStringLiteral("k")).join(u'\\'); };
+    Hkey key = 0;
+    EXPECT_EQ(createKey(HKEY_LOCAL_MACHINE, levels(MaxKeyDepth + 1), KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, QStringLiteral("k"), KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+
+    const Hkey half = create(HKEY_CLASSES_ROOT, levels(MaxKeyDepth / 2 - 2));   // SOFTWARE\Classes counts
+    EXPECT_EQ(createKey(half, levels(MaxKeyDepth / 2 + 1), KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+    const Hkey deepest = create(half, levels(MaxKeyDepth / 2));
+    EXPECT_EQ(keyName(deepest), QStringLiteral("HKEY_CLASSES_ROOT\\") + levels(MaxKeyDepth - 2));
+    EXPECT_EQ(createKey(deepest, QStringLiteral("k"), KEY_ALL_ACCESS, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(openKey(deepest, QString(), KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(keyName(key), keyName(deepest));
+
+    ASSERT_EQ(deleteKey(deepest, QString()), ERROR_SUCCESS);
+    EXPECT_EQ(keyName(deepest), QString());
+}
+
 TEST_F(Registry, EmptyPathPartsAreIgnored)
 {
     create(HKEY_LOCAL_MACHINE, "SOFTWARE\\\\Tandrel\\");
