@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <functional>
 
 namespace {
 
@@ -36,31 +35,31 @@ bool isRefusedTree(const QString& path)
     return hostPath == u"/" || driveRoot.match(fs::toWindowsPath(hostPath)).hasMatch();
 }
 
-// A file loses its read-only attribute first; a link goes as itself, and what it points at keeps
-// its attributes.
-void deleteEntryFile(const TreeEntry& entry, const QString& path)
-{
-    if (!entry.isLink)
-        fs::clearAttributes(path);
-    fs::deleteFile(path);
-}
-
-// Deletes the entries of the folder just entered, each sub-folder through deleteFolder, then the
-// folder itself from its parent. Gives the outcome of the last entry: true for a file, what
-// deleteFolder gave for a folder, false when there was none.
-bool deleteEnteredTree(const QString& folder, const std::function<bool(const QString&)>& deleteFolder)
+// Deletes the entries of an opened folder, each sub-folder with its contents. A file goes
+// whatever its attributes; a link goes as itself, and what it points at stays as it was. Gives
+// the outcome of the last entry: true for a file, the sub-folder's own outcome for a folder,
+// false when there was none.
+bool deleteContents(const fs::HostFolder& folder, const QString& path)
 {
     bool result = false;
-    for (const TreeEntry& entry : treeEntries(folder)) {
-        const QString entryPath = childPath(folder, entry.name);
-        if (entry.isFolder) {
-            result = deleteFolder(entryPath);
+    for (const fs::HostFolder::Entry& entry : treeEntries(folder, path)) {
+        if (entry.kind == fs::HostFolder::Kind::Folder) {
+            result = deleteContents(folder.subFolder(entry.native), childPath(path, entry.name));
+            folder.removeSubFolder(entry.native);
         } else {
-            deleteEntryFile(entry, entryPath);
+            folder.removeFile(entry.native);
             result = true;
         }
         ui::processEvents();
     }
+    return result;
+}
+
+// Deletes the tree of the folder just entered (its full Windows-style path), then the folder
+// itself from its parent.
+bool deleteEnteredTree(const QString& folder)
+{
+    const bool result = deleteContents(fs::HostFolder(fs::toHostPath(folder)), folder);
     fs::changeFolder(childPath(folder, QStringLiteral("..")));
     fs::removeFolder(folder);
     return result;
@@ -133,7 +132,7 @@ bool DeleteTree(const QString& path)
     // drive other than the current one.
     const QString full = fs::toFullPath(folder);
     fs::changeFolder(full);
-    return deleteEnteredTree(full, DeleteTree);
+    return deleteEnteredTree(full);
 }
 
 void DeleteTreeChecked(const QString& path)
@@ -142,8 +141,5 @@ void DeleteTreeChecked(const QString& path)
     if (!EnterDirChecked(folder) || isLink(folder))
         return;
     // The folder as read back names the one entered, in the spelling it has on disk.
-    deleteEnteredTree(fs::currentFolder(), [](const QString& subFolder) {
-        DeleteTreeChecked(subFolder);
-        return false;
-    });
+    deleteEnteredTree(fs::currentFolder());
 }

@@ -2,20 +2,15 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
-#include "platform/fs/Files.h"
 
 #include <QFileInfo>
 
-QList<TreeEntry> treeEntries(const QString& folder)
+QList<fs::HostFolder::Entry> treeEntries(const fs::HostFolder& opened, const QString& folder)
 {
-    QList<TreeEntry> entries;
-    for (const fs::DirEntry& entry : fs::enumerate(folder)) {
-        if (entry.name == u"." || entry.name == u"..")
-            continue;
-        const QString path = childPath(folder, entry.name);
+    QList<fs::HostFolder::Entry> entries = opened.entries();
+    for (const fs::HostFolder::Entry& entry : entries) {
         if (entry.name.contains(u'\\'))
-            rt::raise(rt::err::BadFileNameOrNumber, path);
-        entries.append({entry.name, (entry.attributes & fs::attr::Directory) != 0, isLink(path)});
+            rt::raise(rt::err::BadFileNameOrNumber, childPath(folder, entry.name));
     }
     return entries;
 }

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QList>
+#include <filesystem>
 
 namespace {
 
@@ -155,6 +156,70 @@ TEST_F(CopyActions, XCopyDirNeverReachesOutThroughANameWithABackslash)
     ASSERT_EQ(boxes.size(), 1);
     expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\src TGT = D:\\Target"), ui::Icon::None);
     EXPECT_FALSE(exists(onD("secret.txt")));
+}
+
+class XCopyIntoItself : public CopyActions, public ::testing::WithParamInterface<const char16_t*> {};
+
+// A target inside its own source would be copied again without end: it is refused before
+// anything is copied or made, however the target is spelled or reached.
+TEST_P(XCopyIntoItself, IsRefusedBeforeAnythingIsCopied)
+{
+    makeFile(onC("src/a.txt"), "a");
+    makeFile(onC("src/Sub/b.txt"), "b");
+    ASSERT_TRUE(QFile::link(onC("src"), onD("link")));
+    fs::changeFolder(QStringLiteral("C:\\src"));
+    const QString target = QString::fromUtf16(GetParam());
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\src"), target, false));
+    ASSERT_EQ(boxes.size(), 1);
+    const QString completed = target.size() > 1 && target[1] == u':' ? target : u"C:\\src\\"_qs + target;
+    expectBox(boxes[0], u"C:\\src cannot be copied into its own sub-folder "_qs + completed + u'.',
+              ui::Icon::Exclamation);
+    EXPECT_EQ(QDir(onC("src")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+              (QStringList{u"a.txt"_qs, u"Sub"_qs}));
+    EXPECT_EQ(QDir(onC("src/Sub")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"b.txt"_qs});
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\src"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XCopyIntoItself, ::testing::Values(
+    u"C:\\src\\New", u"C:\\SRC\\sub\\Deeper", u"New", u"D:\\link\\New", u"C:\\src\\Sub\\..\\New"));
+
+// Names already in the target are met as any Windows-style path meets them: exactly first, then
+// with case ignored. A replaced file keeps its permissions; a read-only one stays as it is and
+// makes the result false.
+TEST_F(CopyActions, XCopyDirReplacesTargetFilesWhateverTheirCase)
+{
+    makeFile(onC("src/a.txt"), "new a");
+    makeFile(onC("src/Sub/b.txt"), "new b");
+    makeFile(onC("src/ro.txt"), "new ro");
+    makeFile(onD("Target/A.TXT"), "old a");
+    makeFile(onD("Target/SUB/B.txt"), "old b");
+    makeFile(onD("Target/ro.txt"), "old ro");
+    makeReadOnly(onD("Target/ro.txt"));
+    ASSERT_TRUE(QFile::setPermissions(onD("Target/A.TXT"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false));
+
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(env.readFile(onD("Target/A.TXT")), "new a");
+    EXPECT_EQ(std::filesystem::status(onD("Target/A.TXT").toStdString()).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(env.readFile(onD("Target/SUB/B.txt")), "new b");
+    EXPECT_EQ(env.readFile(onD("Target/ro.txt")), "old ro");
+    EXPECT_EQ(QDir(onD("Target")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                            QDir::Name | QDir::IgnoreCase),
+              (QStringList{u"A.TXT"_qs, u"ro.txt"_qs, u"SUB"_qs}));
+}
+
+// A link among the files is copied as the file it points at.
+TEST_F(CopyActions, XCopyDirCopiesWhatAFileLinkPointsAt)
+{
+    makeFile(onD("Elsewhere/real.txt"), "real");
+    makeFile(onC("src/plain.txt"), "plain");
+    ASSERT_TRUE(QFile::link(onD("Elsewhere/real.txt"), onC("src/link.txt")));
+    EXPECT_TRUE(XCopyDir(QStringLiteral("C:\\src"), QStringLiteral("D:\\Target"), false));
+    EXPECT_EQ(env.readFile(onD("Target/link.txt")), "real");
+    EXPECT_FALSE(QFileInfo(onD("Target/link.txt")).isSymLink());
+    EXPECT_EQ(env.readFile(onD("Target/plain.txt")), "plain");
 }
 
 TEST_F(CopyActions, CopyTreeLeavesTheCurrentFolderInTheSourceParent)
