@@ -13,12 +13,13 @@ TestEnvironment::TestEnvironment()
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder for the test");
     QDir root(dir_.path());
-    for (const char* sub : {"c", "d", "temp", "windows"})
+    for (const char* sub : {"c", "d", "temp", "windows", "printers"})
         root.mkpath(QString::fromLatin1(sub));
     qputenv("TANDREL_REGISTRY", registryFile().toLocal8Bit());
     qputenv("TANDREL_DRIVES", QStringLiteral("C=%1;D=%2").arg(drive('C'), drive('D')).toLocal8Bit());
     qputenv("TEMP", tempFolder().toLocal8Bit());
     qputenv("TANDREL_WINDIR", root.filePath(QStringLiteral("windows")).toLocal8Bit());
+    qputenv("TANDREL_PRINTERS_DIR", printersFolder().toLocal8Bit());
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toLocal8Bit());
 }
 
@@ -34,6 +35,8 @@ QString TestEnvironment::drive(QChar letter) const
 QString TestEnvironment::registryFile() const { return QDir(dir_.path()).filePath(QStringLiteral("registry.db")); }
 
 QString TestEnvironment::tempFolder() const { return QDir(dir_.path()).filePath(QStringLiteral("temp")); }
+
+QString TestEnvironment::printersFolder() const { return QDir(dir_.path()).filePath(QStringLiteral("printers")); }
 
 QString TestEnvironment::writeFile(const QString& hostPath, const QByteArray& content) const
 {

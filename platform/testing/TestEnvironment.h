@@ -1,8 +1,8 @@
 #pragma once
 // An isolated world for one test: its own temporary folder holding the registry store, the
-// drives C: and D:, the temporary folder and the Windows folder, all announced through the
-// environment before anything reads it. Every test case runs as its own process, so the
-// environment is the test's alone.
+// drives C: and D:, the temporary folder, the Windows folder and an empty printers folder, all
+// announced through the environment before anything reads it. Every test case runs as its own
+// process, so the environment is the test's alone.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -20,6 +20,7 @@ public:
     QString drive(QChar letter) const;  // host path of a mapped drive's root (C and D)
     QString registryFile() const;
     QString tempFolder() const;      // host path of TEMP
+    QString printersFolder() const;  // host path of TANDREL_PRINTERS_DIR; a sub-folder is a printer
 
     // Writes a file (making its folders) under a host path; gives the path.
     QString writeFile(const QString& hostPath, const QByteArray& content) const;

@@ -1,7 +1,5 @@
 #include "ProductSession.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <tiffio.h>
 #include <vector>
@@ -74,22 +72,6 @@ bool saveText(QObject* report, const QString& path, const QStringList& reports)
 {
     QVariantList args {path, reports, qint16(1)};
     return com::call(report, QStringLiteral("SaveMultiToTxtFile"), args).toBool();
-}
-
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(program, arguments);
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(tool.readAllStandardOutput());
-}
-
-int pdfPageCount(const QString& hostPath)
-{
-    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pages.match(runTool(QStringLiteral("pdfinfo"), {hostPath}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 QList<TifPage> readTif(const QString& hostPath)

@@ -3,6 +3,7 @@
 // classes created and called as the batch does, late-bound by name.
 
 #include "platform/com/Com.h"
+#include "platform/testing/Tools.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,9 +46,8 @@ bool savePdf(QObject* report, const QString& path, const QStringList& reports);
 bool saveTif(QObject* report, const QString& path, const QStringList& reports, int dpi = 200);
 bool saveText(QObject* report, const QString& path, const QStringList& reports);
 
-// A program's standard output (bounded wait); empty when it did not end well.
-QString runTool(const QString& program, const QStringList& arguments);
-int pdfPageCount(const QString& hostPath);
+using testing_support::pdfPageCount;
+using testing_support::runTool;
 
 // One page of a TIF file as libtiff reads it, with the number of rows holding a black dot.
 struct TifPage {

@@ -1,0 +1,225 @@
+#include "platform/print/DeviceContexts.h"
+
+#include "platform/print/JobFile.h"
+#include "platform/print/Printers.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace print {
+
+namespace {
+
+const QPageLayout letterPortrait(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+
+// One running job. Members end in reverse order: the painter before its device, the device
+// before the file it writes.
+struct Job {
+    qint32 number = 0;
+    std::unique_ptr<QFileDevice> file;    // the PDF being written; null for a print-system job
+    std::unique_ptr<QPagedPaintDevice> device;
+    QPainter painter;
+    QString jobName;
+    QString printerFolder;                // where a folder printer's file lands; empty otherwise
+};
+
+struct Context {
+    QString deviceName;
+    bool programOwn = false;
+    std::unique_ptr<Job> job;
+};
+
+struct Contexts {
+    QMutex mutex;
+    std::map<qint32, Context> byHandle;
+    QHash<QString, qint32> ownByPrinter;   // the program's own context of each printer made current
+    qint32 lastHandle = 0x2000;
+    qint32 lastJob = 0;
+
+    qint32 add(const QString& deviceName, bool programOwn)
+    {
+        do {
+            lastHandle = lastHandle == std::numeric_limits<qint32>::max() ? 1 : lastHandle + 1;
+        } while (byHandle.contains(lastHandle));
+        byHandle.emplace(lastHandle, Context {deviceName, programOwn, nullptr});
+        return lastHandle;
+    }
+};
+
+Contexts& contexts()
+{
+    static Contexts instance;
+    return instance;
+}
+
+Job* runningJob(qint32 hdc)
+{
+    const auto context = contexts().byHandle.find(hdc);
+    return context == contexts().byHandle.end() ? nullptr : context->second.job.get();
+}
+
+std::unique_ptr<QPdfWriter> pdfWriter(QFileDevice& file, const QString& title)
+{
+    auto writer = std::make_unique<QPdfWriter>(&file);
+    writer->setPageLayout(letterPortrait);
+    writer->setTitle(title);
+    return writer;
+}
+
+// Opens the job's device: a PDF file, or the print-system printer. False when it cannot be opened.
+bool openDevice(Job& job, const Printer& printer, const QString& outputFile)
+{
+    if (!outputFile.isEmpty()) {
+        QString hostPath;
+        try {
+            hostPath = fs::toHostPath(outputFile);
+        } catch (const rt::RuntimeError&) {
+            return false;
+        }
+        job.file = std::make_unique<QSaveFile>(hostPath);
+    } else if (printer.isFolder()) {
+        job.file = openJobFile(printer.folder);
+        job.printerFolder = printer.folder;
+    }
+    if (job.file) {
+        if (!job.file->isOpen() && !job.file->open(QIODevice::WriteOnly))
+            return false;
+        job.device = pdfWriter(*job.file, job.jobName);
+    } else {
+        auto device = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printer.deviceName), QPrinter::HighResolution);
+        device->setCopyCount(1);
+        device->setDocName(job.jobName);
+        device->setFullPage(true);
+        device->setPageLayout(letterPortrait);
+        job.device = std::move(device);
+    }
+    return job.painter.begin(job.device.get());
+}
+
+// Finishes the file of a PDF job: in place whole, or nothing left.
+bool deliverFile(Job& job)
+{
+    if (auto* saveFile = dynamic_cast<QSaveFile*>(job.file.get()))
+        return fs::commitWhole(*saveFile);
+    return deliverJobFile(*job.file, job.printerFolder, safeJobName(job.jobName));
+}
+
+// Drops a job and whatever it wrote: the print system forgets it, a file is never put in place.
+void abandon(std::unique_ptr<Job> job)
+{
+    if (auto* printer = dynamic_cast<QPrinter*>(job->device.get()))
+        printer->abort();
+    job->painter.end();
+}
+
+}  // namespace
+
+qint32 createDC(const QString& deviceName)
+{
+    if (!findPrinter(deviceName))
+        return 0;
+    QMutexLocker lock(&contexts().mutex);
+    return contexts().add(deviceName, false);
+}
+
+qint32 currentPrinterDC()
+{
+    const QString deviceName = currentPrinterName();
+    if (deviceName.isEmpty())
+        return 0;
+    QMutexLocker lock(&contexts().mutex);
+    if (const qint32 own = contexts().ownByPrinter.value(deviceName))
+        return own;
+    const qint32 own = contexts().add(deviceName, true);
+    contexts().ownByPrinter.insert(deviceName, own);
+    return own;
+}
+
+bool deleteDC(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    if (context == contexts().byHandle.end() || context->second.programOwn)
+        return false;
+    if (context->second.job)
+        abandon(std::move(context->second.job));
+    contexts().byHandle.erase(context);
+    return true;
+}
+
+QString deviceNameOf(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    return context == contexts().byHandle.end() ? QString() : context->second.deviceName;
+}
+
+qint32 startJob(qint32 hdc, const QString& jobName, const QString& outputFile)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    if (context == contexts().byHandle.end() || context->second.job)
+        return 0;
+    const std::optional<Printer> printer = findPrinter(context->second.deviceName);
+    if (!printer && outputFile.isEmpty())
+        return 0;
+    auto job = std::make_unique<Job>();
+    job->jobName = jobName;
+    if (!openDevice(*job, printer.value_or(Printer {context->second.deviceName, {}}), outputFile))
+        return 0;
+    job->number = ++contexts().lastJob;
+    context->second.job = std::move(job);
+    return context->second.job->number;
+}
+
+QPainter* painterOf(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    Job* job = runningJob(hdc);
+    return job ? &job->painter : nullptr;
+}
+
+bool newPage(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    Job* job = runningJob(hdc);
+    return job && job->device->newPage();
+}
+
+bool endJob(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    if (context == contexts().byHandle.end() || !context->second.job)
+        return false;
+    const std::unique_ptr<Job> job = std::move(context->second.job);
+    const bool drawn = job->painter.end();
+    if (!job->file)
+        return drawn;
+    return drawn && deliverFile(*job);
+}
+
+bool abortJob(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    if (context == contexts().byHandle.end() || !context->second.job)
+        return false;
+    abandon(std::move(context->second.job));
+    return true;
+}
+
+}  // namespace print

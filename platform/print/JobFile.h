@@ -1,0 +1,20 @@
+#pragma once
+// The file of a folder printer's job: written under a temporary name in the printer's folder and
+// put in place under the job's name only when it is whole, never replacing another file.
+
+#include <QString>
+#include <memory>
+
+class QFileDevice;
+
+namespace print {
+
+// A new, open, hidden temporary file in the folder (removed again unless delivered); null when
+// it cannot be created.
+std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder);
+// Makes sure every byte reached the disk, then gives the file the first free name of
+// "<name>.pdf", "<name>-2.pdf", "<name>-3.pdf" ... in the folder. False, with the file removed,
+// when it is not whole or cannot be named.
+bool deliverJobFile(QFileDevice& file, const QString& hostFolder, const QString& name);
+
+}  // namespace print
