@@ -1,13 +1,12 @@
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/Tools.h"
 
 #include <QDir>
 #include <QPainter>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using testing_support::pdfPageCount;
 using testing_support::TestEnvironment;
@@ -150,28 +149,11 @@ TEST_F(DeviceContextsTest, NoJobStartsOnAnUnknownContextOrAnUnwritableFile)
     EXPECT_EQ(print::painterOf(hdc), nullptr);
 }
 
-// Files may grow only so far while one lives: a full disk as a writer meets it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_ {};
-};
-
 TEST_F(DeviceContextsTest, AJobOnAFullDiskIsNotDeliveredAndLeavesNoFile)
 {
     const qint32 hdc = print::createDC("Office");
     {
-        FileSizeLimit limit(1500);
+        testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 1500);
         ASSERT_NE(print::startJob(hdc, "Full"), 0);
         ASSERT_TRUE(drawPages(hdc, 20));
         EXPECT_FALSE(print::endJob(hdc));
