@@ -6,7 +6,13 @@
 #include "platform/print/Printers.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/testing/Tools.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -357,6 +363,41 @@ TEST_F(CPrintDlgTest, SelPrintReportsAsksThenPrintsWithTheChosenSettings)
     QString doc2 = QStringLiteral("Mine");
     EXPECT_EQ(dialog.PrintFromSettings(&report, {3, 5}, doc2, file, false), 1);
     EXPECT_EQ(calls().value(1), "PrintReportToDC 79 [3,5] 0 0 2 1 1 0 0 0 [] [Office]");
+}
+
+TEST_F(CPrintDlgTest, WithoutAPrintComponentTheCommonDialogChoosesAndJobsRunOnThePlatform)
+{
+    com::unregisterBuiltinClass(QStringLiteral("JubPrint.QuorPrint"));
+    CPrintDlg noDialog;
+    EXPECT_EQ(errorOf([&] { noDialog.CreateDC(276, 0, 0); }), 429);
+    ui::registerCommonDialog();
+    bool cancel = false;
+    ui::installTestAnswerer([&](const ui::DialogEvent& event) {
+        if (cancel) {
+            event.form->reject();
+            return ui::Button::None;
+        }
+        event.form->findChild<QComboBox*>("printer")->setCurrentText("Office");
+        event.form->findChild<QCheckBox*>("collate")->setChecked(true);
+        ui::pressEnter(*event.form);
+        return ui::Button::None;
+    });
+    CPrintDlg dialog;
+    ASSERT_TRUE(dialog.CreateDC(276, 0, 0));
+    EXPECT_EQ(dialog.Collate(), 16);
+    EXPECT_EQ(dialog.ToFile(), 0);
+    EXPECT_EQ(print::deviceNameOf(dialog.hdc()), "Office");
+    QString job = QStringLiteral("Fallback");
+    QString file;
+    ASSERT_EQ(dialog.StartPrint(job, file), 1);
+    EXPECT_EQ(dialog.EndPrint(), 1);
+    EXPECT_EQ(testing_support::pdfPageCount(QDir(environment.printersFolder()).filePath("Office/Fallback.pdf")), 1);
+    cancel = true;
+    EXPECT_FALSE(dialog.CreateDC(276, 0, 0));
+    EXPECT_TRUE(dialog.Cancel());
+    EXPECT_EQ(ui::transcript(), (QStringList {"form Print", "form Print"}));
+    ui::removeTestAnswerer();
+    com::unregisterBuiltinClass(QStringLiteral("MSComDlg.CommonDialog"));
 }
 
 }  // namespace

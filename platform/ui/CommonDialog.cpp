@@ -1,0 +1,73 @@
+#include "platform/ui/CommonDialog.h"
+
+#include "platform/com/Com.h"
+#include "platform/fs/Drives.h"
+#include "platform/print/DeviceContexts.h"
+#include "platform/print/PrinterDialog.h"
+#include "platform/ui/SaveFileDialog.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int cancelErrorNumber = 32755;
+constexpr qint32 pageNumbers = 0x2;
+constexpr qint32 noPageNumbers = 0x8;
+constexpr qint32 collateCopies = 0x10;
+constexpr qint32 printToFile = 0x20;
+
+qint32 withBit(qint32 flags, qint32 bit, bool set) { return set ? flags | bit : flags & ~bit; }
+
+}  // namespace
+
+CommonDialog::~CommonDialog() { print::deleteDC(hdc_); }
+
+void CommonDialog::raiseCancel() const
+{
+    throw rt::RuntimeError(cancelErrorNumber, QStringLiteral("The dialog was cancelled"));
+}
+
+void CommonDialog::ShowPrinter()
+{
+    print::PrinterChoice initial;
+    initial.copies = copies_;
+    initial.collate = (flags_ & collateCopies) != 0;
+    initial.toFile = (flags_ & printToFile) != 0;
+    initial.allPages = (flags_ & pageNumbers) == 0;
+    initial.fromPage = std::max(fromPage_, 1);
+    initial.toPage = std::max(toPage_, 1);
+    const std::optional<print::PrinterChoice> choice = print::askPrinter(initial, 0, (flags_ & noPageNumbers) == 0);
+    if (!choice) {
+        if (cancelError_)
+            raiseCancel();
+        return;
+    }
+    print::deleteDC(hdc_);
+    hdc_ = print::createDC(choice->deviceName);
+    flags_ = withBit(flags_, pageNumbers, !choice->allPages);
+    flags_ = withBit(flags_, collateCopies, choice->collate);
+    flags_ = withBit(flags_, printToFile, choice->toFile);
+    copies_ = choice->copies;
+    fromPage_ = choice->allPages ? 0 : choice->fromPage;
+    toPage_ = choice->allPages ? 0 : choice->toPage;
+}
+
+void CommonDialog::ShowSave()
+{
+    const QString filter = filter_.isEmpty() ? QString() : QStringLiteral("%1 (*.%1)").arg(filter_);
+    const QString hostPath = askSaveFileName({dialogTitle_, filter, defaultExt_, fileName_});
+    if (hostPath.isEmpty()) {
+        if (cancelError_)
+            raiseCancel();
+        return;
+    }
+    fileName_ = fs::toWindowsPath(hostPath);
+}
+
+void registerCommonDialog()
+{
+    com::registerBuiltinClass({QStringLiteral("MSComDlg.CommonDialog"), QStringLiteral("{2B33BEF0-B1BA-4FAE-A56C-39B535D80C81}"),
+                               [] { return new CommonDialog; }});
+}
+
+}  // namespace ui
