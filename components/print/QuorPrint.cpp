@@ -9,10 +9,6 @@
 namespace {
 
 // Print dialog flags as the callers pass and read them.
-constexpr qint32 pageNumbers = 0x2;
-constexpr qint32 noPageNumbers = 0x8;
-constexpr qint32 collateCopies = 0x10;
-constexpr qint32 printToFile = 0x20;
 constexpr qint32 returnDefault = 0x400;
 
 QString settingsText(const print::PrinterChoice& choice)
@@ -28,16 +24,14 @@ QString settingsText(const print::PrinterChoice& choice)
     return text;
 }
 
-qint32 withBit(qint32 flags, qint32 bit, bool set) { return set ? flags | bit : flags & ~bit; }
-
 }  // namespace
 
 qint32 QuorPrint::GetPrinterSelInfo(QString& settings, qint32& flags, qint32& pageCount, qint32& defaultPrinter)
 {
     print::PrinterChoice initial;
-    initial.collate = (flags & collateCopies) != 0;
-    initial.toFile = (flags & printToFile) != 0;
-    initial.allPages = (flags & pageNumbers) == 0;
+    initial.collate = (flags & print::flags::Collate) != 0;
+    initial.toFile = (flags & print::flags::PrintToFile) != 0;
+    initial.allPages = (flags & print::flags::PageNumbers) == 0;
     if (pageCount > 0)
         initial.toPage = pageCount;
     std::optional<print::PrinterChoice> choice;
@@ -47,7 +41,7 @@ qint32 QuorPrint::GetPrinterSelInfo(QString& settings, qint32& flags, qint32& pa
         if (!initial.deviceName.isEmpty())
             choice = initial;
     } else {
-        choice = print::askPrinter(initial, pageCount, (flags & noPageNumbers) == 0);
+        choice = print::askPrinter(initial, pageCount, (flags & print::flags::NoPageNumbers) == 0);
     }
     const qint32 hdc = choice ? print::createDC(choice->deviceName) : 0;
     if (hdc == 0) {
@@ -55,9 +49,7 @@ qint32 QuorPrint::GetPrinterSelInfo(QString& settings, qint32& flags, qint32& pa
         return 0;
     }
     settings = settingsText(*choice);
-    flags = withBit(flags, pageNumbers, !choice->allPages);
-    flags = withBit(flags, collateCopies, choice->collate);
-    flags = withBit(flags, printToFile, choice->toFile);
+    flags = print::flagsWithChoice(flags, *choice);
     return hdc;
 }
 

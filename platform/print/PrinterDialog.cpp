@@ -29,6 +29,14 @@ Widget* named(QDialog& dialog, Widget* widget, const char* name)
 
 }  // namespace
 
+qint32 flagsWithChoice(qint32 dialogFlags, const PrinterChoice& choice)
+{
+    const auto withBit = [](qint32 value, qint32 bit, bool set) { return set ? value | bit : value & ~bit; };
+    dialogFlags = withBit(dialogFlags, flags::PageNumbers, !choice.allPages);
+    dialogFlags = withBit(dialogFlags, flags::Collate, choice.collate);
+    return withBit(dialogFlags, flags::PrintToFile, choice.toFile);
+}
+
 std::optional<PrinterChoice> askPrinter(const PrinterChoice& initial, int pageCount, bool pageRangeAllowed)
 {
     const QList<Printer> list = printers();

@@ -5,6 +5,7 @@
 // "printer", "allPages", "pageRange", "fromPage", "toPage", "copies", "collate", "printToFile".
 
 #include <QString>
+#include <QtGlobal>
 #include <optional>
 
 namespace print {
@@ -18,6 +19,17 @@ struct PrinterChoice {
     bool collate = false;
     bool toFile = false;
 };
+
+// Print dialog flags that the dialog reads and gives back.
+namespace flags {
+inline constexpr qint32 PageNumbers = 0x2;
+inline constexpr qint32 NoPageNumbers = 0x8;
+inline constexpr qint32 Collate = 0x10;
+inline constexpr qint32 PrintToFile = 0x20;
+}  // namespace flags
+
+// The flags with their page range, collate and print-to-file bits set as the choice says.
+qint32 flagsWithChoice(qint32 dialogFlags, const PrinterChoice& choice);
 
 // `pageCount` bounds the range (0: not known); without `pageRangeAllowed` only all pages can be
 // chosen. Nothing when the dialog was cancelled or there is no printer.

@@ -11,12 +11,6 @@ namespace ui {
 namespace {
 
 constexpr int cancelErrorNumber = 32755;
-constexpr qint32 pageNumbers = 0x2;
-constexpr qint32 noPageNumbers = 0x8;
-constexpr qint32 collateCopies = 0x10;
-constexpr qint32 printToFile = 0x20;
-
-qint32 withBit(qint32 flags, qint32 bit, bool set) { return set ? flags | bit : flags & ~bit; }
 
 }  // namespace
 
@@ -31,12 +25,12 @@ void CommonDialog::ShowPrinter()
 {
     print::PrinterChoice initial;
     initial.copies = copies_;
-    initial.collate = (flags_ & collateCopies) != 0;
-    initial.toFile = (flags_ & printToFile) != 0;
-    initial.allPages = (flags_ & pageNumbers) == 0;
+    initial.collate = (flags_ & print::flags::Collate) != 0;
+    initial.toFile = (flags_ & print::flags::PrintToFile) != 0;
+    initial.allPages = (flags_ & print::flags::PageNumbers) == 0;
     initial.fromPage = std::max(fromPage_, 1);
     initial.toPage = std::max(toPage_, 1);
-    const std::optional<print::PrinterChoice> choice = print::askPrinter(initial, 0, (flags_ & noPageNumbers) == 0);
+    const std::optional<print::PrinterChoice> choice = print::askPrinter(initial, 0, (flags_ & print::flags::NoPageNumbers) == 0);
     if (!choice) {
         if (cancelError_)
             raiseCancel();
@@ -44,9 +38,7 @@ void CommonDialog::ShowPrinter()
     }
     print::deleteDC(hdc_);
     hdc_ = print::createDC(choice->deviceName);
-    flags_ = withBit(flags_, pageNumbers, !choice->allPages);
-    flags_ = withBit(flags_, collateCopies, choice->collate);
-    flags_ = withBit(flags_, printToFile, choice->toFile);
+    flags_ = print::flagsWithChoice(flags_, *choice);
     copies_ = choice->copies;
     fromPage_ = choice->allPages ? 0 : choice->fromPage;
     toPage_ = choice->allPages ? 0 : choice->toPage;
