@@ -59,9 +59,11 @@ void registerInStore(const ClassInfo& info, const QString& serverPath, bool isPr
 void unregisterFromStore(const ClassInfo& info);
 
 // A server program's registration switches: "/RegServer" or "-RegServer" records `classes` with
-// the program's own path, "/UnregServer" removes them (case-insensitive). Gives the exit status
+// the program's own path, "/UnregServer" removes them (case-insensitive). `afterRegistering`,
+// when given, records what else the server needs once its classes are in. Gives the exit status
 // when an argument was such a switch (a failure is written to standard error), -1 otherwise.
-int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& classes);
+int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& classes,
+                       const std::function<void()>& afterRegistering = {});
 
 // Loads a component library and calls its DllRegisterServer or DllUnregisterServer.
 // Raises rt::RuntimeError naming the library: 53 when there is no such file, 48 when it cannot

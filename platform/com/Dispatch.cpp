@@ -23,7 +23,7 @@ namespace {
 void requireObject(const QObject* object)
 {
     if (!object)
-        throw rt::RuntimeError(91, QStringLiteral("Object variable or With block variable not set"));
+        rt::raise(rt::err::ObjectNotSet);
 }
 
 bool isNamed(const QByteArray& memberName, const QString& name)

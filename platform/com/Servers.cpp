@@ -22,7 +22,8 @@ using RegistrationFunction = long (*)();
 
 }  // namespace
 
-int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& classes)
+int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& classes,
+                       const std::function<void()>& afterRegistering)
 {
     for (const QString& argument : arguments) {
         const bool registering = isSwitch(argument, QLatin1String("RegServer"));
@@ -35,6 +36,8 @@ int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& cla
                 else
                     unregisterFromStore(info);
             }
+            if (registering && afterRegistering)
+                afterRegistering();
             return 0;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), error.what());

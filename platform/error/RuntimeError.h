@@ -40,6 +40,7 @@ inline constexpr int DeviceUnavailable = 68;
 inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
+inline constexpr int ObjectNotSet = 91;
 inline constexpr int CantCreateObject = 429;
 inline constexpr int NoSuchMember = 438;
 }  // namespace err
@@ -60,6 +61,7 @@ inline QString standardDescription(int number)
     case err::PermissionDenied: return QStringLiteral("Permission denied");
     case err::PathFileAccessError: return QStringLiteral("Path/File access error");
     case err::PathNotFound: return QStringLiteral("Path not found");
+    case err::ObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
     case err::CantCreateObject: return QStringLiteral("ActiveX component can't create object");
     case err::NoSuchMember: return QStringLiteral("Object doesn't support this property or method");
     default: return {};

@@ -163,6 +163,21 @@ TEST_F(ClassesTest, ServerSwitchesRecordAndRemoveTheProgramsClasses)
     EXPECT_FALSE(keyExists(QStringLiteral("Test.Other")));
 }
 
+TEST_F(ClassesTest, WhatAServerRecordsBesideItsClassesComesAfterRegisteringOnly)
+{
+    const QList<com::ClassInfo> classes{{QStringLiteral("Test.Thing"), ThingId, {}}};
+    int calls = 0;
+    const auto count = [&] { ++calls; };
+    EXPECT_EQ(com::handleServerSwitch({QStringLiteral("prog"), QStringLiteral("/UnregServer")}, classes, count), 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(com::handleServerSwitch({QStringLiteral("prog"), QStringLiteral("/RegServer")}, classes, count), 0);
+    EXPECT_EQ(calls, 1);
+
+    // A failure there is the switch's failure.
+    const auto fail = [] { rt::raise(rt::err::PermissionDenied, QStringLiteral("key")); };
+    EXPECT_EQ(com::handleServerSwitch({QStringLiteral("prog"), QStringLiteral("/RegServer")}, classes, fail), 1);
+}
+
 }  // namespace
 
 #include "ClassesTest.moc"
