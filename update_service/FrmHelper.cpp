@@ -1,0 +1,66 @@
+#include "update_service/FrmHelper.h"
+
+#include "platform/com/Com.h"
+#include "platform/ui/Dialogs.h"
+#include "update_service/RunEnd.h"
+#include "update_service/ServiceTiming.h"
+#include "update_service/frmSplash.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+QPointer<FrmHelper> loadedForm;
+}
+
+FrmHelper::FrmHelper() : Timer1(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("Form1"));
+    resize(ui::twipsToPixels(1560), ui::twipsToPixels(585));
+    Timer1->setInterval(sysrefresh::timing().timerInterval);
+    connect(Timer1, &QTimer::timeout, this, &FrmHelper::Timer1_Timer);
+}
+
+FrmHelper& FrmHelper::form()
+{
+    if (!loadedForm)
+        loadedForm = new FrmHelper;
+    return *loadedForm;
+}
+
+bool FrmHelper::isLoaded() { return !loadedForm.isNull(); }
+
+// The form may be unloading itself from its own timer: it goes once the event is over.
+void FrmHelper::unload()
+{
+    if (FrmHelper* loaded = loadedForm.data()) {
+        loadedForm.clear();
+        loaded->deleteLater();
+    }
+}
+
+void FrmHelper::StartTimer(QObject* obj)
+{
+    Timer1->start();
+    obj_ = obj;
+    ui::processEvents();
+}
+
+void FrmHelper::Timer1_Timer()
+{
+    try {
+        com::call(obj_.data(), QStringLiteral("DoTimer"));
+    } catch (const rt::RuntimeError& error) {
+        // The service object is gone or is not one: there was no run to speak of.
+        std::fprintf(stderr, "SysRefresh: %s\n", error.what());
+        sysrefresh::noteRunEnd(sysrefresh::ExitRuntimeError);
+    }
+    Timer1->stop();
+
+    // End of the service: the whole program goes, every form with it.
+    obj_.clear();
+    unload();
+    frmSplash::unload();
+    QCoreApplication::exit(sysrefresh::runEnd());
+}
