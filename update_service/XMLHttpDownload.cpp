@@ -15,7 +15,6 @@ namespace XMLHttpDownload {
 
 namespace {
 
-const QString DefaultTitle = QStringLiteral("Velmora RX Remote System Update");
 
 // The body on its way to the target: a temporary file beside it, made when the first byte
 // arrives, that takes the target's name only when complete.

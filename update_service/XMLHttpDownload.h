@@ -23,6 +23,9 @@ inline const QString RunOnceKey = QStringLiteral("Software\\Microsoft\\Windows\\
 // or a file that cannot be written (a full disk included).
 qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting);
 
+// The title of the service's windows for a client code without one of its own.
+inline const QString DefaultTitle = QStringLiteral("Velmora RX Remote System Update");
+
 // SysSCTitle of the client code's provider key as stored, or the default title when empty.
 QString GetSysTitle(const QString& clientCode);
 

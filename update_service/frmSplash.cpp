@@ -1,6 +1,7 @@
 #include "update_service/frmSplash.h"
 
 #include "platform/ui/Dialogs.h"
+#include "update_service/XMLHttpDownload.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -36,7 +37,7 @@ frmSplash::frmSplash()
         move(screen->availableGeometry().center() - rect().center());
 
     // Loading the form gives it the service's default title before it is first shown.
-    setWindowTitle(QStringLiteral("Velmora RX Remote System Update"));
+    setWindowTitle(XMLHttpDownload::DefaultTitle);
 }
 
 frmSplash& frmSplash::form()

@@ -1,0 +1,75 @@
+#include "tools/runonce/RunOnce.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/process/Process.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/Ansi.h"
+#include "update_service/XMLHttpDownload.h"
+
+#include <QList>
+#include <cstdio>
+
+namespace runonce {
+
+namespace {
+
+using namespace registry;
+
+struct Entry {
+    QString name;
+    QString commandLine;
+};
+
+// The entries as they stand now: commands that add entries of their own leave them for the
+// next login.
+QList<Entry> entries(Hkey key)
+{
+    QList<Entry> found;
+    QString name;
+    std::uint32_t type = 0;
+    QByteArray data;
+    for (std::uint32_t index = 0; enumValue(key, index, &name, &type, &data) == ERROR_SUCCESS; ++index) {
+        if (data.endsWith('\0'))
+            data.chop(1);
+        found.append({name, text::fromAnsi(data)});
+    }
+    return found;
+}
+
+void report(const Entry& entry, const QString& why)
+{
+    std::fprintf(stderr, "tandrel-runonce: %s: %s\n", qPrintable(entry.name), qPrintable(why));
+}
+
+}  // namespace
+
+int run()
+{
+    Hkey key = 0;
+    if (const long opened = openKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
+        opened != ERROR_SUCCESS) {
+        if (opened == ERROR_FILE_NOT_FOUND)
+            return 0;
+        std::fprintf(stderr, "tandrel-runonce: cannot open HKEY_LOCAL_MACHINE\\%s (error %ld)\n",
+                     qPrintable(XMLHttpDownload::RunOnceKey), opened);
+        return 1;
+    }
+    int status = 0;
+    for (const Entry& entry : entries(key)) {
+        if (const long deleted = deleteValue(key, entry.name); deleted != ERROR_SUCCESS) {
+            report(entry, QStringLiteral("cannot remove the entry (error %1), so it is not run").arg(deleted));
+            status = 1;
+            continue;
+        }
+        try {
+            proc::runCommandLine(entry.commandLine);
+        } catch (const rt::RuntimeError& error) {
+            report(entry, QStringLiteral("cannot start %1: %2").arg(entry.commandLine, error.description()));
+            status = 1;
+        }
+    }
+    closeKey(key);
+    return status;
+}
+
+}  // namespace runonce

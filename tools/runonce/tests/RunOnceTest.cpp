@@ -1,0 +1,155 @@
+// The program tandrel-runonce against the RunOnce key of a test's own store: order, removal
+// before each run, a command that cannot start, entries added while it runs, and no key at all.
+
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+#include "update_service/XMLHttpDownload.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using testing_support::TestEnvironment;
+
+namespace {
+
+class RunOnceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        log = env.root() + QStringLiteral("/ran.log");
+        createRunOnceKey();
+    }
+
+    static void createRunOnceKey()
+    {
+        registry::Hkey key = 0;
+        ASSERT_EQ(registry::createKey(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_ALL_ACCESS, &key),
+                  registry::ERROR_SUCCESS);
+        registry::closeKey(key);
+    }
+
+    static void addEntry(const QString& name, const QString& commandLine)
+    {
+        registry::Hkey key = 0;
+        ASSERT_EQ(registry::openKey(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_SET_VALUE, &key),
+                  registry::ERROR_SUCCESS);
+        registry::setValue(key, name, registry::REG_SZ, commandLine.toLatin1() + '\0');
+        registry::closeKey(key);
+    }
+
+    static QStringList entryNames()
+    {
+        QStringList names;
+        const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_QUERY_VALUE);
+        QString name;
+        std::uint32_t type = 0;
+        QByteArray data;
+        for (std::uint32_t i = 0; key.isOpen() && registry::enumValue(key.handle(), i, &name, &type, &data) == 0; ++i)
+            names << name;
+        return names;
+    }
+
+    // A command line that appends a line to the log, through the shell (the entry's own words).
+    QString appending(const QString& line) const
+    {
+        return QStringLiteral("/bin/sh -c \"echo %1 >>'%2'\"").arg(line, log);
+    }
+
+    QStringList loggedLines() const
+    {
+        if (!QFile::exists(log))
+            return {};
+        return QString::fromLocal8Bit(TestEnvironment::readFile(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    struct Run {
+        int status = -1;
+        QString errors;
+    };
+
+    static Run runOnce()
+    {
+        QProcess process;
+        process.start(TestEnvironment::builtProgram(QStringLiteral("tandrel-runonce")), {});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    TestEnvironment env;
+    QString log;
+};
+
+TEST_F(RunOnceTest, RunsEachEntryOnceInNameOrderAfterRemovingIt)
+{
+    addEntry(QStringLiteral("b"), appending(QStringLiteral("b")));
+    addEntry(QStringLiteral("C"), appending(QStringLiteral("C")));
+    // Its own entry is gone by the time it runs; the later ones are still there.
+    addEntry(QStringLiteral("a"),
+             QStringLiteral("/bin/sh -c \"'%1' query 'HKLM\\%2' >>'%3'\"")
+                 .arg(TestEnvironment::builtProgram(QStringLiteral("tandrel-reg")), XMLHttpDownload::RunOnceKey, log));
+
+    const Run run = runOnce();
+    EXPECT_EQ(run.status, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.toStdString();
+    const QStringList lines = loggedLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{QStringLiteral("b"), QStringLiteral("C")}));
+    const QString keyListing = lines.mid(0, lines.size() - 2).join(QLatin1Char('\n'));
+    EXPECT_FALSE(keyListing.contains(QLatin1String("    a    "))) << keyListing.toStdString();
+    EXPECT_TRUE(keyListing.contains(QLatin1String("    b    "))) << keyListing.toStdString();
+    EXPECT_TRUE(keyListing.contains(QLatin1String("    C    "))) << keyListing.toStdString();
+    EXPECT_TRUE(entryNames().isEmpty());
+
+    // Once means once.
+    EXPECT_EQ(runOnce().status, 0);
+    EXPECT_EQ(loggedLines().size(), lines.size());
+}
+
+TEST_F(RunOnceTest, ACommandThatCannotStartIsReportedAndTheNextStillRuns)
+{
+    addEntry(QStringLiteral("1"), appending(QStringLiteral("one")));
+    addEntry(QStringLiteral("2"), QStringLiteral("\"%1/no such program\" /resume").arg(env.root()));
+    addEntry(QStringLiteral("3"), appending(QStringLiteral("three")));
+
+    const Run run = runOnce();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.contains(QLatin1String("no such program"))) << run.errors.toStdString();
+    EXPECT_EQ(run.errors.count(QLatin1Char('\n')), 1) << run.errors.toStdString();
+    EXPECT_EQ(loggedLines(), (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
+    EXPECT_TRUE(entryNames().isEmpty());
+}
+
+TEST_F(RunOnceTest, AnEntryAddedByACommandWaitsForTheNextRun)
+{
+    // As a resumed update writes its resume entry again.
+    addEntry(QStringLiteral("Resume"),
+             QStringLiteral("\"%1\" add HKLM\\%2 /v Resume /d \"%3\"")
+                 .arg(TestEnvironment::builtProgram(QStringLiteral("tandrel-reg")), XMLHttpDownload::RunOnceKey,
+                      appending(QStringLiteral("resumed")).replace(QLatin1Char('"'), QLatin1String("\\\""))));
+
+    EXPECT_EQ(runOnce().status, 0);
+    EXPECT_TRUE(loggedLines().isEmpty());
+    EXPECT_EQ(entryNames(), QStringList{QStringLiteral("Resume")});
+
+    EXPECT_EQ(runOnce().status, 0);
+    EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("resumed")});
+    EXPECT_TRUE(entryNames().isEmpty());
+}
+
+TEST_F(RunOnceTest, NothingToRunIsNoFailure)
+{
+    EXPECT_EQ(runOnce().status, 0);  // an empty key
+
+    registry::Hkey key = 0;
+    ASSERT_EQ(registry::openKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion"),
+                                registry::KEY_ALL_ACCESS, &key), registry::ERROR_SUCCESS);
+    ASSERT_EQ(registry::deleteKey(key, QStringLiteral("RunOnce")), registry::ERROR_SUCCESS);
+    registry::closeKey(key);
+    const Run run = runOnce();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.errors.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// SysRefresh: see SysRefreshMain.h.
+
+#include "platform/ui/Dialogs.h"
+#include "update_service/SysRefreshMain.h"
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    ui::initApplication(argc, argv);
+    return sysrefresh::SysRefreshMain(arguments);
+}

@@ -1,0 +1,401 @@
+// CSysRefresh in process: StartService and the run on the helper form's first tick, against a
+// scripted setup player (a built-in class) and the dialog test hook, with the service's waits
+// shortened. Each run ends the event loop with the program's exit status.
+
+#include "platform/com/Com.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+#include "platform/ui/Dialogs.h"
+#include "update_service/CSysRefresh.h"
+#include "update_service/FrmHelper.h"
+#include "update_service/RunEnd.h"
+#include "update_service/ServiceTiming.h"
+#include "update_service/XMLHttpDownload.h"
+#include "update_service/frmSplash.h"
+#include "update_service/registry/UniversalFunctions.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMap>
+#include <QTimer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace registry;
+
+namespace {
+
+const QString Client = QStringLiteral("Jub");
+const QString Provider = UniversalFunctions::ProviderKey(Client);
+const QString DefaultTitle = QStringLiteral("Velmora RX Remote System Update");
+const QString RestartBox = QStringLiteral("System Restart: Restart the computer to finish the system update. -> OK");
+constexpr qint32 OpenFailed = qint32(0x80048804);
+constexpr qint32 UrlNotFound = qint32(0x8004D554);
+
+// What the scripted player does for one installation URL; by default it installs the version
+// that the URL names after its last "/" ("http://updates/4.2.1" installs 4.2.1).
+struct Installation {
+    qint32 lastErrorAfterOpen = 0;
+    bool installed = true;
+    std::optional<QString> versionWritten;
+};
+
+// What the player saw when an installation was opened.
+struct Opened {
+    QString url;
+    QString splashLabel;
+    QMap<QString, QString> runOnce;
+    QVariant checkUpdates;
+};
+
+QMap<QString, Installation> installations;
+QList<Opened> opened;
+
+QVariant readValue(const QString& keyPath, const QString& name)
+{
+    const OpenKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_QUERY_VALUE);
+    std::uint32_t type = 0;
+    QByteArray data;
+    if (!key.isOpen() || queryValue(key.handle(), name, &type, &data) != ERROR_SUCCESS)
+        return {};
+    if (type == REG_DWORD)
+        return qFromLittleEndian<qint32>(data.constData());
+    if (data.endsWith('\0'))
+        data.chop(1);
+    return QString::fromLatin1(data);
+}
+
+QMap<QString, QString> runOnceEntries()
+{
+    QMap<QString, QString> entries;
+    const OpenKey key(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_QUERY_VALUE);
+    QString name;
+    std::uint32_t type = 0;
+    QByteArray data;
+    for (std::uint32_t i = 0; key.isOpen() && enumValue(key.handle(), i, &name, &type, &data) == ERROR_SUCCESS; ++i)
+        entries[name] = readValue(XMLHttpDownload::RunOnceKey, name).toString();
+    return entries;
+}
+
+void writeText(const QString& keyPath, const QString& name, const QString& text)
+{
+    Hkey key = 0;
+    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, keyPath, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    setValue(key, name, REG_SZ, text.toLatin1() + '\0');
+    closeKey(key);
+}
+
+class ScriptedInstallation : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isPlaying READ isPlaying)
+    Q_PROPERTY(bool isInstalled READ isInstalled)
+
+public:
+    explicit ScriptedInstallation(const QString& url) : url_(url) {}
+
+    Q_INVOKABLE void Play()
+    {
+        const Installation& script = installations[url_];
+        writeText(Provider, QStringLiteral("Version"), script.versionWritten.value_or(url_.section(u'/', -1)));
+    }
+    bool isPlaying() { return checks_++ < 2; }
+    bool isInstalled() const { return installations[url_].installed; }
+
+private:
+    QString url_;
+    int checks_ = 0;
+};
+
+class ScriptedPlayer : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint32 LastError READ LastError)
+
+public:
+    Q_INVOKABLE QVariant open(const QString& url)
+    {
+        url_ = url;
+        opened.append({url, frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString(),
+                       runOnceEntries(),
+                       readValue(Provider, QStringLiteral("CheckUpdates"))});
+        return QVariant::fromValue(com::Object(std::make_shared<ScriptedInstallation>(url)));
+    }
+    qint32 LastError() const { return installations[url_].lastErrorAfterOpen; }
+
+private:
+    QString url_;
+};
+
+QString offer(const QString& version, const QString& extra = {})
+{
+    return QStringLiteral("<LIST><VERSION>%1</VERSION><LOADURL>http://updates/%1</LOADURL>%2</LIST>").arg(version, extra);
+}
+
+QString document(const QString& lists) { return QStringLiteral("<VERSIONCHECK>") + lists + QStringLiteral("</VERSIONCHECK>"); }
+
+QString failureBox(const QString& text) { return DefaultTitle + QStringLiteral(": ") + text + QStringLiteral(" -> OK"); }
+
+class CSysRefreshTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sysrefresh::timing() = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
+        installations.clear();
+        opened.clear();
+        com::registerBuiltinClass(CSysRefresh::classInfo());
+        com::registerBuiltinClass({QStringLiteral("Setup.Player"), QStringLiteral("{5D0E2A61-0B7C-4F0A-9E43-2F1C8B6A7D10}"),
+                                   [] { return new ScriptedPlayer; }});
+        writeText(Provider, QStringLiteral("Version"), QStringLiteral("4.2.0"));
+        Hkey key = 0;
+        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        closeKey(key);
+        ui::installTestAnswerer([this](const ui::DialogEvent& event) {
+            boxes.append(event.box);
+            return ui::Button::None;
+        });
+    }
+    void TearDown() override
+    {
+        ui::removeTestAnswerer();
+        frmSplash::unload();
+        FrmHelper::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The client's part: create the class by ProgID and call StartService; then the program's
+    // event loop until the service ends it. Gives the exit status.
+    int run(const QString& xmlText, const QString& autoRun = QStringLiteral("ResumeUpdate||C:\\Apps\\setup.exe /resume"))
+    {
+        const com::Object service = com::createObject(QStringLiteral("sysrefresh.csysrefresh"));
+        com::call(service.get(), QStringLiteral("StartService"), {Client, QStringLiteral("4.2.0"), xmlText, autoRun});
+        splashAtStart = frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString();
+        titleAtStart = frmSplash::isLoaded() ? frmSplash::form().windowTitle() : QString();
+        EXPECT_TRUE(opened.isEmpty()) << "the run starts on the timer, after StartService returned";
+        QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
+        return QCoreApplication::exec();
+    }
+
+    QStringList openedUrls() const
+    {
+        QStringList urls;
+        for (const Opened& each : opened)
+            urls << each.url;
+        return urls;
+    }
+
+    testing_support::TestEnvironment env;
+    QList<ui::MessageBoxSpec> boxes;
+    QString splashAtStart;
+    QString titleAtStart;
+};
+
+TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
+{
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0")))), sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.3.0")}));
+    EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
+    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.3.0"));
+
+    EXPECT_EQ(splashAtStart, QStringLiteral("Loading...  Please Wait..."));
+    EXPECT_EQ(titleAtStart, DefaultTitle);
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
+    EXPECT_EQ(opened[1].splashLabel, QStringLiteral("Upgrade to Version 4.3.0"));
+    // The resume entry is in place before the first installation and stays after success.
+    EXPECT_EQ(opened[0].runOnce.value(QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+    EXPECT_EQ(opened[0].checkUpdates, QVariant(1));
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
+}
+
+struct AutoRunCase {
+    const char* spec;
+    const char* name;       // nullptr: no resume entry
+    const char* command;
+};
+
+class AutoRunSplitTest : public CSysRefreshTest, public ::testing::WithParamInterface<AutoRunCase> {};
+
+TEST_P(AutoRunSplitTest, TheSpecNamesTheEntryAndItsCommand)
+{
+    installations[QStringLiteral("http://updates/4.3.0")].lastErrorAfterOpen = OpenFailed;
+    const AutoRunCase& c = GetParam();
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("Resume")})
+        writeText(XMLHttpDownload::RunOnceKey, name, QStringLiteral("left by someone else"));
+
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0"))), QString::fromUtf8(c.spec)),
+              sysrefresh::ExitInstallFailed);
+    ASSERT_EQ(opened.size(), 2);
+    if (c.name) {
+        EXPECT_EQ(opened[0].runOnce.value(QString::fromUtf8(c.name)), QString::fromUtf8(c.command));
+        EXPECT_EQ(opened[0].checkUpdates, QVariant(1));
+        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QString::fromUtf8(c.name)), QVariant());
+        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
+    } else {
+        EXPECT_EQ(opened[0].runOnce.size(), 2);
+        EXPECT_EQ(opened[0].checkUpdates, QVariant());
+        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
+    }
+    // Entries the run did not write stay.
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("Resume")}) {
+        if (!c.name || name != QString::fromUtf8(c.name)) {
+            EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, name), QStringLiteral("left by someone else")) << c.spec;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Specs, AutoRunSplitTest,
+                         ::testing::Values(AutoRunCase{"a||b||c", "a", "b"}, AutoRunCase{"a|||b", "a", "|b"},
+                                           AutoRunCase{"Resume", nullptr, nullptr}, AutoRunCase{"", nullptr, nullptr},
+                                           AutoRunCase{"Resume|x", nullptr, nullptr}));
+
+struct RebootCase {
+    const char* reboot;
+    int installed;
+};
+
+class RebootTest : public CSysRefreshTest, public ::testing::WithParamInterface<RebootCase> {};
+
+TEST_P(RebootTest, OnlyTrueInCapitalsEndsTheRunAfterItsVersion)
+{
+    const QString reboot = QStringLiteral("<REBOOT>%1</REBOOT>").arg(QString::fromUtf8(GetParam().reboot));
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.2.2"), reboot) + offer(QStringLiteral("4.3.0")))),
+              sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(opened.size(), GetParam().installed);
+    EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RebootTest,
+                         ::testing::Values(RebootCase{"TRUE", 2}, RebootCase{" TRUE\n", 2}, RebootCase{"true", 3},
+                                           RebootCase{"True", 3}, RebootCase{"", 3}));
+
+TEST_F(CSysRefreshTest, ADocumentWithoutOffersEndsWithTheRestartPromptAndKeepsTheEntry)
+{
+    for (const QString& xml : {QStringLiteral("<VERSIONCHECK/>"), QStringLiteral("<versioncheck>%1</versioncheck>").arg(offer(QStringLiteral("4.2.1"))),
+                               QStringLiteral("<VERSIONCHECK><list><VERSION>4.2.1</VERSION></list></VERSIONCHECK>")}) {
+        ui::removeTestAnswerer();
+        ui::installTestAnswerer([](const ui::DialogEvent&) { return ui::Button::None; });
+        EXPECT_EQ(run(xml), sysrefresh::ExitRestartPrompt) << xml.toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
+        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+    }
+}
+
+TEST_F(CSysRefreshTest, TheSecondOfThreeFailingStopsTheRunAndRemovesTheEntry)
+{
+    installations[QStringLiteral("http://updates/4.2.2")].lastErrorAfterOpen = OpenFailed;
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.2.2")) + offer(QStringLiteral("4.3.0")))),
+              sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.2.2")}));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, DefaultTitle);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Error occurred during upgrade to version 4.2.2\r\nFailed to call player.Open.\r\nUpgrade aborted."));
+    EXPECT_EQ(boxes[0].icon, ui::Icon::Critical);
+    EXPECT_EQ(boxes[0].buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(boxes[0].systemModal);
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
+    // What was installed before the failure stays installed.
+    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_FALSE(frmSplash::isLoaded());
+}
+
+struct FailureCase {
+    const char* name;
+    Installation installation;
+    const char* text;   // between the base text's line and "Upgrade aborted."
+};
+
+class FailureTextTest : public CSysRefreshTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTextTest, TheFailureMessageExplainsTheResult)
+{
+    installations[QStringLiteral("http://updates/4.2.1")] = GetParam().installation;
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")))), sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(ui::transcript(),
+              QStringList{failureBox(QStringLiteral("Error occurred during upgrade to version 4.2.1\\n%1\\nUpgrade aborted.")
+                                         .arg(QString::fromUtf8(GetParam().text)))});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, FailureTextTest,
+    ::testing::Values(
+        FailureCase{"another_version", {0, true, QStringLiteral("4.2.1.1")}, ""},
+        FailureCase{"not_installed_no_code", {0, false, QStringLiteral("4.2.0")}, ""},
+        FailureCase{"url_not_found", {UrlNotFound, true, {}},
+                    "Requested URL not found. Verify your installation files are available at: http://updates/4.2.1"},
+        FailureCase{"no_permission", {qint32(0x80048800), true, {}}, "No permissions were granted. "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CSysRefreshTest, NoPlayerGivesItsOwnText)
+{
+    com::unregisterBuiltinClass(QStringLiteral("Setup.Player"));
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")))), sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(ui::transcript(),
+              QStringList{failureBox(QStringLiteral("Error occurred during upgrade to version 4.2.1\\n"
+                                                    "Failed to update or install the Setup Player ActiveX control. \\nUpgrade aborted."))});
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+TEST_F(CSysRefreshTest, ElementTextsAreReadWithoutSurroundingWhiteSpace)
+{
+    EXPECT_EQ(run(document(QStringLiteral("<LIST>\n  <VERSION> 4.2.1\t</VERSION>\n  <LOADURL>\n http://updates/4.2.1 </LOADURL>\n</LIST>"))),
+              sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
+    EXPECT_EQ(opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
+}
+
+TEST_F(CSysRefreshTest, TheProvidersTitleIsUsedAsStored)
+{
+    writeText(Provider, QStringLiteral("SysSCTitle"), QStringLiteral("  Jub Updates "));
+    installations[QStringLiteral("http://updates/4.2.1")].lastErrorAfterOpen = OpenFailed;
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")))), sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(titleAtStart, QStringLiteral("  Jub Updates "));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("  Jub Updates "));
+}
+
+struct RuntimeErrorCase {
+    const char* name;
+    QString xml;
+    const char* text;
+    bool entryWritten;   // the run-time error came after the resume entry was written
+};
+
+class RuntimeErrorTest : public CSysRefreshTest, public ::testing::WithParamInterface<RuntimeErrorCase> {};
+
+TEST_P(RuntimeErrorTest, ARunTimeErrorEndsTheRunWithItsBoxAndUndoesNothing)
+{
+    EXPECT_EQ(run(GetParam().xml), sysrefresh::ExitRuntimeError);
+    ASSERT_EQ(boxes.size(), 1) << ui::transcript().join(u'\n').toStdString();
+    EXPECT_EQ(boxes[0].title, DefaultTitle);
+    EXPECT_EQ(boxes[0].text.toStdString(), "error occurred in SysRefresh: " + std::string(GetParam().text));
+    EXPECT_EQ(boxes[0].icon, ui::Icon::Critical);
+    EXPECT_TRUE(boxes[0].systemModal);
+    if (GetParam().entryWritten) {
+        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
+    } else {
+        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RuntimeErrorTest,
+    ::testing::Values(
+        RuntimeErrorCase{"no_VERSION", document(QStringLiteral("<LIST><LOADURL>http://updates/4.2.1</LOADURL></LIST>")),
+                         "Object variable or With block variable not set", true},
+        RuntimeErrorCase{"no_LOADURL", document(offer(QStringLiteral("4.2.1")) + QStringLiteral("<LIST><VERSION>4.3.0</VERSION></LIST>")),
+                         "Object variable or With block variable not set", true},
+        RuntimeErrorCase{"version_in_lower_case", document(QStringLiteral("<LIST><version>4.2.1</version><LOADURL>u</LOADURL></LIST>")),
+                         "Object variable or With block variable not set", true},
+        // A document that does not parse is reported before anything is written.
+        RuntimeErrorCase{"unparseable", QStringLiteral("<VERSIONCHECK>\n<LIST>"), "Premature end of document. (line 2, column 6)", false},
+        RuntimeErrorCase{"not_xml", QStringLiteral("updates: 4.2.1"), "Start tag expected. (line 1, column 1)", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+#include "CSysRefreshTest.moc"
