@@ -1,0 +1,329 @@
+// The program SysRefresh end to end, unattended: QuorWebServer serves signed update packages on
+// 127.0.0.1, the real setup player plays them with nalto, and tandrel-runonce runs the resume
+// entry afterwards. Also the command line's usage, document and registration forms.
+
+#include "platform/com/Com.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+#include "platform/testing/WebServerProcess.h"
+#include "platform/trust/Ed25519.h"
+#include "platform/trust/TrustedKeys.h"
+#include "update_service/RunEnd.h"
+#include "update_service/XMLHttpDownload.h"
+#include "update_service/registry/UniversalFunctions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTcpServer>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace registry;
+using testing_support::TestEnvironment;
+using testing_support::WebServerProcess;
+
+namespace {
+
+const QString Provider = UniversalFunctions::ProviderKey(QStringLiteral("Jub"));
+const QString Title = QStringLiteral("Velmora RX Remote System Update: ");
+const QString RestartLine = QStringLiteral("System Restart: Restart the computer to finish the system update.");
+
+QByteArray versionScript(const QByteArray& version)
+{
+    return "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\Jub\", \"Version\", \"" + version + "\"\r\n";
+}
+
+QVariant readValue(const QString& keyPath, const QString& name)
+{
+    const OpenKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_QUERY_VALUE);
+    std::uint32_t type = 0;
+    QByteArray data;
+    if (!key.isOpen() || queryValue(key.handle(), name, &type, &data) != ERROR_SUCCESS)
+        return {};
+    if (type == REG_DWORD)
+        return qFromLittleEndian<qint32>(data.constData());
+    if (data.endsWith('\0'))
+        data.chop(1);
+    return QString::fromLatin1(data);
+}
+
+bool keyExists(const QString& keyPath)
+{
+    return OpenKey(HKEY_LOCAL_MACHINE, keyPath, KEY_QUERY_VALUE).isOpen();
+}
+
+struct Ended {
+    int status = -1;
+    QString errors;
+};
+
+Ended runProgram(const QString& name, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(TestEnvironment::builtProgram(name), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120'000)) << name.toStdString();
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+class SysRefreshProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        www = env.root() + QStringLiteral("/updates");
+        QDir().mkpath(www);
+        signer = trust::newPrivateKeyPem();
+        Hkey key = 0;
+        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        setValue(key, QStringLiteral("release"), REG_SZ, trust::toLine(trust::publicKeyOf(signer)) + '\0');
+        closeKey(key);
+        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, Provider, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        setValue(key, QStringLiteral("Version"), REG_SZ, QByteArray("4.2.0", 6));
+        closeKey(key);
+        // The player finds nalto on PATH: SysRefresh has none beside it in the build folder.
+        const QString naltoFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("nalto"))).path();
+        qputenv("PATH", (naltoFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), false);
+        ASSERT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
+    }
+
+    // A package on the server, signed unless told otherwise.
+    void serve(const QString& name, const QByteArray& bytes, bool signedByRelease = true)
+    {
+        env.writeFile(www + u'/' + name, bytes);
+        if (signedByRelease)
+            env.writeFile(www + u'/' + name + trust::SignatureSuffix, trust::toLine(trust::sign(signer, bytes)) + "\n");
+    }
+
+    QByteArray encoded(const QByteArray& plain) const
+    {
+        const QString from = env.writeFile(env.root() + QStringLiteral("/plain.brisk"), plain);
+        const QString to = env.root() + QStringLiteral("/encoded.YRB");
+        EXPECT_EQ(QProcess::execute(TestEnvironment::builtProgram(QStringLiteral("brisk-encode")), {from, to}), 0);
+        return TestEnvironment::readFile(to);
+    }
+
+    // The version-check document offering (version, URL) pairs, as an @FILE argument.
+    QString document(const QList<std::pair<QString, QString>>& offers) const
+    {
+        QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<VERSIONCHECK>\n");
+        for (const auto& [version, url] : offers)
+            xml += QStringLiteral("  <LIST><VERSION>%1</VERSION><LOADURL>%2</LOADURL></LIST>\n").arg(version, url);
+        xml += QStringLiteral("</VERSIONCHECK>\n");
+        return QLatin1Char('@') + env.writeFile(env.root() + QStringLiteral("/versioncheck.xml"), xml.toUtf8());
+    }
+
+    Ended update(const QString& documentArgument, const QString& autoRun = QStringLiteral("ResumeUpdate||true"))
+    {
+        return runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("SysRefresh.CSysRefresh"), QStringLiteral("Jub"),
+                                                         QStringLiteral("4.2.0"), documentArgument, autoRun});
+    }
+
+    TestEnvironment env;
+    QString www;
+    QByteArray signer;
+};
+
+TEST_F(SysRefreshProgramTest, TwoVersionsInstallOneOfThemEncodedAndTheResumeEntryRunsOnce)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"));
+    serve(QStringLiteral("4.2.2.YRB"), encoded(versionScript("4.2.2")));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const QString marker = env.root() + QStringLiteral("/resumed");
+
+    const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))},
+                                     {QStringLiteral("4.2.2"), server.url(QStringLiteral("4.2.2.YRB"))}}),
+                           QStringLiteral("ResumeUpdate||/bin/sh -c \"echo resumed >'%1'\"").arg(marker));
+    EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(RestartLine)) << run.errors.toStdString();
+    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.2"));
+    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")),
+              QStringLiteral("/bin/sh -c \"echo resumed >'%1'\"").arg(marker));
+
+    const Ended login = runProgram(QStringLiteral("tandrel-runonce"), {});
+    EXPECT_EQ(login.status, 0) << login.errors.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(marker), QByteArray("resumed\n"));
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+struct BadPackageCase {
+    const char* name;
+    void (*damage)(QByteArray& package, bool& keepSignature);
+};
+
+class BadPackageTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<BadPackageCase> {};
+
+TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"));
+    QByteArray second = versionScript("4.2.2");
+    const QByteArray signature = trust::toLine(trust::sign(signer, second)) + "\n";
+    bool keepSignature = true;
+    GetParam().damage(second, keepSignature);
+    serve(QStringLiteral("4.2.2.brisk"), second, false);
+    if (keepSignature)   // the signature of the package before the damage
+        env.writeFile(www + QStringLiteral("/4.2.2.brisk") + trust::SignatureSuffix, signature);
+    serve(QStringLiteral("4.2.3.brisk"), versionScript("4.2.3"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+
+    const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))},
+                                     {QStringLiteral("4.2.2"), server.url(QStringLiteral("4.2.2.brisk"))},
+                                     {QStringLiteral("4.2.3"), server.url(QStringLiteral("4.2.3.brisk"))}}));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("Error occurred during upgrade to version 4.2.2\\n"
+                                                           "No permissions were granted. \\nUpgrade aborted.")))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(RestartLine));
+    // Nothing past the failing version; what came before stays.
+    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, BadPackageTest,
+    ::testing::Values(BadPackageCase{"tampered", [](QByteArray& p, bool&) { p.replace("4.2.2", "9.9.9"); }},
+                      BadPackageCase{"truncated", [](QByteArray& p, bool&) { p.chop(5); }},
+                      BadPackageCase{"unsigned", [](QByteArray&, bool& s) { s = false; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SysRefreshProgramTest, AMissingPackageNamesItsUrl)
+{
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const QString url = server.url(QStringLiteral("4.2.1.brisk"));
+    const Ended run = update(document({{QStringLiteral("4.2.1"), url}}));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(
+        Title + QStringLiteral("Error occurred during upgrade to version 4.2.1\\nRequested URL not found. Verify your "
+                               "installation files are available at: %1\\nUpgrade aborted.").arg(url)))
+        << run.errors.toStdString();
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+TEST_F(SysRefreshProgramTest, AnUnreachableServerFailsToOpen)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    const Ended run = update(document({{QStringLiteral("4.2.1"), QStringLiteral("http://127.0.0.1:%1/4.2.1.brisk").arg(port)}}));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("version 4.2.1\\nFailed to call player.Open.\\nUpgrade aborted.")))
+        << run.errors.toStdString();
+}
+
+TEST_F(SysRefreshProgramTest, APackageThatWritesAnotherVersionFailsWithoutAPlayerText)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.9"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}}));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("Error occurred during upgrade to version 4.2.1\\n\\nUpgrade aborted.")))
+        << run.errors.toStdString();
+}
+
+TEST_F(SysRefreshProgramTest, NoPlayerRegisteredGivesItsText)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
+    const Ended run = update(document({{QStringLiteral("4.2.1"), QStringLiteral("http://127.0.0.1:1/4.2.1.brisk")}}));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("version 4.2.1\\nFailed to update or install the Setup Player ActiveX control. \\nUpgrade aborted.")))
+        << run.errors.toStdString();
+}
+
+struct RunTimeErrorCase {
+    const char* name;
+    const char* xml;
+    const char* text;
+    bool entryWritten;
+};
+
+class RunTimeErrorProgramTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<RunTimeErrorCase> {};
+
+TEST_P(RunTimeErrorProgramTest, EndsTheRunWithItsBox)
+{
+    const Ended run = update(QString::fromUtf8(GetParam().xml));
+    EXPECT_EQ(run.status, sysrefresh::ExitRuntimeError) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("error occurred in SysRefresh: ") + QString::fromUtf8(GetParam().text)))
+        << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(RestartLine));
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")).isValid(), GetParam().entryWritten);
+    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")).isValid(), GetParam().entryWritten);
+    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, RunTimeErrorProgramTest,
+    ::testing::Values(RunTimeErrorCase{"unparseable", "<VERSIONCHECK><LIST><VERSION>4.2.1</VERSION>",
+                                       "Premature end of document. (line 1, column 44)", false},
+                      RunTimeErrorCase{"no_LOADURL", "<VERSIONCHECK><LIST><VERSION>4.2.1</VERSION></LIST></VERSIONCHECK>",
+                                       "Object variable or With block variable not set", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SysRefreshProgramTest, TheDocumentComesAsTextOrFromStandardInput)
+{
+    const QStringList start{QStringLiteral("sysrefresh.CSYSREFRESH"), QStringLiteral("Jub"), QStringLiteral("4.2.0")};
+    Ended run = runProgram(QStringLiteral("SysRefresh"), start + QStringList{QStringLiteral("<VERSIONCHECK/>")});
+    EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
+    // Without an auto-run spec there is no resume entry.
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+
+    run = runProgram(QStringLiteral("SysRefresh"), start + QStringList{QStringLiteral("-"), QStringLiteral("Resume||true")},
+                     "<?xml version=\"1.0\" encoding=\"windows-1252\"?><VERSIONCHECK/>");
+    EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
+    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("Resume")), QStringLiteral("true"));
+}
+
+struct CommandLineCase {
+    const char* name;
+    QStringList arguments;
+    int status;
+    const char* says;
+};
+
+class CommandLineTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ABadCommandLineSaysWhyAndRunsNothing)
+{
+    const Ended run = runProgram(QStringLiteral("SysRefresh"), GetParam().arguments);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_TRUE(run.errors.contains(QString::fromUtf8(GetParam().says))) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(RestartLine));
+    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLineTest,
+    ::testing::Values(
+        CommandLineCase{"none", {}, sysrefresh::ExitUsage, "usage:"},
+        CommandLineCase{"too_few", {"SysRefresh.CSysRefresh", "Jub", "4.2.0"}, sysrefresh::ExitUsage, "usage:"},
+        CommandLineCase{"too_many", {"SysRefresh.CSysRefresh", "Jub", "4.2.0", "<A/>", "a||b", "x"}, sysrefresh::ExitUsage, "usage:"},
+        CommandLineCase{"unknown_class", {"SysRefresh.CBatch", "Jub", "4.2.0", "<A/>", "a||b"}, sysrefresh::ExitUsage,
+                        "unknown class SysRefresh.CBatch"},
+        CommandLineCase{"missing_file", {"SysRefresh.CSysRefresh", "Jub", "4.2.0", "@/no/such/versioncheck.xml", "a||b"},
+                        sysrefresh::ExitNoRun, "/no/such/versioncheck.xml"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SysRefreshProgramTest, RegistrationRecordsTheClassAndTheRunOnceKey)
+{
+    const QString classKey = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{DEB1186F-6F52-44CC-B3D7-CC93B1ED0CEE}\\LocalServer32");
+    EXPECT_EQ(readValue(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CSysRefresh\\CLSID"), QString()),
+              QStringLiteral("{DEB1186F-6F52-44CC-B3D7-CC93B1ED0CEE}"));
+    EXPECT_EQ(readValue(classKey, QString()), TestEnvironment::builtProgram(QStringLiteral("SysRefresh")));
+    EXPECT_TRUE(keyExists(XMLHttpDownload::RunOnceKey));
+
+    EXPECT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/UnregServer")}).status, 0);
+    EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CSysRefresh")));
+    EXPECT_FALSE(keyExists(classKey));
+    EXPECT_TRUE(keyExists(XMLHttpDownload::RunOnceKey));
+}
+
+}  // namespace
