@@ -62,5 +62,8 @@ void FrmHelper::Timer1_Timer()
     obj_.clear();
     unload();
     frmSplash::unload();
-    QCoreApplication::exit(sysrefresh::runEnd());
+    // Queued, so that it ends the program's event loop even if the tick came before the loop ran.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [status = sysrefresh::runEnd()] { QCoreApplication::exit(status); },
+        Qt::QueuedConnection);
 }

@@ -170,7 +170,6 @@ protected:
         com::call(service.get(), QStringLiteral("StartService"), {Client, QStringLiteral("4.2.0"), xmlText, autoRun});
         splashAtStart = frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString();
         titleAtStart = frmSplash::isLoaded() ? frmSplash::form().windowTitle() : QString();
-        EXPECT_TRUE(opened.isEmpty()) << "the run starts on the timer, after StartService returned";
         QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
         return QCoreApplication::exec();
     }
@@ -188,6 +187,20 @@ protected:
     QString splashAtStart;
     QString titleAtStart;
 };
+
+TEST_F(CSysRefreshTest, TheRunStartsASecondAfterStartServiceHasReturned)
+{
+    sysrefresh::timing().timerInterval = std::chrono::milliseconds(1000);
+    const com::Object service = com::createObject(QStringLiteral("SysRefresh.CSysRefresh"));
+    com::call(service.get(), QStringLiteral("StartService"),
+              {Client, QStringLiteral("4.2.0"), document(offer(QStringLiteral("4.2.1"))), QString()});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(FrmHelper::form().Timer1->isActive());
+    EXPECT_EQ(FrmHelper::form().Timer1->interval(), 1000);
+    QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
+    EXPECT_EQ(QCoreApplication::exec(), sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
+}
 
 TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
 {
@@ -325,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"not_installed_no_code", {0, false, QStringLiteral("4.2.0")}, ""},
         FailureCase{"url_not_found", {UrlNotFound, true, {}},
                     "Requested URL not found. Verify your installation files are available at: http://updates/4.2.1"},
-        FailureCase{"no_permission", {qint32(0x80048800), true, {}}, "No permissions were granted. "}),
+        FailureCase{"no_permission", {qint32(0x80048800), true, {}}, "No permissions were granted. "},
+        FailureCase{"cannot_store", {qint32(0x80048803), true, {}},
+                    "Failed to instantiate ISPlayer or initialization of the ISPlayer failed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CSysRefreshTest, NoPlayerGivesItsOwnText)

@@ -75,6 +75,8 @@ TEST_F(ServiceFormsTest, TheHelperFormIsAHiddenForm1WithItsTimerOff)
 
 TEST_F(ServiceFormsTest, TheTickRunsTheServiceOnceAndEndsTheProgramWithTheRunsStatus)
 {
+    // Long enough that the tick cannot come before the event loop runs.
+    sysrefresh::timing().timerInterval = std::chrono::milliseconds(300);
     for (const sysrefresh::ExitStatus status : {sysrefresh::ExitRestartPrompt, sysrefresh::ExitInstallFailed}) {
         ServiceStandIn service;
         service.endsWith = status;
@@ -90,6 +92,16 @@ TEST_F(ServiceFormsTest, TheTickRunsTheServiceOnceAndEndsTheProgramWithTheRunsSt
         EXPECT_FALSE(FrmHelper::isLoaded());
         EXPECT_FALSE(frmSplash::isLoaded());
     }
+}
+
+TEST_F(ServiceFormsTest, ATickBeforeTheEventLoopRunsStillEndsIt)
+{
+    sysrefresh::timing().timerInterval = std::chrono::milliseconds(0);
+    ServiceStandIn service;
+    service.endsWith = sysrefresh::ExitInstallFailed;
+    FrmHelper::form().StartTimer(&service);   // lets a due tick through
+    EXPECT_EQ(runEventLoop(), sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(service.runs, 1);
 }
 
 TEST_F(ServiceFormsTest, AnObjectWithoutARunEndsTheProgramAsARunTimeError)
