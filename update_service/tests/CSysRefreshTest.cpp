@@ -9,6 +9,7 @@
 #include "update_service/CSysRefresh.h"
 #include "update_service/FrmHelper.h"
 #include "update_service/RunEnd.h"
+#include "update_service/tests/MachineValue.h"
 #include "update_service/ServiceTiming.h"
 #include "update_service/XMLHttpDownload.h"
 #include "update_service/frmSplash.h"
@@ -18,11 +19,11 @@
 #include <QLabel>
 #include <QMap>
 #include <QTimer>
-#include <QtEndian>
 #include <gtest/gtest.h>
 #include <optional>
 
 using namespace registry;
+using testing_support::machineValue;
 
 namespace {
 
@@ -52,19 +53,6 @@ struct Opened {
 QMap<QString, Installation> installations;
 QList<Opened> opened;
 
-QVariant readValue(const QString& keyPath, const QString& name)
-{
-    const OpenKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_QUERY_VALUE);
-    std::uint32_t type = 0;
-    QByteArray data;
-    if (!key.isOpen() || queryValue(key.handle(), name, &type, &data) != ERROR_SUCCESS)
-        return {};
-    if (type == REG_DWORD)
-        return qFromLittleEndian<qint32>(data.constData());
-    if (data.endsWith('\0'))
-        data.chop(1);
-    return QString::fromLatin1(data);
-}
 
 QMap<QString, QString> runOnceEntries()
 {
@@ -74,7 +62,7 @@ QMap<QString, QString> runOnceEntries()
     std::uint32_t type = 0;
     QByteArray data;
     for (std::uint32_t i = 0; key.isOpen() && enumValue(key.handle(), i, &name, &type, &data) == ERROR_SUCCESS; ++i)
-        entries[name] = readValue(XMLHttpDownload::RunOnceKey, name).toString();
+        entries[name] = machineValue(XMLHttpDownload::RunOnceKey, name).toString();
     return entries;
 }
 
@@ -117,7 +105,7 @@ public:
         url_ = url;
         opened.append({url, frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString(),
                        runOnceEntries(),
-                       readValue(Provider, QStringLiteral("CheckUpdates"))});
+                       machineValue(Provider, QStringLiteral("CheckUpdates"))});
         return QVariant::fromValue(com::Object(std::make_shared<ScriptedInstallation>(url)));
     }
     qint32 LastError() const { return installations[url_].lastErrorAfterOpen; }
@@ -207,7 +195,7 @@ TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0")))), sysrefresh::ExitRestartPrompt);
     EXPECT_EQ(openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.3.0")}));
     EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
-    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.3.0"));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.3.0"));
 
     EXPECT_EQ(splashAtStart, QStringLiteral("Loading...  Please Wait..."));
     EXPECT_EQ(titleAtStart, DefaultTitle);
@@ -217,8 +205,8 @@ TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
     // The resume entry is in place before the first installation and stays after success.
     EXPECT_EQ(opened[0].runOnce.value(QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
     EXPECT_EQ(opened[0].checkUpdates, QVariant(1));
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
-    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
 }
 
 struct AutoRunCase {
@@ -242,17 +230,17 @@ TEST_P(AutoRunSplitTest, TheSpecNamesTheEntryAndItsCommand)
     if (c.name) {
         EXPECT_EQ(opened[0].runOnce.value(QString::fromUtf8(c.name)), QString::fromUtf8(c.command));
         EXPECT_EQ(opened[0].checkUpdates, QVariant(1));
-        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QString::fromUtf8(c.name)), QVariant());
-        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
+        EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QString::fromUtf8(c.name)), QVariant());
+        EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     } else {
         EXPECT_EQ(opened[0].runOnce.size(), 2);
         EXPECT_EQ(opened[0].checkUpdates, QVariant());
-        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
+        EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
     }
     // Entries the run did not write stay.
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("Resume")}) {
         if (!c.name || name != QString::fromUtf8(c.name)) {
-            EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, name), QStringLiteral("left by someone else")) << c.spec;
+            EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, name), QStringLiteral("left by someone else")) << c.spec;
         }
     }
 }
@@ -291,7 +279,7 @@ TEST_F(CSysRefreshTest, ADocumentWithoutOffersEndsWithTheRestartPromptAndKeepsTh
         EXPECT_EQ(run(xml), sysrefresh::ExitRestartPrompt) << xml.toStdString();
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
-        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+        EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
     }
 }
 
@@ -307,10 +295,10 @@ TEST_F(CSysRefreshTest, TheSecondOfThreeFailingStopsTheRunAndRemovesTheEntry)
     EXPECT_EQ(boxes[0].icon, ui::Icon::Critical);
     EXPECT_EQ(boxes[0].buttons, ui::Buttons::Ok);
     EXPECT_TRUE(boxes[0].systemModal);
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
-    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     // What was installed before the failure stays installed.
-    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
     EXPECT_FALSE(frmSplash::isLoaded());
 }
 
@@ -350,7 +338,7 @@ TEST_F(CSysRefreshTest, NoPlayerGivesItsOwnText)
     EXPECT_EQ(ui::transcript(),
               QStringList{failureBox(QStringLiteral("Error occurred during upgrade to version 4.2.1\\n"
                                                     "Failed to update or install the Setup Player ActiveX control. \\nUpgrade aborted."))});
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }
 
 TEST_F(CSysRefreshTest, ElementTextsAreReadWithoutSurroundingWhiteSpace)
@@ -389,11 +377,11 @@ TEST_P(RuntimeErrorTest, ARunTimeErrorEndsTheRunWithItsBoxAndUndoesNothing)
     EXPECT_EQ(boxes[0].icon, ui::Icon::Critical);
     EXPECT_TRUE(boxes[0].systemModal);
     if (GetParam().entryWritten) {
-        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
-        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
+        EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+        EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
     } else {
-        EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
-        EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
+        EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+        EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
     }
 }
 

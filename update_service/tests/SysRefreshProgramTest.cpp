@@ -9,6 +9,7 @@
 #include "platform/trust/Ed25519.h"
 #include "platform/trust/TrustedKeys.h"
 #include "update_service/RunEnd.h"
+#include "update_service/tests/MachineValue.h"
 #include "update_service/XMLHttpDownload.h"
 #include "update_service/registry/UniversalFunctions.h"
 
@@ -16,10 +17,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace registry;
+using testing_support::machineValue;
 using testing_support::TestEnvironment;
 using testing_support::WebServerProcess;
 
@@ -34,19 +35,6 @@ QByteArray versionScript(const QByteArray& version)
     return "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\Jub\", \"Version\", \"" + version + "\"\r\n";
 }
 
-QVariant readValue(const QString& keyPath, const QString& name)
-{
-    const OpenKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_QUERY_VALUE);
-    std::uint32_t type = 0;
-    QByteArray data;
-    if (!key.isOpen() || queryValue(key.handle(), name, &type, &data) != ERROR_SUCCESS)
-        return {};
-    if (type == REG_DWORD)
-        return qFromLittleEndian<qint32>(data.constData());
-    if (data.endsWith('\0'))
-        data.chop(1);
-    return QString::fromLatin1(data);
-}
 
 bool keyExists(const QString& keyPath)
 {
@@ -140,15 +128,15 @@ TEST_F(SysRefreshProgramTest, TwoVersionsInstallOneOfThemEncodedAndTheResumeEntr
                            QStringLiteral("ResumeUpdate||/bin/sh -c \"echo resumed >'%1'\"").arg(marker));
     EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(RestartLine)) << run.errors.toStdString();
-    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.2"));
-    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")),
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.2"));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")),
               QStringLiteral("/bin/sh -c \"echo resumed >'%1'\"").arg(marker));
 
     const Ended login = runProgram(QStringLiteral("tandrel-runonce"), {});
     EXPECT_EQ(login.status, 0) << login.errors.toStdString();
     EXPECT_EQ(TestEnvironment::readFile(marker), QByteArray("resumed\n"));
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }
 
 struct BadPackageCase {
@@ -181,9 +169,9 @@ TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
         << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(RestartLine));
     // Nothing past the failing version; what came before stays.
-    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
-    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +192,7 @@ TEST_F(SysRefreshProgramTest, AMissingPackageNamesItsUrl)
         Title + QStringLiteral("Error occurred during upgrade to version 4.2.1\\nRequested URL not found. Verify your "
                                "installation files are available at: %1\\nUpgrade aborted.").arg(url)))
         << run.errors.toStdString();
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }
 
 TEST_F(SysRefreshProgramTest, AnUnreachableServerFailsToOpen)
@@ -255,9 +243,9 @@ TEST_P(RunTimeErrorProgramTest, EndsTheRunWithItsBox)
     EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("error occurred in SysRefresh: ") + QString::fromUtf8(GetParam().text)))
         << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(RestartLine));
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")).isValid(), GetParam().entryWritten);
-    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")).isValid(), GetParam().entryWritten);
-    EXPECT_EQ(readValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")).isValid(), GetParam().entryWritten);
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")).isValid(), GetParam().entryWritten);
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,12 +262,12 @@ TEST_F(SysRefreshProgramTest, TheDocumentComesAsTextOrFromStandardInput)
     Ended run = runProgram(QStringLiteral("SysRefresh"), start + QStringList{QStringLiteral("<VERSIONCHECK/>")});
     EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
     // Without an auto-run spec there is no resume entry.
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 
     run = runProgram(QStringLiteral("SysRefresh"), start + QStringList{QStringLiteral("-"), QStringLiteral("Resume||true")},
                      "<?xml version=\"1.0\" encoding=\"windows-1252\"?><VERSIONCHECK/>");
     EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
-    EXPECT_EQ(readValue(XMLHttpDownload::RunOnceKey, QStringLiteral("Resume")), QStringLiteral("true"));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("Resume")), QStringLiteral("true"));
 }
 
 struct CommandLineCase {
@@ -297,7 +285,7 @@ TEST_P(CommandLineTest, ABadCommandLineSaysWhyAndRunsNothing)
     EXPECT_EQ(run.status, GetParam().status);
     EXPECT_TRUE(run.errors.contains(QString::fromUtf8(GetParam().says))) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(RestartLine));
-    EXPECT_EQ(readValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,9 +303,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SysRefreshProgramTest, RegistrationRecordsTheClassAndTheRunOnceKey)
 {
     const QString classKey = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{DEB1186F-6F52-44CC-B3D7-CC93B1ED0CEE}\\LocalServer32");
-    EXPECT_EQ(readValue(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CSysRefresh\\CLSID"), QString()),
+    EXPECT_EQ(machineValue(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CSysRefresh\\CLSID"), QString()),
               QStringLiteral("{DEB1186F-6F52-44CC-B3D7-CC93B1ED0CEE}"));
-    EXPECT_EQ(readValue(classKey, QString()), TestEnvironment::builtProgram(QStringLiteral("SysRefresh")));
+    EXPECT_EQ(machineValue(classKey, QString()), TestEnvironment::builtProgram(QStringLiteral("SysRefresh")));
     EXPECT_TRUE(keyExists(XMLHttpDownload::RunOnceKey));
 
     EXPECT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/UnregServer")}).status, 0);
