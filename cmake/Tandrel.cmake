@@ -6,11 +6,19 @@ function(tandrel_warnings target)
 endfunction()
 
 # tandrel_library(NAME SOURCES... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library whose headers are included by path from the repository root
-# ("platform/text/Ansi.h").
+# A library whose headers are included by path from the repository root
+# ("platform/text/Ansi.h"). Static, except where TANDREL_SHARED_LIBRARIES is set (platform/):
+# there it is a shared library, so that its state exists once in a process
+# however many programs and component libraries link it.
 function(tandrel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    if(TANDREL_SHARED_LIBRARIES)
+        add_library(${name} SHARED ${ARG_SOURCES})
+        string(REPLACE "_" "-" output_name "tandrel-${name}")
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name})
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     tandrel_warnings(${name})
@@ -30,3 +38,4 @@ function(tandrel_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
 endfunction()
+

@@ -6,6 +6,7 @@
 #include "platform/fs/Files.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/TextValues.h"
 #include "platform/text/Ansi.h"
 
 #include <QFileInfo>
@@ -97,9 +98,7 @@ void SystemTasks::RegisterTypeLib(const QString& fileName)
     const QString keyPath = QStringLiteral("TypeLib\\") + QFileInfo(fs::toHostPath(path)).fileName();
     long status = registry::createKey(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, &key);
     if (status == registry::ERROR_SUCCESS) {
-        QByteArray data = text::toAnsi(fullPath);
-        data.append('\0');
-        status = registry::setValue(key, QString(), registry::REG_SZ, data);
+        status = registry::setValue(key, QString(), registry::REG_SZ, registry::pathText(fullPath));
         registry::closeKey(key);
     }
     if (status != registry::ERROR_SUCCESS)

@@ -2,7 +2,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
-#include "platform/text/Ansi.h"
+#include "platform/registry/TextValues.h"
 
 namespace com {
 
@@ -12,21 +12,16 @@ using namespace registry;
 
 QString classKey(const QString& clsid) { return QStringLiteral("CLSID\\") + clsid; }
 
-// A REG_SZ default value, as the system's ANSI registry calls read it (a final NUL dropped).
-QString readDefault(const QString& keyPath)
+// The bytes of a REG_SZ default value (empty when there is none).
+QByteArray readDefault(const QString& keyPath)
 {
-    Hkey key = 0;
-    if (openKey(HKEY_CLASSES_ROOT, keyPath, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return {};
+    const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_QUERY_VALUE);
     std::uint32_t type = REG_NONE;
     QByteArray data;
-    const long status = queryValue(key, QString(), &type, &data);
-    closeKey(key);
-    if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+    if (!key.isOpen() || queryValue(key.handle(), QString(), &type, &data) != ERROR_SUCCESS
+        || (type != REG_SZ && type != REG_EXPAND_SZ))
         return {};
-    while (data.endsWith('\0'))
-        data.chop(1);
-    return text::fromAnsi(data);
+    return data;
 }
 
 void failed(const QString& keyPath, long status)
@@ -37,14 +32,14 @@ void failed(const QString& keyPath, long status)
                                .arg(status));
 }
 
-// Writes a REG_SZ default value with its final NUL, as the ANSI registry calls store text.
-void writeDefault(const QString& keyPath, const QString& value)
+// Writes a REG_SZ default value (the bytes of ansiText or pathText).
+void writeDefault(const QString& keyPath, const QByteArray& value)
 {
     Hkey key = 0;
     long status = createKey(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, &key);
     if (status != ERROR_SUCCESS)
         failed(keyPath, status);
-    status = setValue(key, QString(), REG_SZ, text::toAnsi(value) + '\0');
+    status = setValue(key, QString(), REG_SZ, value);
     closeKey(key);
     if (status != ERROR_SUCCESS)
         failed(keyPath, status);
@@ -64,12 +59,12 @@ namespace store {
 
 QString classIdOf(const QString& progId)
 {
-    return readDefault(progId + QStringLiteral("\\CLSID"));
+    return fromAnsiText(readDefault(progId + QStringLiteral("\\CLSID")));
 }
 
 QString inprocServerOf(const QString& clsid)
 {
-    return readDefault(classKey(clsid) + QStringLiteral("\\InprocServer32"));
+    return fromPathText(readDefault(classKey(clsid) + QStringLiteral("\\InprocServer32")));
 }
 
 }  // namespace store
@@ -77,11 +72,11 @@ QString inprocServerOf(const QString& clsid)
 void registerInStore(const ClassInfo& info, const QString& serverPath, bool isProgram)
 {
     const QString server = isProgram ? QStringLiteral("\\LocalServer32") : QStringLiteral("\\InprocServer32");
-    writeDefault(info.progId, info.progId);
-    writeDefault(info.progId + QStringLiteral("\\CLSID"), info.clsid);
-    writeDefault(classKey(info.clsid), info.progId);
-    writeDefault(classKey(info.clsid) + QStringLiteral("\\ProgID"), info.progId);
-    writeDefault(classKey(info.clsid) + server, serverPath);
+    writeDefault(info.progId, ansiText(info.progId));
+    writeDefault(info.progId + QStringLiteral("\\CLSID"), ansiText(info.clsid));
+    writeDefault(classKey(info.clsid), ansiText(info.progId));
+    writeDefault(classKey(info.clsid) + QStringLiteral("\\ProgID"), ansiText(info.progId));
+    writeDefault(classKey(info.clsid) + server, pathText(serverPath));
 }
 
 void unregisterFromStore(const ClassInfo& info)

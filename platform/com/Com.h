@@ -52,9 +52,9 @@ QVariant call(QObject* object, const QString& name, const QVariantList& args = {
 QVariant getProperty(QObject* object, const QString& name);
 void setProperty(QObject* object, const QString& name, const QVariant& value);
 
-// Store entries for a class served by a library (InprocServer32) or a program (LocalServer32),
-// text values as the ANSI registry calls write them. A write that fails raises 75 naming the key;
-// removal leaves alone a key that holds other sub-keys.
+// Store entries for a class served by a library (InprocServer32) or a program (LocalServer32):
+// names as the ANSI registry calls write them, the server's path as file-system text. A write
+// that fails raises 75 naming the key; removal leaves alone a key that holds other sub-keys.
 void registerInStore(const ClassInfo& info, const QString& serverPath, bool isProgram);
 void unregisterFromStore(const ClassInfo& info);
 

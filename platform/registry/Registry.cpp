@@ -2,8 +2,6 @@
 
 #include "platform/registry/Store.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 #include <map>
@@ -14,11 +12,16 @@ namespace registry {
 
 namespace {
 
+// The two stores: the machine's (HKEY_LOCAL_MACHINE and the classes root under it) and the
+// user's (HKEY_CURRENT_USER). With TANDREL_REGISTRY both are one file.
+enum class Place { Machine, User };
+
 // Where a call starts: a root or an open key, with the access it was opened with. The classes
 // root is the local machine's SOFTWARE\Classes, reached through `prefix`. A key's name is not
 // kept but read from the store when asked for (from `nameBase`, the key that `rootName` stands
 // for), so that a handle takes the same room at any depth.
 struct Base {
+    Place place = Place::Machine;
     Store::KeyId key = 0;
     std::uint32_t access = 0;
     QString rootName;
@@ -29,17 +32,19 @@ struct Base {
 
 struct Target {
     Target(long error = ERROR_SUCCESS) : error(error) {}
-    Target(const Base& base) : key(base.key), nameBase(base.nameBase), depth(base.depth) {}
+    Target(const Base& base) : place(base.place), key(base.key), nameBase(base.nameBase), depth(base.depth) {}
 
     long error = ERROR_SUCCESS;
+    Place place = Place::Machine;
     Store::KeyId key = 0;
     Store::KeyId nameBase = 0;
     int depth = 0;
     bool created = false;
 };
 
-// The process's one store connection and its table of open handles. Every call holds the lock
-// for its whole length, so handles may be shared between threads.
+// The process's store connections and its table of open handles. Every call holds the lock
+// for its whole length, so handles may be shared between threads. A store is opened by the
+// first call that reaches one of its keys.
 class Registry {
 public:
     static Registry& instance()
@@ -50,36 +55,49 @@ public:
 
     std::mutex mutex;
 
-    const QString& path()
+    const QString& path(Place place)
     {
-        if (path_.isEmpty()) {
-            path_ = qEnvironmentVariable("TANDREL_REGISTRY");
-            if (path_.isEmpty()) {
-                path_ = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                    + QStringLiteral("/tandrel/registry.db");
+        if (machinePath_.isEmpty()) {
+            const QString single = qEnvironmentVariable("TANDREL_REGISTRY");
+            machinePath_ = single;
+            userPath_ = single;
+            if (single.isEmpty()) {
+                machinePath_ = qEnvironmentVariable("TANDREL_MACHINE_REGISTRY", QStringLiteral("/var/lib/tandrel/registry.db"));
+                userPath_ = qEnvironmentVariable("TANDREL_USER_REGISTRY",
+                                                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                                     + QStringLiteral("/tandrel/registry.db"));
             }
         }
-        return path_;
+        return place == Place::Machine ? machinePath_ : userPath_;
     }
 
-    Store& store()
+    // The machine's own store is shared by every user of the machine; one file for every root is
+    // private to its user, as the user's store is.
+    Store& store(Place place)
     {
-        if (!store_) {
-            QDir().mkpath(QFileInfo(path()).absolutePath());
-            store_ = std::make_unique<Store>(path());
+        std::shared_ptr<Store>& store = place == Place::Machine ? machine_ : user_;
+        if (!store) {
+            if (path(Place::Machine) == path(Place::User))
+                machine_ = user_ = std::make_shared<Store>(path(place), Store::Sharing::Owner);
+            else
+                store = std::make_shared<Store>(path(place), place == Place::Machine ? Store::Sharing::AllUsers
+                                                                                     : Store::Sharing::Owner);
         }
-        return *store_;
+        return *store;
     }
 
     std::optional<Base> base(Hkey key) const
     {
         switch (key) {
         case HKEY_LOCAL_MACHINE:
-            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_LOCAL_MACHINE"), Store::LocalMachine, 0, {}};
+            return Base{Place::Machine, Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_LOCAL_MACHINE"),
+                        Store::LocalMachine, 0, {}};
         case HKEY_CURRENT_USER:
-            return Base{Store::CurrentUser, KEY_ALL_ACCESS, QStringLiteral("HKEY_CURRENT_USER"), Store::CurrentUser, 0, {}};
+            return Base{Place::User, Store::CurrentUser, KEY_ALL_ACCESS, QStringLiteral("HKEY_CURRENT_USER"),
+                        Store::CurrentUser, 0, {}};
         case HKEY_CLASSES_ROOT:
-            return Base{Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_CLASSES_ROOT"), Store::LocalMachine, 0,
+            return Base{Place::Machine, Store::LocalMachine, KEY_ALL_ACCESS, QStringLiteral("HKEY_CLASSES_ROOT"),
+                        Store::LocalMachine, 0,
                         {QStringLiteral("SOFTWARE"), QStringLiteral("Classes")}};
         default:
             break;
@@ -94,15 +112,26 @@ public:
     {
         const Hkey handle = nextHandle_;
         nextHandle_ += 4;
-        handles_.emplace(handle, Base{target.key, access, base.rootName, target.nameBase, target.depth, {}});
+        handles_.emplace(handle, Base{target.place, target.key, access, base.rootName, target.nameBase, target.depth, {}});
         return handle;
     }
 
     bool remove(Hkey key) { return handles_.erase(key) > 0; }
 
+    void reset()
+    {
+        machinePath_.clear();
+        userPath_.clear();
+        machine_.reset();
+        user_.reset();
+        handles_.clear();  // handle numbers go on counting: an old one never names a new key
+    }
+
 private:
-    QString path_;
-    std::unique_ptr<Store> store_;
+    QString machinePath_;
+    QString userPath_;
+    std::shared_ptr<Store> machine_;
+    std::shared_ptr<Store> user_;
     std::map<Hkey, Base> handles_;
     Hkey nextHandle_ = 0x1000;
 };
@@ -157,7 +186,10 @@ long withKey(Hkey key, const QString& subKey, std::uint32_t needed, Mode mode, W
         return ERROR_INVALID_HANDLE;
     if ((base->access & needed) != needed)
         return ERROR_ACCESS_DENIED;
-    Store& store = registry.store();
+    Store& store = registry.store(base->place);
+    // A user who may not write the machine's store reads it, as a Windows user without rights.
+    if (mode != Mode::Read && store.isReadOnly())
+        return ERROR_ACCESS_DENIED;
     return store.transaction(mode != Mode::Read, [&]() -> long {
         const Target target = walk(store, *base, subKey, mode == Mode::Create);
         if (target.error != ERROR_SUCCESS)
@@ -295,7 +327,7 @@ QString keyName(Hkey key)
     const std::optional<Base> base = registry.base(key);
     if (!base)
         return {};
-    Store& store = registry.store();
+    Store& store = registry.store(base->place);
     return store.transaction(false, [&] {
         QStringList names;
         Store::KeyId at = base->key;
@@ -311,11 +343,18 @@ QString keyName(Hkey key)
     });
 }
 
-QString storePath()
+QString storePath(Hkey root)
 {
     Registry& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
-    return registry.path();
+    return registry.path(root == HKEY_CURRENT_USER ? Place::User : Place::Machine);
+}
+
+void reconnect()
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    registry.reset();
 }
 
 }  // namespace registry

@@ -1,12 +1,17 @@
 #pragma once
-// The registry store: one SQLite file shared by every program, with calls shaped like the
-// Win32 registry functions and answering with the same error numbers.
+// The registry store: SQLite files shared by every program, with calls shaped like the Win32
+// registry functions and answering with the same error numbers.
 //
-// Store file: $TANDREL_REGISTRY, else $XDG_DATA_HOME/tandrel/registry.db (else
-// ~/.local/share/tandrel/registry.db); the folder is made on demand. Key and value names are
-// case-insensitive and keep the case they were created with. Every write is one transaction,
-// seen by other processes at once. A store file that cannot be opened or is damaged raises
-// registry::StoreError naming the file; the store is never silently replaced.
+// Two stores: the machine's holds HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT (its
+// SOFTWARE\Classes), $TANDREL_MACHINE_REGISTRY, else /var/lib/tandrel/registry.db; the user's
+// holds HKEY_CURRENT_USER, $TANDREL_USER_REGISTRY, else $XDG_DATA_HOME/tandrel/registry.db (else
+// ~/.local/share/tandrel/registry.db). $TANDREL_REGISTRY, when set, is one file for every root.
+// Folders are made on demand. The machine's store is made readable by every user; a user who
+// may not write it reads it, and a write (a created key, a set or deleted value, a deleted key)
+// answers ERROR_ACCESS_DENIED. Where it does not exist and cannot be made, the machine is empty.
+// Key and value names are case-insensitive and keep the case they were created with. Every
+// write is one transaction, seen by other processes at once. A store file that cannot be opened
+// or is damaged raises registry::StoreError naming the file; it is never silently replaced.
 //
 // Handles are process-wide and may be used from any thread; each is closed by closeKey.
 
@@ -113,8 +118,11 @@ long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type
 // has been deleted meanwhile.
 QString keyName(Hkey key);
 
-// The store file in use (named, not yet opened, when no other call has been made); the first
-// call of any function above opens it.
-QString storePath();
+// The store file that holds a root key (named, not yet opened, when no call has reached it).
+QString storePath(Hkey root = HKEY_CURRENT_USER);
+
+// Closes the store and forgets every open handle: the next call opens the store that the
+// environment names then. For a process that changes its environment (each test does).
+void reconnect();
 
 }  // namespace registry

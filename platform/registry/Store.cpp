@@ -3,6 +3,9 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace registry {
@@ -102,23 +105,46 @@ private:
     int next_ = 1;
 };
 
-Store::Store(const QString& path) : path_(path)
+Store::Store(const QString& path, Sharing sharing) : path_(path)
 {
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString what = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db_);
-        storeFailure(path_, rc, what);
+    const QFileInfo file(path);
+    const bool existed = file.exists();
+    if (!existed && QDir().mkpath(file.absolutePath()) && sharing == Sharing::AllUsers) {
+        QFile::setPermissions(file.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                       | QFile::ExeOther);
     }
+    const QFileInfo folder(file.absolutePath());
+    const bool cannotMake = !existed && !(folder.isDir() && folder.isWritable());
     try {
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        ensureSchema();
+        if (sharing == Sharing::AllUsers && cannotMake) {
+            // Nothing has been installed on this machine yet, and this user may not begin.
+            open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+            ensureSchema(Sharing::Owner);
+            readOnly_ = true;
+            return;
+        }
+        open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+        if (!existed && sharing == Sharing::AllUsers) {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        ensureSchema(sharing);
     } catch (...) {
         statements_.clear();
         sqlite3_close(db_);
         throw;
     }
+}
+
+void Store::open(const QString& file, int flags)
+{
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString what = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        storeFailure(path_, rc, what);
+    }
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Store::~Store()
@@ -163,7 +189,7 @@ void Store::rollback()
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Store::ensureSchema()
+void Store::ensureSchema(Sharing sharing)
 {
     // Reading the header and every page's structure finds a foreign or damaged file before
     // anything is written to it.
@@ -171,9 +197,15 @@ void Store::ensureSchema()
     if (!check.step() || check.string(0) != QLatin1String("ok"))
         storeFailure(path_, SQLITE_CORRUPT, check.string(0));
     finishStatements();
-    // Only a file that is (or is to become) a registry store is switched to write-ahead logging.
-    layoutVersion();
-    exec("PRAGMA journal_mode=WAL");
+    // Only a file that is (or is to become) a registry store has its journal mode set: write-ahead
+    // logging where its user alone reads it, a rollback journal where readers may not write.
+    const bool empty = layoutVersion() == 0;
+    if (readOnly_) {
+        if (empty)
+            storeFailure(path_, SQLITE_READONLY, QStringLiteral("it is empty and may not be written"));
+        return;
+    }
+    exec(sharing == Sharing::AllUsers ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
     transaction(true, [this] {
         if (layoutVersion() != 0)
             return;

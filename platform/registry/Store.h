@@ -29,14 +29,21 @@ public:
         QByteArray data;
     };
 
-    // Opens (creating when absent) the store file; throws StoreError naming it when the file
-    // cannot be opened, is damaged or is not a registry store.
-    explicit Store(const QString& path);
+    // Owner: the file and its folder are its user's. AllUsers: the machine's store, made
+    // readable by every user (mode 0644 in a folder of mode 0755, kept in rollback-journal mode,
+    // which a reader without write rights can read); opened read-only by a user who may not
+    // write it, and empty and read-only where it does not exist and cannot be made.
+    enum class Sharing { Owner, AllUsers };
+
+    // Opens (creating when absent, with its folder) the store file; throws StoreError naming it
+    // when the file cannot be opened, is damaged or is not a registry store.
+    Store(const QString& path, Sharing sharing);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     const QString& path() const { return path_; }
+    bool isReadOnly() const { return readOnly_; }
 
     // Runs `work` as one transaction: a write takes the write lock at once (waiting out other
     // writers up to the busy time-out) so that it never fails half-way on a lock upgrade.
@@ -84,12 +91,14 @@ private:
     void exec(const char* sql);
     Statement& prepare(const char* sql);
     [[noreturn]] void fail(const QString& what) const;
-    void ensureSchema();
+    void open(const QString& file, int flags);
+    void ensureSchema(Sharing sharing);
     // The layout version of the file (0: a new, empty file); anything else than ours is refused.
     std::int64_t layoutVersion();
 
     QString path_;
     sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
 };
 

@@ -1,5 +1,9 @@
 #include "platform/testing/TestEnvironment.h"
 
+#include "platform/fs/Drives.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -8,7 +12,18 @@
 
 namespace testing_support {
 
-TestEnvironment::TestEnvironment()
+namespace {
+
+// Drops what the process read from the previous environment.
+void startAfresh()
+{
+    registry::reconnect();
+    ui::removeTestAnswerer();
+}
+
+}  // namespace
+
+TestEnvironment::TestEnvironment() : workingFolder_(QDir::currentPath())
 {
     if (!dir_.isValid())
         throw std::runtime_error("cannot create a temporary folder for the test");
@@ -16,14 +31,22 @@ TestEnvironment::TestEnvironment()
     for (const char* sub : {"c", "d", "temp", "windows", "printers"})
         root.mkpath(QString::fromLatin1(sub));
     qputenv("TANDREL_REGISTRY", registryFile().toLocal8Bit());
+    // Where a test takes the machine's and the user's stores apart, both stay in its folder.
+    qputenv("TANDREL_MACHINE_REGISTRY", root.filePath(QStringLiteral("machine/registry.db")).toLocal8Bit());
     qputenv("TANDREL_DRIVES", QStringLiteral("C=%1;D=%2").arg(drive('C'), drive('D')).toLocal8Bit());
     qputenv("TEMP", tempFolder().toLocal8Bit());
     qputenv("TANDREL_WINDIR", root.filePath(QStringLiteral("windows")).toLocal8Bit());
     qputenv("TANDREL_PRINTERS_DIR", printersFolder().toLocal8Bit());
     qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("xdg")).toLocal8Bit());
+    startAfresh();
+    fs::resetDrives();
 }
 
-TestEnvironment::~TestEnvironment() = default;
+TestEnvironment::~TestEnvironment()
+{
+    startAfresh();
+    QDir::setCurrent(workingFolder_);
+}
 
 QString TestEnvironment::root() const { return dir_.path(); }
 

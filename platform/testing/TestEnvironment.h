@@ -1,8 +1,11 @@
 #pragma once
 // An isolated world for one test: its own temporary folder holding the registry store, the
-// drives C: and D:, the temporary folder, the Windows folder and an empty printers folder, all
-// announced through the environment before anything reads it. Every test case runs as its own
-// process, so the environment is the test's alone.
+// drives C: and D:, the temporary folder, the Windows folder and an empty printers folder,
+// announced through the environment. What the process keeps from the environment (the registry
+// connection and its handles, the drive map with the current drive and folders, a dialog
+// answerer) starts afresh with each environment, so the tests of a program pass alike when each
+// runs as its own process and when they all run in one. The working folder is given back when
+// the environment goes.
 
 #include <QString>
 #include <QTemporaryDir>
@@ -31,6 +34,7 @@ public:
 
 private:
     QTemporaryDir dir_;
+    QString workingFolder_;
 };
 
 }  // namespace testing_support

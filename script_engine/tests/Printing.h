@@ -1,14 +1,8 @@
 #pragma once
-// Readable failure messages and test names for the script engine's tests.
+// Test names for the script engine's table-driven tests.
 
 #include <QString>
-#include <ostream>
 #include <string>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 // A table case's text as part of a test name: CTest lists cannot hold "\" or ";", and an
 // empty name would vanish.

@@ -4,6 +4,7 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -11,9 +12,6 @@
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -78,10 +76,7 @@ TEST_F(SystemTasksTest, WriteTextFileWritesExactlyTheText)
 TEST_F(SystemTasksTest, WriteTextFileThatFailsLeavesTheOldFile)
 {
     env.writeFile(onC("out.txt"), "old content");
-    // A file size limit of nothing makes every write fail, as a full disk would.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit {0, 0};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 0);
     EXPECT_THROW(com::call(tasks.get(), QStringLiteral("WriteTextFile"),
                            {QStringLiteral("C:\\out.txt"), QStringLiteral("a text longer than the limit")}),
                  rt::RuntimeError);

@@ -3,9 +3,12 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/tests/RegsvrRun.h"
+#include "platform/registry/Registry.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,15 @@ namespace {
 
 const QString ProgId = QStringLiteral("TandrelTest.Thing");
 const QString ClassId = QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}");
+
+// A class built into the program (here: the test program).
+class HostThing : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ name CONSTANT)
+
+public:
+    QString name() const { return QStringLiteral("made by the host"); }
+};
 
 int creationErrorNumber(const QString& id)
 {
@@ -104,4 +116,45 @@ TEST_F(ComponentTest, RegisteredInProcessThroughItsExports)
     EXPECT_NE(com::createObject(ProgId), nullptr);
 }
 
+TEST_F(ComponentTest, ALibraryInANonLatinFolderIsRecordedAsFileSystemTextAndLoaded)
+{
+    const QString folder = environment.root() + QStringLiteral("/Жлиб");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/библиотека.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
+    const RegsvrRun run = runRegsvr({QStringLiteral("/s"), copy});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32"),
+                                registry::KEY_READ);
+    QByteArray data;
+    ASSERT_EQ(registry::queryValue(key.handle(), QString(), nullptr, &data), registry::ERROR_SUCCESS);
+    EXPECT_EQ(data, copy.toUtf8() + '\0');
+    const com::Object thing = com::createObject(ProgId);
+    EXPECT_EQ(com::call(thing.get(), QStringLiteral("AddTo"), {1, 2}), QVariant(3));
+    EXPECT_FALSE(componentLoaded());  // the copy serves it, not the built library
+}
+
+TEST_F(ComponentTest, TheComponentSeesTheProgramsBuiltInClassesAndRegistryHandles)
+{
+    const QString hostProgId = QStringLiteral("TandrelTest.HostThing");
+    com::registerBuiltinClass({hostProgId, QStringLiteral("{5A0C7E21-93D4-4B6F-8E12-C4A9F0D3B771}"),
+                               [] { return new HostThing; }});
+    registry::Hkey key = 0;
+    ASSERT_EQ(registry::createKey(registry::HKEY_CURRENT_USER, QStringLiteral("Software\\Host"),
+                                  registry::KEY_ALL_ACCESS, &key), registry::ERROR_SUCCESS);
+    ASSERT_EQ(registry::setValue(key, QStringLiteral("Owner"), registry::REG_SZ, "host"), registry::ERROR_SUCCESS);
+
+    const com::Object thing = com::createObject(ProgId);
+    EXPECT_EQ(com::call(thing.get(), QStringLiteral("PropertyOfNew"), {hostProgId, QStringLiteral("Name")}),
+              QVariant(QStringLiteral("made by the host")));
+    EXPECT_EQ(com::call(thing.get(), QStringLiteral("ValueThrough"), {qulonglong(key), QStringLiteral("Owner")}),
+              QVariant(QStringLiteral("host")));
+
+    registry::closeKey(key);
+    com::unregisterBuiltinClass(hostProgId);
+}
+
 }  // namespace
+
+#include "ComponentTest.moc"

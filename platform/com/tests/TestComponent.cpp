@@ -1,6 +1,7 @@
 // The component library of the tests: one class, registered and created like any component.
 
 #include "platform/com/ComponentLibrary.h"
+#include "platform/registry/Registry.h"
 
 namespace {
 
@@ -23,6 +24,23 @@ public:
     Q_INVOKABLE void Fail(const QString& why)
     {
         throw rt::RuntimeError(5, why, QStringLiteral("TandrelTest.Thing"));
+    }
+
+    // A property of a new object of the class named by ProgID, created as any client creates one.
+    Q_INVOKABLE QVariant PropertyOfNew(const QString& progId, const QString& property)
+    {
+        return com::getProperty(com::createObject(progId).get(), property);
+    }
+
+    // A text value read through a registry handle that the caller opened; a failure raises the
+    // registry's error number.
+    Q_INVOKABLE QString ValueThrough(qulonglong key, const QString& name)
+    {
+        QByteArray data;
+        const long error = registry::queryValue(registry::Hkey(key), name, nullptr, &data);
+        if (error != registry::ERROR_SUCCESS)
+            throw rt::RuntimeError(int(error), QStringLiteral("registry error"), QStringLiteral("TandrelTest.Thing"));
+        return QString::fromUtf8(data);
     }
 
 private:

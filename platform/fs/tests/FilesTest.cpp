@@ -2,6 +2,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/fs/Files.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -228,10 +227,7 @@ TEST_F(FilesTest, CopiesReplaceTheTargetWhole)
 TEST_F(FilesTest, ACopyThatCannotBeWrittenLeavesTheOldTarget)
 {
     env.writeFile(c("S/old.txt"), "old content");
-    // A file size limit of nothing makes every write fail, as a full disk would.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit {0, 0};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 0);
     EXPECT_EQ(errorOf([] { fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\S\\old.txt")); }),
               rt::err::PermissionDenied);
     EXPECT_EQ(TestEnvironment::readFile(c("S/old.txt")), QByteArray("old content"));

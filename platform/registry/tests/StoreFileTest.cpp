@@ -83,16 +83,23 @@ TEST(StoreFile, UnopenableFileIsReported)
     EXPECT_EQ(env.readFile(blocker), QByteArray("x"));
 }
 
-TEST(StoreFile, DefaultStoreIsMadeUnderTheDataHome)
+TEST(StoreFile, DefaultUserStoreIsMadeUnderTheDataHome)
 {
     testing_support::TestEnvironment env;
     qunsetenv("TANDREL_REGISTRY");
+    qunsetenv("TANDREL_USER_REGISTRY");
     const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/tandrel/registry.db";
     ASSERT_FALSE(QFileInfo::exists(QFileInfo(expected).absolutePath()));
-    EXPECT_EQ(storePath(), expected);
-    EXPECT_EQ(storeErrorOfACall(), QString());
+    EXPECT_EQ(storePath(HKEY_CURRENT_USER), expected);
+    Hkey key = 0;
+    EXPECT_EQ(createKey(HKEY_CURRENT_USER, "Software\\Tandrel", KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     EXPECT_TRUE(QFileInfo(expected).isFile());
     EXPECT_FALSE(QFileInfo::exists(env.registryFile()));
+    EXPECT_FALSE(QFileInfo::exists(qEnvironmentVariable("TANDREL_MACHINE_REGISTRY")));
+
+    qunsetenv("TANDREL_MACHINE_REGISTRY");
+    reconnect();
+    EXPECT_EQ(storePath(HKEY_LOCAL_MACHINE), "/var/lib/tandrel/registry.db");
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Several test environments one after the other in one process, as when a test program runs
+// whole: each sees its own registry store, drives and working folder, never the last one's.
+
+#include "platform/fs/Drives.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+using testing_support::TestEnvironment;
+
+TEST(TestEnvironmentTest, EachEnvironmentStartsWithItsOwnStoreDrivesAndFolder)
+{
+    const QString before = QDir::currentPath();
+    registry::Hkey stale = 0;
+    std::optional<TestEnvironment> first;
+    first.emplace();
+    ASSERT_EQ(registry::createKey(registry::HKEY_CURRENT_USER, QStringLiteral("Software\\First"),
+                                  registry::KEY_ALL_ACCESS, &stale), registry::ERROR_SUCCESS);
+    fs::changeFolder(QStringLiteral("C:\\"));
+    EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\x")), first->drive('C') + QStringLiteral("/x"));
+    first.reset();
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    TestEnvironment second;
+    EXPECT_EQ(registry::storePath(), second.registryFile());
+    registry::Hkey key = 0;
+    EXPECT_EQ(registry::openKey(registry::HKEY_CURRENT_USER, QStringLiteral("Software\\First"),
+                                registry::KEY_READ, &key), registry::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(registry::closeKey(stale), registry::ERROR_INVALID_HANDLE);
+    EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\x")), second.drive('C') + QStringLiteral("/x"));
+    EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
+}
+
+}  // namespace
