@@ -8,14 +8,15 @@ endfunction()
 # tandrel_library(NAME SOURCES... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # A library whose headers are included by path from the repository root
 # ("platform/text/Ansi.h"). Static, except where TANDREL_SHARED_LIBRARIES is set (platform/):
-# there it is a shared library, so that its state exists once in a process
+# there it is a shared library installed to lib/, so that its state exists once in a process
 # however many programs and component libraries link it.
 function(tandrel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(TANDREL_SHARED_LIBRARIES)
         add_library(${name} SHARED ${ARG_SOURCES})
         string(REPLACE "_" "-" output_name "tandrel-${name}")
-        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name})
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} INSTALL_RPATH "$ORIGIN")
+        install(TARGETS ${name} LIBRARY DESTINATION lib)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()
@@ -27,8 +28,14 @@ endfunction()
 # tandrel_test(NAME SOURCES... LIBS ...)
 # A GoogleTest program; every test case runs as its own process (so each may set its own
 # registry, drives and temporary folder through the environment) with no display and no person.
+# Without BUILD_TESTING the program is declared but never built, so that the folders' settings
+# for it still apply.
 function(tandrel_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT BUILD_TESTING)
+        add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tandrel_testing GTest::gtest GTest::gmock)
     tandrel_warnings(${name})
@@ -39,3 +46,9 @@ function(tandrel_test name)
         PROPERTIES TIMEOUT 120)
 endfunction()
 
+# tandrel_program(NAME SOURCES...): a program or tool for people, installed to bin/.
+function(tandrel_program name)
+    add_executable(${name} ${ARGN})
+    install(TARGETS ${name} RUNTIME DESTINATION bin)
+    tandrel_warnings(${name})
+endfunction()
