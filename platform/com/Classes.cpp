@@ -91,6 +91,12 @@ void unregisterBuiltinClass(const QString& progIdOrClsid)
     builtins().classes.removeIf([&](const ClassInfo& known) { return names(known, progIdOrClsid); });
 }
 
+void unregisterAllBuiltinClasses()
+{
+    QMutexLocker lock(&builtins().mutex);
+    builtins().classes.clear();
+}
+
 Object createObject(const QString& progIdOrClsid)
 {
     if (progIdOrClsid.isEmpty())

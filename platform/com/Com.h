@@ -32,6 +32,8 @@ struct ClassInfo {
 // Built-in classes of the running program; a later registration of the same id replaces it.
 void registerBuiltinClass(const ClassInfo& info);
 void unregisterBuiltinClass(const QString& progIdOrClsid);
+// For a process that starts its world afresh (each test does).
+void unregisterAllBuiltinClasses();
 
 // CreateObject: by ProgID or by "{…}" class id. Raises 429 "ActiveX component can't create
 // object" when the class is nowhere; a library that cannot be loaded raises 429 with a

@@ -1,5 +1,6 @@
 #include "platform/testing/TestEnvironment.h"
 
+#include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -18,6 +19,7 @@ namespace {
 void startAfresh()
 {
     registry::reconnect();
+    com::unregisterAllBuiltinClasses();
     ui::removeTestAnswerer();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // An isolated world for one test: its own temporary folder holding the registry store, the
 // drives C: and D:, the temporary folder, the Windows folder and an empty printers folder,
-// announced through the environment. What the process keeps from the environment (the registry
-// connection and its handles, the drive map with the current drive and folders, a dialog
+// announced through the environment. What the process keeps (the registry connection and its
+// handles, the drive map with the current drive and folders, the built-in classes, a dialog
 // answerer) starts afresh with each environment, so the tests of a program pass alike when each
 // runs as its own process and when they all run in one. The working folder is given back when
 // the environment goes.

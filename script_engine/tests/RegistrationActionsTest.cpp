@@ -57,6 +57,11 @@ protected:
     void SetUp() override
     {
         ActionsTest::SetUp();
+        RecordingTasks::calls.clear();
+        RecordingTasks::nextResult = 0;
+        RecordingTasks::failCalls = false;
+        RecordingTasks::created = 0;
+        RecordingTasks::released = 0;
         com::registerBuiltinClass({QStringLiteral("Tandrel.RecordingTasks"), SystemTasks::ClassId,
                                    [] { return new RecordingTasks; }});
         makeFile(onC("lib/comp.dll"));

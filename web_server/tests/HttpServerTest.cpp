@@ -118,7 +118,14 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::resetDrives();
+        {
+            const std::lock_guard lock(record().mutex);
+            record().created = 0;
+            record().destroyed = 0;
+            record().calls.clear();
+            record().logOutVariables.clear();
+            record().failLogOut = false;
+        }
         com::registerBuiltinClass({QStringLiteral("TestMarvik.Server"),
             QStringLiteral("{6B1C3D2E-0000-4000-8000-0000000000AA}"), [] { return new TestProcessor; }});
         root = env.drive('C') + QStringLiteral("/Site");

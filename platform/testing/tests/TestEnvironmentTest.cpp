@@ -1,8 +1,10 @@
 // Several test environments one after the other in one process, as when a test program runs
 // whole: each sees its own registry store, drives and working folder, never the last one's.
 
+#include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -21,6 +23,8 @@ TEST(TestEnvironmentTest, EachEnvironmentStartsWithItsOwnStoreDrivesAndFolder)
     first.emplace();
     ASSERT_EQ(registry::createKey(registry::HKEY_CURRENT_USER, QStringLiteral("Software\\First"),
                                   registry::KEY_ALL_ACCESS, &stale), registry::ERROR_SUCCESS);
+    com::registerBuiltinClass({QStringLiteral("Test.Left"), QStringLiteral("{9D1E4A27-3C55-4B0E-8F61-2A7C0B93D4E8}"),
+                               [] { return new QObject; }});
     fs::changeFolder(QStringLiteral("C:\\"));
     EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\x")), first->drive('C') + QStringLiteral("/x"));
     first.reset();
@@ -34,6 +38,7 @@ TEST(TestEnvironmentTest, EachEnvironmentStartsWithItsOwnStoreDrivesAndFolder)
     EXPECT_EQ(registry::closeKey(stale), registry::ERROR_INVALID_HANDLE);
     EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\x")), second.drive('C') + QStringLiteral("/x"));
     EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
+    EXPECT_EQ(testing_support::errorOf([] { com::createObject(QStringLiteral("Test.Left")); }), 429);
 }
 
 }  // namespace
