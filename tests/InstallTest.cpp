@@ -47,7 +47,7 @@ private:
 
 TEST_F(Install, LaysOutProgramsLibrariesComponentsAndDocs)
 {
-    for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode", "bin/tandrel-sign", "bin/ZoViewerSvr",
+    for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode", "bin/tandrel-sign", "bin/ZoViewerSvr", "bin/SysRefresh", "bin/tandrel-runonce",
                              "lib/libtandrel-platform-com.so", "lib/libtandrel-platform-registry.so",
                              "lib/tandrel/components/libquor_page_processor.so", "lib/tandrel/components/libsetup_player.so",
                              "share/doc/tandrel/README.md",
