@@ -69,6 +69,17 @@ bool ReportObject::SaveMultiToTxtFile(QString& path, QVariant& reports, qint16)
     return target && pages && writeText(*pages, *target);
 }
 
+void ReportObject::PrintReportToDC(qint32& hdc, QVariant& reports, qint32& firstPage, qint32& lastPage,
+                                   qint32& copies, qint32& collate, qint32&, qint32& cancelled, qint32&, qint32&,
+                                   QString&, QString&)
+{
+    const auto pages = pagesFor(reports);
+    if (!pages || !canPaint())
+        rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("no report to print"));
+    cancelled = 0;
+    printPages(*pages, hdc, firstPage, lastPage, copies, collate != 0);
+}
+
 void ReportObject::GetTotalPageCount(QVariant report, qint32& pageCount)
 {
     const std::optional<qint32> code = report.typeId() == QMetaType::QString ? codeOfSpecifier(report.toString())

@@ -15,5 +15,10 @@ bool writeTif(const QList<ReportPage>& pages, const QString& hostPath, int dpi);
 // The lines in Windows-1252, each ending in CR LF, a form feed between pages.
 bool writeText(const QList<ReportPage>& pages, const QString& hostPath);
 
+// Draws the pages on the job running on a device context (platform/print): pages firstPage to
+// lastPage (0: the first or the last there is), `copies` times, collated or each page's copies
+// together. Raises a run-time error when no job runs on the context or it takes no new page.
+void printPages(const QList<ReportPage>& pages, qint32 hdc, int firstPage, int lastPage, int copies, bool collate);
+
 // Runs `write` on the new file's device and commits it whole when `write` gives true.
 bool saveWhole(const QString& hostPath, const std::function<bool(QIODevice&)>& write);
