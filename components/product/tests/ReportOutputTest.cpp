@@ -2,9 +2,12 @@
 
 #include "ProductSession.h"
 
+#include "platform/error/RuntimeError.h"
+#include "platform/print/DeviceContexts.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <sys/resource.h>
@@ -176,6 +179,64 @@ TEST_F(ReportOutputTest, AResolutionOutOfRangeWritesNothing)
     for (int dpi : {0, -200, 1201})
         EXPECT_FALSE(saveTif(report.get(), path("case.tif"), basicAndSummary, dpi)) << dpi;
     EXPECT_EQ(folderEntries(), QStringList());
+}
+
+
+// A job printed into a file on the printer "Office": which pages the report object draws, in
+// which order, for a range and copies, collated or not.
+struct PrintCase {
+    const char* name;
+    int firstPage, lastPage, copies, collate;
+    QList<int> pages;  // the "Page n of 4" numbers, in the order they were printed
+};
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintReportToDC : public ReportOutputTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintReportToDC, DrawsTheRangeAndTheCopiesInOrder)
+{
+    const PrintCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(environment.printersFolder() + QStringLiteral("/Office")));
+    const qint32 hdc = print::createDC(QStringLiteral("Office"));
+    ASSERT_NE(hdc, 0);
+    ASSERT_NE(print::startJob(hdc, QStringLiteral("case"), path("printed.pdf")), 0);
+    qint32 first = c.firstPage, last = c.lastPage, copies = c.copies, collate = c.collate;
+    qint32 status = 0, cancelled = 1, reserved = 0, toFile = 1;
+    QString fileName = path("printed.pdf"), printer = QStringLiteral("Office");
+    QVariantList args {hdc, basicAndSummary, first, last, copies, collate, status, cancelled, reserved, toFile,
+                       fileName, printer};
+    com::call(report.get(), QStringLiteral("PrintReportToDC"), args);
+    ASSERT_TRUE(print::endJob(hdc));
+    print::deleteDC(hdc);
+    EXPECT_EQ(args[7].toInt(), 0);  // nobody cancelled
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path("printed.pdf"), QStringLiteral("-")});
+    QList<int> printed;
+    for (const QString& page : text.split(u'\f', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Page (\\d+) of 4")).match(page);
+        printed.append(m.hasMatch() ? m.captured(1).toInt() : 0);
+    }
+    EXPECT_EQ(printed, c.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PrintReportToDC,
+    ::testing::Values(PrintCase {"AllPagesOnce", 0, 0, 1, 1, {1, 2, 3, 4}},
+                      PrintCase {"RangeTwiceCollated", 2, 3, 2, 1, {2, 3, 2, 3}},
+                      PrintCase {"RangeTwiceUncollated", 2, 3, 2, 0, {2, 2, 3, 3}},
+                      PrintCase {"RangePastTheEndIsCut", 3, 9, 1, 0, {3, 4}},
+                      PrintCase {"NoCopiesPrintsOne", 4, 4, 0, 1, {4}}),
+    [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReportOutputTest, PrintingWithoutARunningJobRaises)
+{
+    ASSERT_TRUE(QDir().mkpath(environment.printersFolder() + QStringLiteral("/Office")));
+    const qint32 hdc = print::createDC(QStringLiteral("Office"));
+    ASSERT_NE(hdc, 0);
+    qint32 zero = 0, one = 1;
+    QString none;
+    QVariantList args {hdc, basicAndSummary, zero, zero, one, one, zero, zero, zero, zero, none, none};
+    EXPECT_THROW(com::call(report.get(), QStringLiteral("PrintReportToDC"), args), rt::RuntimeError);
+    print::deleteDC(hdc);
 }
 
 }  // namespace
