@@ -18,7 +18,7 @@ namespace {
 
 const QString CheckUpdates = QStringLiteral("CheckUpdates");
 
-// The resume entry's name and command line; none unless the spec holds "||".
+// The resume entry's name and command line; none unless the auto-run text holds "||".
 struct AutoRun {
     explicit AutoRun(const QString& spec) : parts(spec.split(QStringLiteral("||"))) {}
     bool wanted() const { return parts.size() >= 2; }

@@ -6,7 +6,7 @@
 //   SysRefresh /RegServer | /UnregServer
 //
 // DOCUMENT is the version-check document's text, @FILE or - (standard input); AUTORUN is the
-// auto-run spec ("NAME||COMMAND"), empty when left out.
+// auto-run text ("NAME||COMMAND"), empty when left out.
 
 #include <QStringList>
 

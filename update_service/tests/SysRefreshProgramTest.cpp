@@ -261,7 +261,7 @@ TEST_F(SysRefreshProgramTest, TheDocumentComesAsTextOrFromStandardInput)
     const QStringList start{QStringLiteral("sysrefresh.CSYSREFRESH"), QStringLiteral("Jub"), QStringLiteral("4.2.0")};
     Ended run = runProgram(QStringLiteral("SysRefresh"), start + QStringList{QStringLiteral("<VERSIONCHECK/>")});
     EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
-    // Without an auto-run spec there is no resume entry.
+    // Without an auto-run text there is no resume entry.
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 
     run = runProgram(QStringLiteral("SysRefresh"), start + QStringList{QStringLiteral("-"), QStringLiteral("Resume||true")},
