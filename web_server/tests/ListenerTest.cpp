@@ -539,18 +539,24 @@ TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
 TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
 {
     ASSERT_TRUE(start());
-    // Room above the highest descriptor in use for the clients and two accepted connections.
-    int highest = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        highest = std::max(highest, std::stoi(entry.path().filename().string()));
     constexpr int Clients = 6;
-    const rlimit tight {rlim_t(highest + 1 + Clients + 2), rlim_t(highest + 1 + Clients + 2)};
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
     std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < Clients; ++i) {
-        clients.push_back(std::make_unique<RawClient>(port));
-        ASSERT_TRUE(clients.back()->isConnected());
-    }
+    // Done on the server's thread, so that nothing is accepted until every client has connected:
+    // room above the highest descriptor in use for the clients and two accepted connections.
+    const bool limited = thread.invoke([&] {
+        int highest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        const rlimit tight {rlim_t(highest + 1 + Clients + 2), rlim_t(highest + 1 + Clients + 2)};
+        if (setrlimit(RLIMIT_NOFILE, &tight) != 0)
+            return false;
+        for (int i = 0; i < Clients; ++i)
+            clients.push_back(std::make_unique<RawClient>(port));
+        return true;
+    });
+    ASSERT_TRUE(limited);
+    for (const auto& client : clients)
+        ASSERT_TRUE(client->isConnected());
     const QByteArray request = "GET / HTTP/1.1\r\n\r\n";
     clients[0]->send(request);
     EXPECT_EQ(clients[0]->receiveReply(), EchoListener::echoOf(request, 1));
