@@ -1,79 +1,19 @@
 #include "update_service/CSysRefresh.h"
 
 #include "platform/registry/Registry.h"
-#include "platform/ui/Dialogs.h"
 #include "update_service/FrmHelper.h"
 #include "update_service/RestartPrompt.h"
 #include "update_service/RunEnd.h"
 #include "update_service/ServiceTiming.h"
+#include "update_service/ServiceSteps.h"
 #include "update_service/SetupPlayerRun.h"
 #include "update_service/XMLHttpDownload.h"
 #include "update_service/frmSplash.h"
-#include "update_service/registry/UniversalFunctions.h"
 
 #include <QThread>
 #include <QTimer>
 
-namespace {
-
-const QString CheckUpdates = QStringLiteral("CheckUpdates");
-
-// The resume entry's name and command line; none unless the auto-run text holds "||".
-struct AutoRun {
-    explicit AutoRun(const QString& spec) : parts(spec.split(QStringLiteral("||"))) {}
-    bool wanted() const { return parts.size() >= 2; }
-    const QString& valueName() const { return parts[0]; }
-    const QString& commandLine() const { return parts[1]; }
-
-    QStringList parts;
-};
-
-// "VERSIONCHECK/LIST": the LIST children of the root, when the root is VERSIONCHECK.
-QList<QDomElement> offeredVersions(const QDomDocument& document)
-{
-    QList<QDomElement> lists;
-    const QDomElement root = document.documentElement();
-    if (root.tagName() != QLatin1String("VERSIONCHECK"))
-        return lists;
-    for (QDomElement list = root.firstChildElement(QStringLiteral("LIST")); !list.isNull();
-         list = list.nextSiblingElement(QStringLiteral("LIST")))
-        lists.append(list);
-    return lists;
-}
-
-// The text of a child element, without surrounding white space; a missing element is a
-// run-time error, as reading the text of nothing is.
-QString childText(const QDomElement& parent, const QString& name)
-{
-    const QDomElement child = parent.firstChildElement(name);
-    if (child.isNull())
-        rt::raise(rt::err::ObjectNotSet);
-    return child.text().trimmed();
-}
-
-bool endsRunAfter(const QDomElement& list)
-{
-    const QDomElement reboot = list.firstChildElement(QStringLiteral("REBOOT"));
-    return !reboot.isNull() && reboot.text().trimmed() == QLatin1String("TRUE");
-}
-
-void setCheckUpdates(const QString& clientCode, int value)
-{
-    UniversalFunctions::SetValue(registry::HKEY_LOCAL_MACHINE, UniversalFunctions::ProviderKey(clientCode),
-                                 CheckUpdates, int(registry::REG_DWORD), value);
-}
-
-void showError(const QString& clientCode, const QString& text)
-{
-    ui::MessageBoxSpec box;
-    box.title = XMLHttpDownload::GetSysTitle(clientCode);
-    box.text = text;
-    box.icon = ui::Icon::Critical;
-    box.systemModal = true;
-    ui::messageBox(box);
-}
-
-}  // namespace
+using namespace sysrefresh;
 
 com::ClassInfo CSysRefresh::classInfo()
 {
@@ -154,8 +94,5 @@ void CSysRefresh::DoTimer()
 
 qint32 CSysRefresh::RunSetupPlayer(const QString& installationUrl)
 {
-    SetupPlayerRun::PlayerWait wait;
-    wait.unloadSplash = [] { frmSplash::unload(); };
-    wait.pollInterval = sysrefresh::timing().pause;
-    return SetupPlayerRun::RunSetupPlayer(installationUrl, clientCode_, version_, wait);
+    return SetupPlayerRun::RunSetupPlayer(installationUrl, clientCode_, version_, playerWait());
 }

@@ -1,0 +1,63 @@
+#include "update_service/ServiceSteps.h"
+
+#include "platform/error/RuntimeError.h"
+#include "platform/registry/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "update_service/ServiceTiming.h"
+#include "update_service/XMLHttpDownload.h"
+#include "update_service/frmSplash.h"
+#include "update_service/registry/UniversalFunctions.h"
+
+namespace sysrefresh {
+
+QList<QDomElement> offeredVersions(const QDomDocument& document)
+{
+    QList<QDomElement> lists;
+    const QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("VERSIONCHECK"))
+        return lists;
+    for (QDomElement list = root.firstChildElement(QStringLiteral("LIST")); !list.isNull();
+         list = list.nextSiblingElement(QStringLiteral("LIST")))
+        lists.append(list);
+    return lists;
+}
+
+QString childText(const QDomElement& parent, const QString& name)
+{
+    const QDomElement child = parent.firstChildElement(name);
+    if (child.isNull())
+        rt::raise(rt::err::ObjectNotSet);
+    return child.text().trimmed();
+}
+
+bool endsRunAfter(const QDomElement& list)
+{
+    const QDomElement reboot = list.firstChildElement(QStringLiteral("REBOOT"));
+    return !reboot.isNull() && reboot.text().trimmed() == QLatin1String("TRUE");
+}
+
+void setCheckUpdates(const QString& clientCode, int value)
+{
+    UniversalFunctions::SetValue(registry::HKEY_LOCAL_MACHINE, UniversalFunctions::ProviderKey(clientCode),
+                                 QStringLiteral("CheckUpdates"), int(registry::REG_DWORD), value);
+}
+
+void showError(const QString& clientCode, const QString& text)
+{
+    ui::MessageBoxSpec box;
+    box.title = XMLHttpDownload::GetSysTitle(clientCode);
+    box.text = text;
+    box.icon = ui::Icon::Critical;
+    box.systemModal = true;
+    ui::messageBox(box);
+}
+
+SetupPlayerRun::PlayerWait playerWait()
+{
+    SetupPlayerRun::PlayerWait wait;
+    wait.unloadSplash = [] { frmSplash::unload(); };
+    wait.pollInterval = timing().pause;
+    return wait;
+}
+
+}  // namespace sysrefresh
