@@ -27,7 +27,7 @@ void CSysRefresh::StartService(QString sClientCode, QString sCurrentVersion, con
     frmSplash::form().showStatus(XMLHttpDownload::GetSysTitle(sClientCode), QStringLiteral("Loading...  Please Wait..."));
     clientCode_ = sClientCode;
     version_ = sCurrentVersion;
-    autoRunSpec_ = sAddAutoRunOnce;
+    autoRunText_ = sAddAutoRunOnce;
 
     // A document that does not parse must not pass for one without offers: the run reports it.
     document_ = QDomDocument();
@@ -44,7 +44,7 @@ void CSysRefresh::StartService(QString sClientCode, QString sCurrentVersion, con
 void CSysRefresh::DoTimer()
 {
     FrmHelper::form().Timer1->stop();
-    const AutoRun autoRun(autoRunSpec_);
+    const AutoRun autoRun(autoRunText_);
     try {
         if (!documentError_.isEmpty())
             throw rt::RuntimeError(rt::err::InvalidProcedureCall, documentError_);

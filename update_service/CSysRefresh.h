@@ -30,7 +30,7 @@ private:
     QString version_;
     QDomDocument document_;
     QString clientCode_;
-    QString autoRunSpec_;
+    QString autoRunText_;
     // Why xmlText did not parse (the parser's message, line and column); empty when it did.
     QString documentError_;
 };

@@ -14,7 +14,7 @@ namespace sysrefresh {
 
 // The resume entry's name and command line; none unless the auto-run text holds "||".
 struct AutoRun {
-    explicit AutoRun(const QString& spec) : parts(spec.split(QStringLiteral("||"))) {}
+    explicit AutoRun(const QString& text) : parts(text.split(QStringLiteral("||"))) {}
     bool wanted() const { return parts.size() >= 2; }
     const QString& valueName() const { return parts[0]; }
     const QString& commandLine() const { return parts[1]; }

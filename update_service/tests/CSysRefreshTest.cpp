@@ -210,21 +210,21 @@ TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
 }
 
 struct AutoRunCase {
-    const char* spec;
+    const char* text;
     const char* name;       // nullptr: no resume entry
     const char* command;
 };
 
 class AutoRunSplitTest : public CSysRefreshTest, public ::testing::WithParamInterface<AutoRunCase> {};
 
-TEST_P(AutoRunSplitTest, TheSpecNamesTheEntryAndItsCommand)
+TEST_P(AutoRunSplitTest, TheTextNamesTheEntryAndItsCommand)
 {
     installations[QStringLiteral("http://updates/4.3.0")].lastErrorAfterOpen = OpenFailed;
     const AutoRunCase& c = GetParam();
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("Resume")})
         writeText(XMLHttpDownload::RunOnceKey, name, QStringLiteral("left by someone else"));
 
-    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0"))), QString::fromUtf8(c.spec)),
+    EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0"))), QString::fromUtf8(c.text)),
               sysrefresh::ExitInstallFailed);
     ASSERT_EQ(opened.size(), 2);
     if (c.name) {
@@ -240,12 +240,12 @@ TEST_P(AutoRunSplitTest, TheSpecNamesTheEntryAndItsCommand)
     // Entries the run did not write stay.
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("Resume")}) {
         if (!c.name || name != QString::fromUtf8(c.name)) {
-            EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, name), QStringLiteral("left by someone else")) << c.spec;
+            EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, name), QStringLiteral("left by someone else")) << c.text;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Specs, AutoRunSplitTest,
+INSTANTIATE_TEST_SUITE_P(Texts, AutoRunSplitTest,
                          ::testing::Values(AutoRunCase{"a||b||c", "a", "b"}, AutoRunCase{"a|||b", "a", "|b"},
                                            AutoRunCase{"Resume", nullptr, nullptr}, AutoRunCase{"", nullptr, nullptr},
                                            AutoRunCase{"Resume|x", nullptr, nullptr}));
