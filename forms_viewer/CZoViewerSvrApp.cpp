@@ -1,11 +1,73 @@
 #include "forms_viewer/CZoViewerSvrApp.h"
 
+#include "forms_viewer/CMainFrame.h"
 #include "forms_viewer/CZoViewerSvrDoc.h"
 #include "forms_viewer/CZoViewerSvrView.h"
+#include "forms_viewer/InstanceChannel.h"
 #include "forms_viewer/Resources.h"
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
-#include "forms_viewer/framework/Frames.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void reportFailure(const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(res::appTitle()), qPrintable(text));
+}
+
+// The shell's request as the instance receives it: the verb, the file, and for "printto" the
+// printer, driver and port, each ended by NUL.
+QByteArray encodeShellRequest(const CCommandLineInfo& info)
+{
+    QList<QByteArray> fields;
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FilePrint:
+        fields = {"print", QFile::encodeName(info.m_strFileName)};
+        break;
+    case CCommandLineInfo::FilePrintTo:
+        fields = {"printto", QFile::encodeName(info.m_strFileName), QFile::encodeName(info.m_strPrinterName),
+                  QFile::encodeName(info.m_strDriverName), QFile::encodeName(info.m_strPortName)};
+        break;
+    default:
+        fields = {"open", QFile::encodeName(info.m_strFileName)};
+        break;
+    }
+    QByteArray bytes;
+    for (const QByteArray& field : fields)
+        bytes += field + '\0';
+    return bytes;
+}
+
+// False when the bytes are no request of the shell.
+bool decodeShellRequest(const QByteArray& bytes, CCommandLineInfo* info)
+{
+    if (!bytes.endsWith('\0'))
+        return false;
+    const QList<QByteArray> fields = bytes.chopped(1).split('\0');
+    if (fields.size() < 2 || fields[1].isEmpty())
+        return false;
+    info->m_strFileName = QFile::decodeName(fields[1]);
+    if (fields[0] == "open" && fields.size() == 2) {
+        info->m_nShellCommand = CCommandLineInfo::FileOpen;
+    } else if (fields[0] == "print" && fields.size() == 2) {
+        info->m_nShellCommand = CCommandLineInfo::FilePrint;
+    } else if (fields[0] == "printto" && fields.size() == 5) {
+        info->m_nShellCommand = CCommandLineInfo::FilePrintTo;
+        info->m_strPrinterName = QFile::decodeName(fields[2]);
+        info->m_strDriverName = QFile::decodeName(fields[3]);
+        info->m_strPortName = QFile::decodeName(fields[4]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle()), m_parameters(std::move(parameters))
 {
@@ -15,22 +77,48 @@ CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle
 
 CZoViewerSvrApp::~CZoViewerSvrApp()
 {
+    ExitInstance();
     CloseAllDocuments();
     delete m_pMainWnd;
 }
 
-QString CZoViewerSvrApp::FileParameter(const QStringList& parameters)
+bool CZoViewerSvrApp::EndWith(int exitCode)
 {
-    for (const QString& parameter : parameters) {
-        const bool flag = parameter.startsWith(u'-') || (parameter.startsWith(u'/') && parameter.count(u'/') == 1);
-        if (!flag)
-            return parameter;
-    }
-    return {};
+    m_nExitCode = exitCode;
+    return false;
 }
 
 bool CZoViewerSvrApp::InitInstance()
 {
+    ParseCommandLine(m_cmdInfo, m_parameters);
+    if (m_cmdInfo.m_bShellRequest && m_cmdInfo.m_strFileName.isEmpty()) {
+        reportFailure(QStringLiteral("/dde needs a file name"));
+        return EndWith(1);
+    }
+
+    // One instance a user: whoever holds the lock serves the desktop.
+    QString error;
+    const QString folder = instance::runtimeFolder(&error);
+    if (folder.isEmpty()) {
+        reportFailure(error);
+        return EndWith(1);
+    }
+    m_lock = std::make_unique<instance::Lock>(folder);
+    switch (m_lock->take(&error)) {
+    case instance::Lock::Outcome::HeldByAnother:
+        return EndWith(HandOver());
+    case instance::Lock::Outcome::Failed:
+        reportFailure(error);
+        return EndWith(1);
+    case instance::Lock::Outcome::Taken:
+        break;
+    }
+    m_instanceServer = std::make_unique<instance::Server>([this](const instance::Request& request) { return OnInstanceRequest(request); });
+    if (!m_instanceServer->listen(m_lock->socketPath(), &error)) {
+        reportFailure(error);
+        return EndWith(1);
+    }
+
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
     LoadStdProfileSettings(4);
     auto docTemplate = std::make_unique<CMultiDocTemplate>(
@@ -39,13 +127,58 @@ bool CZoViewerSvrApp::InitInstance()
     docTemplate->SetServerClassId(res::documentClassId());
     AddDocTemplate(std::move(docTemplate));
 
-    m_pMainWnd = new CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators(), res::toolBar());
-    m_pMainWnd->setWindowTitle(res::appTitle());
-    m_pMainWnd->resize(1000, 800);
+    m_pMainWnd = new CMainFrame;
 
-    const QString file = FileParameter(m_parameters);
-    if (!file.isEmpty() && !OpenDocumentFile(file))
+    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
+        // Nothing can reach a server here: the start ends.
+        return EndWith(0);
+    }
+
+    if (!ProcessShellCommand(m_cmdInfo))
         return false;
-    m_pMainWnd->show();
+    if (m_nCmdShow == CmdShow::Normal)
+        m_pMainWnd->show();
+    if (m_cmdInfo.GetRegSwitch().compare(QLatin1String("REG"), Qt::CaseInsensitive) == 0)
+        return EndWith(0);
+    if (m_cmdInfo.m_bShellRequest) {
+        // The shell's request reaches this process as it would reach a running instance.
+        QTimer::singleShot(0, m_pMainWnd, [this] { OnShellRequest(m_cmdInfo); });
+    }
     return true;
+}
+
+int CZoViewerSvrApp::HandOver() const
+{
+    instance::Request request;
+    // The instance runs in another folder: a relative name would open another file there.
+    const QString file = m_cmdInfo.m_strFileName.isEmpty() ? QString() : QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath();
+    if (m_cmdInfo.m_bShellRequest) {
+        CCommandLineInfo shell = m_cmdInfo;
+        shell.m_strFileName = file;
+        request.kind = instance::Request::ShellRequest;
+        request.bytes = encodeShellRequest(shell);
+    } else {
+        request.bytes = QFile::encodeName(file);
+    }
+    return instance::send(m_lock->socketPath(), request);
+}
+
+bool CZoViewerSvrApp::OnInstanceRequest(const instance::Request& request)
+{
+    auto* mainFrame = static_cast<CMainFrame*>(m_pMainWnd);
+    if (!mainFrame)
+        return false;
+    if (request.kind == instance::Request::CopyData) {
+        mainFrame->RaiseInstance();
+        return mainFrame->OnCopyData({request.data, request.bytes});
+    }
+    CCommandLineInfo shell;
+    return decodeShellRequest(request.bytes, &shell) && OnShellRequest(shell);
+}
+
+int CZoViewerSvrApp::ExitInstance()
+{
+    m_instanceServer.reset();
+    m_lock.reset();
+    return CWinApp::ExitInstance();
 }

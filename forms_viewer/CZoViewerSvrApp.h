@@ -1,10 +1,18 @@
 #pragma once
-// The viewer program: its document template, main frame and recent files, and the file its
-// command line names.
+// The viewer program: the desktop's one instance, which later starts hand their file names and
+// the shell's requests to; its document template, main frame, recent files and registration.
 
+#include "forms_viewer/CRegCommandLineInfo.h"
 #include "forms_viewer/framework/CWinApp.h"
 
 #include <QStringList>
+#include <memory>
+
+namespace instance {
+class Lock;
+class Server;
+struct Request;
+}  // namespace instance
 
 class CZoViewerSvrApp : public CWinApp {
 public:
@@ -12,13 +20,24 @@ public:
     explicit CZoViewerSvrApp(QStringList parameters);
     ~CZoViewerSvrApp() override;
 
-    // False when the file of the command line did not open.
+    // False ends the program with `m_nExitCode`: a later start that handed its request over,
+    // an instance that could not be claimed, a file that did not open, a print, a registration
+    // switch, a start to serve objects.
     bool InitInstance() override;
+    // Stops taking requests and gives the instance up; the exit code.
+    int ExitInstance() override;
 
-    // The file the command line names: the first parameter that is not a flag (a flag begins
-    // with "-", or with "/" and has no other "/").
-    static QString FileParameter(const QStringList& parameters);
+    CRegCommandLineInfo m_cmdInfo;
 
 private:
+    // A later start: hands the file name, or the shell's request, to the running instance.
+    int HandOver() const;
+    // A request from a later start, on the instance's main thread; its answer.
+    bool OnInstanceRequest(const instance::Request& request);
+    // Ends InitInstance without running the program.
+    bool EndWith(int exitCode);
+
     QStringList m_parameters;
+    std::unique_ptr<instance::Lock> m_lock;
+    std::unique_ptr<instance::Server> m_instanceServer;
 };

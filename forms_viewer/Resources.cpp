@@ -125,4 +125,9 @@ std::vector<ToolButton> toolBar()
             {QStringLiteral("About"), ID_APP_ABOUT}};
 }
 
+std::vector<unsigned> indicators()
+{
+    return {0, 0xE701, 0xE702, 0xE703};
+}
+
 }  // namespace res

@@ -30,5 +30,7 @@ std::vector<MenuEntry> mainFrameMenu();  // 128
 std::vector<MenuEntry> documentMenu();   // 129
 std::vector<Accelerator> accelerators(); // 128
 std::vector<ToolButton> toolBar();       // 128
+// The status bar's panes: the message pane (0), then Caps Lock, Num Lock and Scroll Lock.
+std::vector<unsigned> indicators();
 
 }  // namespace res

@@ -1,4 +1,5 @@
-// ZoViewerSvr [FILE]: the forms viewer. Exit status 0, or 1 when the file did not open.
+// ZoViewerSvr [FILE] [switches]: the forms viewer, one instance a user; a later start hands its
+// file or the shell's request to it. Exit status 0, or 1 when what was asked did not happen.
 
 #include "forms_viewer/CZoViewerSvrApp.h"
 #include "platform/ui/Dialogs.h"
@@ -11,10 +12,7 @@ int main(int argc, char** argv)
     QStringList parameters = QCoreApplication::arguments();
     parameters.removeFirst();
     CZoViewerSvrApp app(parameters);
-    if (!app.InitInstance()) {
-        app.ExitInstance();
-        return 1;
-    }
-    QApplication::exec();
-    return app.ExitInstance();
+    if (!app.InitInstance())
+        return app.ExitInstance();
+    return app.Run();
 }

@@ -1,11 +1,14 @@
 #include "forms_viewer/framework/CWinApp.h"
 
+#include "forms_viewer/framework/CCommandLineInfo.h"
 #include "forms_viewer/framework/CDocument.h"
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/framework/Frames.h"
+#include "forms_viewer/framework/CView.h"
 #include "forms_viewer/framework/RecentFileList.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -28,11 +31,23 @@ ui::Button AfxMessageBox(const QString& text, ui::Buttons buttons, ui::Icon icon
     return ui::messageBox(box);
 }
 
+QString AfxLoadString(unsigned stringId)
+{
+    switch (stringId) {
+    case afx::AFX_IDP_ASK_TO_SAVE:
+        return QStringLiteral("Save changes to %1?");
+    case afx::AFX_IDS_UNREG_DONE:
+        return QStringLiteral("System registry entries have been removed and the INI file (if any) was deleted.");
+    case afx::AFX_IDS_UNREG_FAILURE:
+        return QStringLiteral("Not all of the system registry entries (or INI file) were removed.");
+    default:
+        return {};
+    }
+}
+
 QString AfxFormatString1(unsigned stringId, const QString& value)
 {
-    QString format;
-    if (stringId == afx::AFX_IDP_ASK_TO_SAVE)
-        format = QStringLiteral("Save changes to %1?");
+    QString format = AfxLoadString(stringId);
     const qsizetype at = format.indexOf(QLatin1String("%1"));
     return at < 0 ? format : format.replace(at, 2, value);
 }
@@ -151,4 +166,80 @@ void CWinApp::OnOpenRecentFile(int index)
 {
     if (m_pRecentFileList && index < m_pRecentFileList->GetSize())
         OpenDocumentFile((*m_pRecentFileList)[index]);
+}
+
+int CWinApp::Run()
+{
+    m_nExitCode = QCoreApplication::exec();
+    return ExitInstance();
+}
+
+bool CWinApp::ProcessShellCommand(CCommandLineInfo& info)
+{
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        RouteCommand(*this, afx::ID_FILE_NEW);
+        return true;
+    case CCommandLineInfo::FileOpen:
+        if (OpenDocumentFile(info.m_strFileName))
+            return true;
+        m_nExitCode = 1;
+        return false;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        m_nCmdShow = CmdShow::Hide;
+        m_nExitCode = PrintDocumentFile(info) ? 0 : 1;
+        return false;
+    case CCommandLineInfo::FileDDE:
+        m_nCmdShow = CmdShow::Hide;
+        return true;
+    case CCommandLineInfo::AppUnregister: {
+        const bool removed = Unregister();
+        m_nExitCode = removed ? 0 : 1;
+        if (!info.m_bRunEmbedded)
+            AfxMessageBox(AfxLoadString(removed ? afx::AFX_IDS_UNREG_DONE : afx::AFX_IDS_UNREG_FAILURE), ui::Buttons::Ok, ui::Icon::Information);
+        return false;
+    }
+    case CCommandLineInfo::FileNothing:
+        return true;
+    }
+    return true;
+}
+
+bool CWinApp::PrintDocumentFile(const CCommandLineInfo& request)
+{
+    bool printed = false;
+    OpenAndPrint(request, &printed);
+    return printed;
+}
+
+CDocument* CWinApp::OpenAndPrint(const CCommandLineInfo& request, bool* printed)
+{
+    CDocument* document = OpenDocumentFile(request.m_strFileName);
+    if (!document || document->GetViews().empty())
+        return document;
+    m_pCmdInfo = &request;
+    // Straight to the document's view: a hidden main frame may have no active child.
+    *printed = RouteCommand(*document->GetViews().front(), afx::ID_FILE_PRINT_DIRECT);
+    m_pCmdInfo = nullptr;
+    return document;
+}
+
+bool CWinApp::OnShellRequest(const CCommandLineInfo& request)
+{
+    if (request.m_nShellCommand != CCommandLineInfo::FilePrint && request.m_nShellCommand != CCommandLineInfo::FilePrintTo) {
+        if (m_pMainWnd) {
+            m_pMainWnd->show();
+            m_pMainWnd->raise();
+            m_pMainWnd->activateWindow();
+        }
+        return OpenDocumentFile(request.m_strFileName) != nullptr;
+    }
+    bool printed = false;
+    if (CDocument* document = OpenAndPrint(request, &printed))
+        document->OnCloseDocument();
+    // A program the shell started only to print has nothing left to do.
+    if (m_pMainWnd && !m_pMainWnd->isVisible())
+        QCoreApplication::exit(printed ? 0 : 1);
+    return printed;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CCommandLineInfo;
 class CDocument;
 class CMDIFrameWnd;
 class CMultiDocTemplate;
@@ -21,7 +22,10 @@ public:
     ~CWinApp() override;
 
     virtual bool InitInstance() = 0;
-    virtual int ExitInstance() { return 0; }
+    // The program's exit code.
+    virtual int ExitInstance() { return m_nExitCode; }
+    // Runs the event loop until the program ends; ExitInstance's result.
+    int Run();
 
     // Settings live under HKEY_CURRENT_USER\Software\<key>\<application title>.
     void SetRegistryKey(const QString& key) { m_pszRegistryKey = key; }
@@ -41,6 +45,29 @@ public:
 
     void OnFileOpen();
 
+    // Carries out the command line's shell command; false ends the program: a file that did
+    // not open, a print (`m_nCmdShow` becomes hidden), an unregistration. A shell request
+    // ("dde") hides the main window and keeps the program running for the request.
+    bool ProcessShellCommand(CCommandLineInfo& info);
+    // A print request (FilePrint, or FilePrintTo with its printer, driver and port): opens the
+    // file and sends ID_FILE_PRINT_DIRECT to its view, with `m_pCmdInfo` naming the request
+    // while the command runs. False when the file did not open or nothing printed it.
+    bool PrintDocumentFile(const CCommandLineInfo& request);
+    // The shell's open or print request to the running program (FileOpen, FilePrint,
+    // FilePrintTo). Open shows and raises the main window, then opens; print prints, closes the
+    // document and ends the program when its main window is hidden. False when it failed.
+    bool OnShellRequest(const CCommandLineInfo& request);
+    // Removes what the program registered; false when not all of it could be removed.
+    virtual bool Unregister() { return true; }
+
+    // Shows or hides the main window as the command line asks.
+    enum class CmdShow { Normal, Hide };
+    CmdShow m_nCmdShow = CmdShow::Normal;
+    // Set where the program ends: by InitInstance, ProcessShellCommand or the event loop.
+    int m_nExitCode = 0;
+    // The print request being carried out, else null.
+    const CCommandLineInfo* m_pCmdInfo = nullptr;
+
     QString m_pszAppName;
     QString m_pszRegistryKey;
     CMDIFrameWnd* m_pMainWnd = nullptr;
@@ -48,6 +75,8 @@ public:
 
 private:
     void OnOpenRecentFile(int index);
+    // Opens the request's file and sends its view the print command; the document, or null.
+    CDocument* OpenAndPrint(const CCommandLineInfo& request, bool* printed);
 
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
 };
@@ -56,5 +85,7 @@ private:
 CWinApp* AfxGetApp();
 // A message box titled with the application title.
 ui::Button AfxMessageBox(const QString& text, ui::Buttons buttons = ui::Buttons::Ok, ui::Icon icon = ui::Icon::Exclamation);
+// A framework string by its number (empty when it is not the framework's).
+QString AfxLoadString(unsigned stringId);
 // A framework string with its "%1" replaced once by `value`, taken literally.
 QString AfxFormatString1(unsigned stringId, const QString& value);

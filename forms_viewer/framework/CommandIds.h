@@ -10,6 +10,7 @@ inline constexpr unsigned ID_FILE_SAVE = 57603;
 inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
 inline constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
 inline constexpr unsigned ID_FILE_PRINT = 57607;
+inline constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
 inline constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
 inline constexpr unsigned ID_EDIT_CLEAR = 57632;
@@ -27,6 +28,10 @@ inline constexpr unsigned ID_HELP_FINDER = 57667;
 inline constexpr unsigned ID_VIEW_TOOLBAR = 59392;
 inline constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
 
+// "System registry entries have been removed and the INI file (if any) was deleted."
+inline constexpr unsigned AFX_IDS_UNREG_DONE = 61707;
+// "Not all of the system registry entries (or INI file) were removed."
+inline constexpr unsigned AFX_IDS_UNREG_FAILURE = 61708;
 // "Save changes to %1?"
 inline constexpr unsigned AFX_IDP_ASK_TO_SAVE = 61699;
 

@@ -10,15 +10,27 @@
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 
+// The test's own runtime folder, where the viewer's instance lock and socket live.
+inline QString usePrivateRuntimeFolder(const testing_support::TestEnvironment& env)
+{
+    const QString folder = env.root() + "/run";
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    return folder;
+}
+
 class ViewerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        usePrivateRuntimeFolder(env_);
         ui::installTestAnswerer([this](const ui::DialogEvent& event) {
             if (event.kind == ui::DialogEvent::Kind::Form) {
                 auto* dialog = qobject_cast<QFileDialog*>(event.form);
@@ -41,7 +53,11 @@ protected:
         });
         ASSERT_TRUE(app_.InitInstance());
     }
-    void TearDown() override { ui::removeTestAnswerer(); }
+    void TearDown() override
+    {
+        app_.ExitInstance();
+        ui::removeTestAnswerer();
+    }
 
     CZoViewerSvrDoc* open(const QString& path) { return static_cast<CZoViewerSvrDoc*>(app_.OpenDocumentFile(path)); }
     static CZoViewerSvrView* viewOf(CDocument* document)

@@ -132,33 +132,16 @@ TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
     EXPECT_TRUE(docTemplate().GetDocuments().empty());
 }
 
-struct CommandLineCase {
-    QStringList parameters;
-    QString file;
-};
-
-class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
-
-TEST_P(CommandLine, TheFirstParameterThatIsNoFlagIsTheFile)
-{
-    EXPECT_EQ(CZoViewerSvrApp::FileParameter(GetParam().parameters), GetParam().file);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Flags, CommandLine,
-    ::testing::Values(CommandLineCase{{}, {}}, CommandLineCase{{"-Embedding", "/dde", "/home/a.zdm", "b.zdm"}, "/home/a.zdm"},
-                      CommandLineCase{{"/x.zdm"}, {}}, CommandLineCase{{"/p", "forms/a.zdm"}, "forms/a.zdm"},
-                      CommandLineCase{{"-", "a.zdm"}, "a.zdm"}));
-
 TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
 {
     testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
     const QString path = env.writeFile(env.root() + "/damaged.zdm", "not a form");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TANDREL_UI", "unattended");
     program.setProcessEnvironment(environment);
-    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), {"-dde", path});
+    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), {"-x", path});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);

@@ -1,0 +1,76 @@
+#include "forms_viewer/CMainFrame.h"
+
+#include "forms_viewer/Resources.h"
+#include "forms_viewer/framework/CWinApp.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMimeData>
+#include <QStatusBar>
+
+CMainFrame::CMainFrame()
+    : CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators(), res::toolBar()), m_wndStatusBar(statusBar())
+{
+    setWindowTitle(res::appTitle());
+    resize(1000, 800);
+    // The message pane stretches; the lock-key panes stay empty: the keys' state cannot be read
+    // portably.
+    for (const unsigned indicator : res::indicators()) {
+        if (indicator == 0)
+            continue;
+        auto* pane = new QLabel(m_wndStatusBar);
+        pane->setObjectName(QStringLiteral("indicator%1").arg(indicator, 0, 16));
+        pane->setMinimumWidth(30);
+        m_wndStatusBar->addPermanentWidget(pane);
+    }
+    setAcceptDrops(true);
+}
+
+bool CMainFrame::OnCopyData(const COPYDATASTRUCT& record)
+{
+    if (record.lpData.isEmpty())
+        return true;
+    return AfxGetApp() && AfxGetApp()->OpenDocumentFile(QFile::decodeName(record.lpData)) != nullptr;
+}
+
+void CMainFrame::RaiseInstance()
+{
+    if (!isVisible())
+        return;
+    QWidget* target = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
+}
+
+namespace {
+
+bool hasLocalFiles(const QMimeData* data)
+{
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (hasLocalFiles(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile() && AfxGetApp())
+            AfxGetApp()->OpenDocumentFile(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+}

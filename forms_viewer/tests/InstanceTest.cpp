@@ -1,0 +1,296 @@
+// The desktop's one viewer: later starts hand their files and the shell's requests to the
+// running instance, which serves only its own user; the instance lock survives no crash.
+
+#include "forms_viewer/InstanceChannel.h"
+#include "forms_viewer/tests/ViewerFixture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+#include <QtEndian>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kForm =
+    "<zdm version=\"1\" width=\"12240\" height=\"15840\">\n<page>\n</page>\n</zdm>\n";
+
+struct Finished {
+    int status = -1;  // -1: did not end in time
+    QByteArray errors;
+};
+
+// Runs the viewer to its end, serving this process's events meanwhile (an instance may be
+// running in it).
+Finished runViewer(const QStringList& parameters, const QString& folder = {})
+{
+    QProcess program;
+    if (!folder.isEmpty())
+        program.setWorkingDirectory(folder);
+    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), parameters);
+    const QDeadlineTimer deadline(60000);
+    while (!program.waitForFinished(10) && program.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    Finished finished;
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(5000);
+        return finished;
+    }
+    finished.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    finished.errors = program.readAllStandardError();
+    return finished;
+}
+
+// Serves this process's events until the condition holds; false when 20 s passed first.
+template <typename Condition>
+bool serveUntil(Condition condition)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Waits until the started program is the instance: it listens on the socket. False after 20 s.
+bool waitUntilServing(const QProcess& program)
+{
+    const QByteArray path = QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/ZoViewerSvrClass.socket");
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && program.state() != QProcess::NotRunning) {
+        QLocalSocket socket;
+        socket.connectToServer(QFile::decodeName(path));
+        if (socket.waitForConnected(1000)) {
+            struct ucred credentials {};
+            socklen_t length = sizeof credentials;
+            if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+                && credentials.pid == program.processId())
+                return true;
+        }
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+QByteArray header(quint32 kind, quint32 length)
+{
+    QByteArray bytes(12, '\0');
+    qToLittleEndian<quint32>(kind, bytes.data());
+    qToLittleEndian<quint32>(length, bytes.data() + 8);
+    return bytes;
+}
+
+class Instance : public ViewerFixture {
+protected:
+    QString socketPath() const { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/ZoViewerSvrClass.socket"; }
+    QStringList openPaths()
+    {
+        QStringList paths;
+        for (const auto& document : docTemplate().GetDocuments())
+            paths.append(document->GetPathName());
+        return paths;
+    }
+};
+
+}  // namespace
+
+TEST_F(Instance, ASecondStartOpensItsFileInTheInstanceAsAnAbsoluteNameAndEnds)
+{
+    const QString path = env_.writeFile(env_.root() + "/forms/Other.zdm", kForm);
+    const Finished handedOver = runViewer({"Other.zdm"}, env_.root() + "/forms");
+    EXPECT_EQ(handedOver.status, 0) << handedOver.errors.constData();
+    EXPECT_EQ(openPaths(), QStringList{path});
+
+    const Finished raisedOnly = runViewer({});
+    EXPECT_EQ(raisedOnly.status, 0);
+    EXPECT_EQ(openPaths(), QStringList{path});
+}
+
+TEST_F(Instance, AFileThatDoesNotOpenInTheInstanceEndsTheSecondStartWithOneAndLeavesTheInstance)
+{
+    env_.writeFile(env_.root() + "/damaged.zdm", "not a form");
+    const Finished start = runViewer({env_.root() + "/damaged.zdm"});
+    EXPECT_EQ(start.status, 1);
+    EXPECT_TRUE(openPaths().isEmpty());
+    EXPECT_TRUE(app_.m_pMainWnd->isVisible());
+}
+
+TEST_F(Instance, ASecondStartOnlyHandsItsFileOverWhateverItsSwitches)
+{
+    const QString path = env_.writeFile(env_.root() + "/a.zdm", kForm);
+    for (const QStringList& switches : {QStringList{"/Unregister"}, {"-reg"}, {"/Embedding"}, {"-p"}}) {
+        const Finished start = runViewer(QStringList{path} + switches);
+        EXPECT_EQ(start.status, 0) << qPrintable(switches.join(' ')) << start.errors.constData();
+        ASSERT_EQ(openPaths(), QStringList{path}) << qPrintable(switches.join(' '));
+        docTemplate().GetDocuments().front()->OnCloseDocument();
+    }
+    const Finished printTo = runViewer({"/pt", path, "Office", "driver", "port"});
+    EXPECT_EQ(printTo.status, 0);
+    EXPECT_EQ(openPaths(), QStringList{path});
+}
+
+TEST_F(Instance, TheShellsOpenRequestOpensTheFileAndAPrintRequestLeavesNoDocumentOpen)
+{
+    const QString path = env_.writeFile(env_.root() + "/forms/a.zdm", kForm);
+    const Finished open = runViewer({"/dde", "a.zdm"}, env_.root() + "/forms");
+    EXPECT_EQ(open.status, 0) << open.errors.constData();
+    EXPECT_EQ(openPaths(), QStringList{path});
+
+    runViewer({"/dde", "/p", path});
+    EXPECT_TRUE(openPaths().isEmpty());
+    EXPECT_TRUE(app_.m_pMainWnd->isVisible()) << "a visible instance goes on after printing";
+
+    const Finished noFile = runViewer({"/dde"});
+    EXPECT_EQ(noFile.status, 1);
+    EXPECT_TRUE(noFile.errors.contains("/dde needs a file name"));
+}
+
+TEST_F(Instance, MalformedOversizedAndStalledRequestsLoseOnlyTheirConnection)
+{
+    QLocalSocket garbage;
+    QLocalSocket oversized;
+    QLocalSocket stalled;
+    for (QLocalSocket* socket : {&garbage, &oversized, &stalled}) {
+        socket->connectToServer(socketPath());
+        ASSERT_TRUE(socket->waitForConnected(5000));
+    }
+    garbage.write(header(7, 4) + "abcd");
+    oversized.write(header(0, instance::MaxPayload + 1));
+    stalled.write(header(0, 10).left(5));
+    for (QLocalSocket* socket : {&garbage, &oversized, &stalled})
+        socket->flush();
+    EXPECT_TRUE(serveUntil([&] {
+        return garbage.state() == QLocalSocket::UnconnectedState && oversized.state() == QLocalSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(stalled.state(), QLocalSocket::ConnectedState);
+
+    // The window serves others while a request stalls.
+    const QString path = env_.writeFile(env_.root() + "/a.zdm", kForm);
+    EXPECT_EQ(runViewer({path}).status, 0);
+    EXPECT_EQ(openPaths(), QStringList{path});
+    EXPECT_TRUE(serveUntil([&] { return stalled.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_EQ(garbage.bytesAvailable() + oversized.bytesAvailable() + stalled.bytesAvailable(), 0) << "no answer";
+}
+
+TEST(InstanceFolder, IsTheUsersPrivateRuntimeFolderOrOneMadeInTheTemporaryFolder)
+{
+    testing_support::TestEnvironment env;
+    const QString runtime = usePrivateRuntimeFolder(env);
+    QString error;
+    EXPECT_EQ(instance::runtimeFolder(&error), runtime);
+
+    QFile::setPermissions(runtime, QFile::permissions(runtime) | QFile::ReadGroup | QFile::ExeGroup);
+    EXPECT_EQ(instance::runtimeFolder(&error), QString());
+    EXPECT_TRUE(error.contains("not a private folder")) << qPrintable(error);
+
+    qunsetenv("XDG_RUNTIME_DIR");
+    QDir().mkpath(env.root() + "/tmp");
+    qputenv("TMPDIR", QFile::encodeName(env.root() + "/tmp"));
+    const QString made = env.root() + QStringLiteral("/tmp/ZoViewerSvr-%1").arg(::geteuid());
+    EXPECT_EQ(instance::runtimeFolder(&error), made);
+    EXPECT_EQ(QFile::permissions(made) & 0x0077, 0) << "no access for group or others";
+    QFile::setPermissions(made, QFile::permissions(made) | QFile::ReadOther | QFile::ExeOther);
+    EXPECT_EQ(instance::runtimeFolder(&error), QString());
+    qunsetenv("TMPDIR");
+
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const Finished start = runViewer({});
+    EXPECT_EQ(start.status, 1);
+    EXPECT_TRUE(start.errors.contains("not a private folder")) << start.errors.constData();
+}
+
+TEST(InstanceProcesses, AKilledInstanceLeavesTheDesktopToTheNextStart)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    const QString path = env.writeFile(env.root() + "/a.zdm", kForm);
+    QProcess first;
+    first.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), QStringList{});
+    ASSERT_TRUE(waitUntilServing(first));
+    ASSERT_EQ(runViewer({}).status, 0) << "the first start serves";
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    QProcess next;
+    next.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), QStringList{});
+    ASSERT_TRUE(waitUntilServing(next)) << "the lock went with the killed instance; the stale socket is replaced";
+    const Finished handedOver = runViewer({path});
+    EXPECT_EQ(handedOver.status, 0) << handedOver.errors.constData();
+    EXPECT_EQ(next.state(), QProcess::Running) << next.readAllStandardError().constData();
+    next.kill();
+    next.waitForFinished(10000);
+}
+
+TEST(InstanceProcesses, TwoStartsAtOnceLeaveOneInstance)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    QProcess a;
+    QProcess b;
+    a.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), QStringList{});
+    b.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), QStringList{});
+    const QDeadlineTimer deadline(30000);
+    while (a.state() != QProcess::NotRunning && b.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        a.waitForFinished(20);
+        b.waitForFinished(20);
+    }
+    QProcess& ended = a.state() == QProcess::NotRunning ? a : b;
+    QProcess& instance = &ended == &a ? b : a;
+    ASSERT_EQ(ended.state(), QProcess::NotRunning);
+    EXPECT_EQ(ended.exitCode(), 0) << ended.readAllStandardError().constData();
+    EXPECT_EQ(instance.state(), QProcess::Running);
+    instance.kill();
+    instance.waitForFinished(10000);
+}
+
+// A listener in the user's folder that another user holds: the start sends nothing to it.
+TEST(InstanceProcesses, AnotherUsersListenerGetsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to listen as another user";
+    testing_support::TestEnvironment env;
+    const QString folder = usePrivateRuntimeFolder(env);
+    instance::Lock lock(folder);
+    QString error;
+    ASSERT_EQ(lock.take(&error), instance::Lock::Outcome::Taken);
+    const QByteArray socketPath = QFile::encodeName(lock.socketPath());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t listener = ::fork();
+    ASSERT_GE(listener, 0);
+    if (listener == 0) {
+        // Bound as this user in the private folder, listening as another; counts what it gets.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::syscall(SYS_setresuid, 65534, 65534, 65534) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(2);
+        char byte = 1;
+        (void)!::write(ready[1], &byte, 1);
+        const int client = ::accept(fd, nullptr, nullptr);
+        char received = 0;
+        const ssize_t count = client < 0 ? -1 : ::read(client, &received, 1);
+        ::_exit(count == 0 ? 0 : 3);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const Finished start = runViewer({env.writeFile(env.root() + "/a.zdm", kForm)});
+    EXPECT_EQ(start.status, 1);
+    EXPECT_TRUE(start.errors.contains("belongs to another user; nothing was sent")) << start.errors.constData();
+    int status = 0;
+    ASSERT_EQ(::waitpid(listener, &status, 0), listener);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the listener read nothing before the start hung up";
+}
