@@ -47,9 +47,10 @@ private:
 
 TEST_F(Install, LaysOutProgramsLibrariesComponentsAndDocs)
 {
-    for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode", "bin/tandrel-sign", "bin/ZoViewerSvr", "bin/SysRefresh", "bin/tandrel-runonce",
+    for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode", "bin/tandrel-sign", "bin/ZoViewerSvr", "bin/SysRefresh", "bin/tandrel-runonce", "bin/KVBatch",
                              "lib/libtandrel-platform-com.so", "lib/libtandrel-platform-registry.so",
                              "lib/tandrel/components/libquor_page_processor.so", "lib/tandrel/components/libsetup_player.so",
+                             "lib/tandrel/components/libjub_product.so", "lib/tandrel/components/libjub_print.so",
                              "share/doc/tandrel/README.md",
                              "share/doc/tandrel/tandrel-reg.md"})
         EXPECT_TRUE(QFileInfo::exists(installed(QString::fromLatin1(name)))) << name;

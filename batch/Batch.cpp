@@ -1,0 +1,63 @@
+#include "batch/Batch.h"
+
+#include "batch/cBatch.h"
+
+#include "platform/com/Com.h"
+#include "platform/text/VbString.h"
+#include "platform/ui/CommonDialog.h"
+#include "platform/ui/Dialogs.h"
+
+#include <cstdio>
+
+namespace Batch {
+
+namespace {
+
+const QString programTitle = QStringLiteral("KVBatch");
+
+bool isEmbeddingSwitch(const QString& argument)
+{
+    return argument.compare(QLatin1String("-Embedding"), Qt::CaseInsensitive) == 0
+        || argument.compare(QLatin1String("/Embedding"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+int Main()
+{
+    cBatch batch;
+    try {
+        batch.Process();
+    } catch (const rt::RuntimeError& error) {
+        ui::messageBox({programTitle,
+                        QStringLiteral("Run-time error '%1':\n\n%2").arg(error.number()).arg(error.description()),
+                        ui::Buttons::Ok, ui::Icon::Critical});
+        return ExitRunEnded;
+    }
+    return batch.RunFailed() ? ExitBatchFailed : ExitSucceeded;
+}
+
+int KVBatchMain(const QStringList& arguments)
+{
+    com::registerBuiltinClass(cBatch::classInfo());
+    ui::registerCommonDialog();
+    if (const int status = com::handleServerSwitch(arguments.mid(1), {cBatch::classInfo()}); status >= 0)
+        return status;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!isEmbeddingSwitch(argument)) {
+            std::fprintf(stderr, "KVBatch: unknown argument %s\nusage: KVBatch [/RegServer | /UnregServer]\n",
+                         qPrintable(argument));
+            return ExitRunEnded;
+        }
+    }
+    return Main();
+}
+
+qint32 ToLong(const QString& text)
+{
+    if (text.isEmpty() || text == QLatin1String(" "))
+        return 0;
+    return text::toInt32(text);
+}
+
+}  // namespace Batch

@@ -1,0 +1,321 @@
+// The program KVBatch as it is started, with the product's engine, converter and print component
+// loaded from the test's store: the sample batch, the edges of a run, and its command line.
+
+#include "ApplicationPath.h"
+
+#include "components/product/tests/ProductSession.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ResourceLimit.h"
+#include "platform/testing/TestEnvironment.h"
+#include "update_service/registry/UniversalFunctions.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::TestEnvironment;
+
+const QString sampleDir = QStringLiteral(SAMPLE_BATCH_DIR);
+constexpr int WaitMs = 110000;
+
+struct Outcome {
+    int exitCode = -1;
+    QString errors;    // standard error: the unattended message boxes
+};
+
+// The run log's lines without the start line and, when there is one, the completion line and
+// the two empty lines after it.
+QStringList logLines(const QByteArray& log, bool completed = true)
+{
+    QStringList lines = QString::fromLatin1(log).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Processing started at  "))) << log.toStdString();
+    if (!completed) {
+        EXPECT_EQ(lines.last(), QString());
+        return lines.mid(1, lines.size() - 2);
+    }
+    EXPECT_GE(lines.size(), 5) << log.toStdString();
+    EXPECT_TRUE(lines[lines.size() - 4].startsWith(QStringLiteral("Processing completed at "))) << log.toStdString();
+    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList {"", "", ""}));
+    return lines.mid(1, lines.size() - 5);
+}
+
+class KVBatchProgram : public ::testing::Test {
+protected:
+    KVBatchProgram()
+    {
+        product_testing::registerProduct();
+        com::registerLibrary(QStringLiteral(JUB_PRINT_LIBRARY), false);
+        QDir().mkpath(env.drive('C') + QStringLiteral("/Out"));
+    }
+
+    // KVBatch started in C:\ (where "Batch.log" lands).
+    Outcome run(const QStringList& arguments = {}) const
+    {
+        QProcess program;
+        program.setWorkingDirectory(env.drive('C'));
+        program.start(TestEnvironment::builtProgram(QStringLiteral("KVBatch")), arguments);
+        Outcome result;
+        if (!program.waitForFinished(WaitMs) || program.exitStatus() != QProcess::NormalExit) {
+            program.kill();
+            program.waitForFinished(WaitMs);
+            ADD_FAILURE() << "KVBatch did not end well";
+            return result;
+        }
+        result.exitCode = program.exitCode();
+        // The program's own lines: its message boxes, unattended, and its usage.
+        const QStringList lines = QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n');
+        result.errors = lines.filter(QRegularExpression(QStringLiteral("^(KVBatch|usage)"))).join(u'\n');
+        return result;
+    }
+
+    QString c(const QString& path) const { return env.drive('C') + u'/' + path; }
+    QByteArray batchLog() const { return TestEnvironment::readFile(c(QStringLiteral("Batch.log"))); }
+
+    void writeConfig(const QByteArray& batches) const
+    {
+        batch_testing::writeBatchConfig(env, "<BATCHCONFIG>" + batches + "</BATCHCONFIG>");
+    }
+
+    // A type-2 input of those policies under C:\In, and the templates it needs.
+    void writeIllustrations(const QString& name, const QStringList& policies) const
+    {
+        QByteArray text;
+        for (const QString& policy : policies)
+            text += "[Illustration]\r\nPOLICY=" + policy.toUtf8()
+                + "\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=100000\r\nPREMIUM=1200\r\n";
+        env.writeFile(c(QStringLiteral("In/") + name), text);
+        QFile::copy(sampleDir + QStringLiteral("/templates/quorxml.xml"), c(QStringLiteral("In/quorxml.xml")));
+    }
+
+    TestEnvironment env;
+};
+
+// The batch element of a type-2 input under C:\In with its template, writing to C:\Out.
+QByteArray illustrationsBatch(const QByteArray& description, const QByteArray& file, const QByteArray& more,
+                              const QByteArray& inputAttributes = "TC=\"2\"",
+                              const QByteArray& quorXmlTemplate = "C:\\In\\quorxml.xml")
+{
+    return "<BATCH><DESCRIPTION>" + description + "</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE "
+        + inputAttributes + ">" + file + "</INPUTFILE><QUORXMLTEMPLATE>" + quorXmlTemplate
+        + "</QUORXMLTEMPLATE><OUTPUTPATH>C:\\Out</OUTPUTPATH>" + more + "</BATCH>";
+}
+
+TEST_F(KVBatchProgram, TheSampleBatchWritesEveryCasesReportsPrintsThemAndLogsNoError)
+{
+    // Laid out as the demo's installation lays it out.
+    const QString jub = c(QStringLiteral("Tandrel/Velmora/Jub"));
+    for (const char* folder : {"In", "Templates", "Output", "xml"})
+        QDir().mkpath(jub + u'/' + QLatin1String(folder));
+    QDir().mkpath(c(QStringLiteral("Tandrel/Velmora/Logs")));
+    for (const char* folder : {"in", "templates"}) {
+        for (const QString& name : QDir(sampleDir + u'/' + QLatin1String(folder)).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(sampleDir + u'/' + QLatin1String(folder) + u'/' + name,
+                                    jub + (folder[0] == 'i' ? QStringLiteral("/In/") : QStringLiteral("/Templates/")) + name));
+    }
+    ASSERT_TRUE(QFile::copy(sampleDir + QStringLiteral("/batchconfig.xml"), jub + QStringLiteral("/xml/batchconfig.xml")));
+    batch_testing::setApplicationPath("C:\\Tandrel\\Velmora\\");
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    const QByteArray log = TestEnvironment::readFile(c(QStringLiteral("Tandrel/Velmora/Logs/Batch.log")));
+    EXPECT_FALSE(log.contains("***Error")) << log.toStdString();
+    EXPECT_EQ(logLines(log).filter(QStringLiteral("   Processing - Policy=")).size(), 14);
+
+    const QStringList policies {"P1001", "P1002", "P1003", "P1101", "P1102", "P2001", "P2002",
+                                "P2003", "P3001", "P3002", "P3003", "P4001", "P4002", "P4003"};
+    for (const QString& policy : policies) {
+        const QString base = jub + QStringLiteral("/Output/") + policy;
+        EXPECT_GT(product_testing::pdfPageCount(base + QStringLiteral(".pdf")), 0) << policy.toStdString();
+        EXPECT_FALSE(product_testing::readTif(base + QStringLiteral(".tif")).isEmpty()) << policy.toStdString();
+        EXPECT_TRUE(QFile::exists(base + QStringLiteral(".txt"))) << policy.toStdString();
+        EXPECT_GT(product_testing::pdfPageCount(env.printersFolder() + QStringLiteral("/Office/") + policy
+                                                + QStringLiteral(".pdf")),
+                  0)
+            << policy.toStdString();
+    }
+    // Case files for the batch that asks for them only.
+    EXPECT_EQ(QDir(jub + QStringLiteral("/Output")).entryList({QStringLiteral("*.xml")}, QDir::Files),
+              (QStringList {"P1001.xml", "P1002.xml", "P1003.xml"}));
+}
+
+TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedGivesThreeEntriesInBatchLogAndNoBatch)
+{
+    const QList<std::optional<QByteArray>> configurations {std::nullopt, QByteArray("<BATCHCONFIG><BATCH>"),
+                                                           QByteArray("<BATCHCONFIG><LOGFILE>C:\\Other.log</LOGFILE></BATCHCONFIG>")};
+    for (const auto& configuration : configurations) {
+        QFile::remove(c(QStringLiteral("Batch.log")));
+        batch_testing::setApplicationPath("C:\\App");
+        QFile::remove(c(QStringLiteral("App/Jub/xml/batchconfig.xml")));
+        if (configuration)
+            batch_testing::writeBatchConfig(env, *configuration);
+        EXPECT_EQ(run().exitCode, 1);
+        EXPECT_EQ(logLines(batchLog()), QStringList {"***Error loading batch config file or no batches found"});
+        EXPECT_FALSE(QFile::exists(c(QStringLiteral("Other.log"))));
+    }
+}
+
+TEST_F(KVBatchProgram, BatchesFailAloneAndTheRunGoesOn)
+{
+    writeIllustrations(QStringLiteral("two.txt"), {"Q1", "Q2"});
+    writeIllustrations(QStringLiteral("three.txt"), {"R1", "R2", "R3"});
+    env.writeFile(c(QStringLiteral("In/yes.txt")), TestEnvironment::readFile(c(QStringLiteral("In/two.txt"))));
+    env.writeFile(c(QStringLiteral("In/yes-blank.txt")), TestEnvironment::readFile(c(QStringLiteral("In/two.txt"))));
+    env.writeFile(c(QStringLiteral("In/none.txt")), "no records here\r\n");
+    env.writeFile(c(QStringLiteral("In/bad.scr")), "these bytes were never scrambled\r\n");
+    const QByteArray caseFiles = "<CREATEQUORXML>YES</CREATEQUORXML><PROCESS>NO</PROCESS>";
+    writeConfig(
+        // Templates handed over, then the type is refused.
+        illustrationsBatch("five", "two.txt", {}, "TC=\"5\"")
+        + illustrationsBatch("no template", "two.txt", {}, "TC=\"2\"", "C:\\In\\missing.xml")
+        // Empty output and rider files from the start, though the input is missing.
+        + illustrationsBatch("missing", "missing.txt", "<OUTPUTFILE TC=\"3\" RIDERFILE=\"riders.txt\">out.txt</OUTPUTFILE>")
+        + "<BATCH><DESCRIPTION>scrambled</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">bad.scr</INPUTFILE>"
+          "<OUTPUTPATH>C:\\Out</OUTPUTPATH></BATCH>"
+        // Case numbers restart in every batch.
+        + illustrationsBatch("two", "two.txt", caseFiles + "<OUTPUTFILE>o.xml</OUTPUTFILE>", "TC=\"2\" SUBTYPE=\"x\"")
+        + illustrationsBatch("three", "three.txt", caseFiles + "<OUTPUTFILE TC=\"1\">all.xml</OUTPUTFILE>"
+                                                   "<NOTIFY WHEN=\"atend\">lower</NOTIFY><NOTIFY WHEN=\"ATEND\">Three done</NOTIFY>")
+        + illustrationsBatch("yes", "yes.txt", "<PROCESS>NO</PROCESS><DELETEINPUTFILE>yes</DELETEINPUTFILE>")
+        + illustrationsBatch("yes blank", "yes-blank.txt", "<PROCESS>NO</PROCESS><DELETEINPUTFILE>YES </DELETEINPUTFILE>")
+        + illustrationsBatch("none", "none.txt", "<OUTPUTFILE TC=\"1\">empty.xml</OUTPUTFILE><DELETEINPUTFILE>YES</DELETEINPUTFILE>"
+                                                 "<NOTIFY>no WHEN</NOTIFY><NOTIFY WHEN=\"ATEND\">not reached</NOTIFY>"));
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 1);
+    const QStringList converted(2, QStringLiteral("File converted"));
+    const QStringList expected = QStringList({"Start processing batch - five", "Invalid input file type",
+                           "Start processing batch - no template", "***Error loading QuorXMLTemplate",
+                           "Start processing batch - missing", "Input file not found - C:\\In\\missing.txt",
+                           "Start processing batch - scrambled", "***Error unscrambling input file - C:\\In\\bad.scr",
+                           "Start processing batch - two"})
+                  + converted + QStringList {"Start processing batch - three"} + converted
+                  + QStringList {"File converted", "Start processing batch - yes"} + converted
+                  + QStringList {"Start processing batch - yes blank"} + converted
+                  + QStringList {"Start processing batch - none", "Input file kept, no cases found - C:\\In\\none.txt"};
+    EXPECT_EQ(logLines(batchLog()), expected);
+
+    EXPECT_EQ(TestEnvironment::readFile(c(QStringLiteral("Out/out.txt"))), QByteArray());
+    EXPECT_EQ(TestEnvironment::readFile(c(QStringLiteral("Out/riders.txt"))), QByteArray());
+    EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/Q2.xml"))).contains("CASENUMBER=\"2\""));
+    EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/R1.xml"))).contains("CASENUMBER=\"1\""));
+    EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/all.xml"))).contains("POLICYNUMBER=\"R3\""));
+    EXPECT_EQ(TestEnvironment::readFile(c(QStringLiteral("Out/empty.xml"))), QByteArray("\r\n"));
+    EXPECT_FALSE(QFile::exists(c(QStringLiteral("In/yes.txt"))));
+    EXPECT_TRUE(QFile::exists(c(QStringLiteral("In/yes-blank.txt"))));
+    EXPECT_TRUE(QFile::exists(c(QStringLiteral("In/none.txt"))));
+    // Notices, unattended: "File conversion complete" for the output-type-1 batch that only
+    // converts, then its ATEND notice; "atend" and a NOTIFY after one without WHEN are not found.
+    EXPECT_EQ(result.errors,
+              QStringLiteral("KVBatch: File conversion complete\nKVBatch: Three done"));
+}
+
+TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
+{
+    writeIllustrations(QStringLiteral("hostile.txt"), {"..\\..\\evil", "../up", "..", "a:b*c?d|e"});
+    writeConfig(illustrationsBatch("hostile", "hostile.txt", "<OUTPUTTXT>YES</OUTPUTTXT>"));
+
+    EXPECT_EQ(run().exitCode, 0) << batchLog().toStdString();
+    QStringList written;
+    for (QDirIterator files(env.root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); files.hasNext();) {
+        const QString path = files.next();
+        if (path.endsWith(QLatin1String(".txt")) && !path.contains(QLatin1String("/In/")))
+            written << QDir(env.root()).relativeFilePath(path);
+    }
+    written.sort();
+    EXPECT_EQ(written, (QStringList {"c/Out/.._.._evil.txt", "c/Out/.._up.txt", "c/Out/_.txt", "c/Out/a_b_c_d_e.txt"}));
+}
+
+TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepAndTheRunGoesOn)
+{
+    writeIllustrations(QStringLiteral("two.txt"), {"F1", "F2"});
+    writeConfig(illustrationsBatch("full", "two.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
+    // A small file system of its own where the test may mount one; otherwise a file size limit,
+    // for the run only, that fails every write past it as a full disk would.
+    const QString out = c(QStringLiteral("Out"));
+    const bool mounted = QProcess::execute(QStringLiteral("mount"),
+                                           {"-t", "tmpfs", "-o", "size=16k", "tmpfs", out}) == 0;
+    std::optional<testing_support::ResourceLimit> limit;
+    if (!mounted)
+        limit.emplace(RLIMIT_FSIZE, 16 * 1024);
+    const Outcome result = run();
+    limit.reset();
+    if (mounted)
+        QProcess::execute(QStringLiteral("umount"), {out});
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    EXPECT_EQ(logLines(batchLog()), (QStringList {"Start processing batch - full",
+                                                  "   Processing - Policy=F1 Ann Lee ProductID=UL100",
+                                                  "***Error in creating PDF file",
+                                                  "   Processing - Policy=F2 Ann Lee ProductID=UL100",
+                                                  "***Error in creating PDF file"}));
+}
+
+TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLine)
+{
+    writeIllustrations(QStringLiteral("two.txt"), {"E1", "E2"});
+    // A folder where the case file should go: it cannot be written.
+    QDir().mkpath(c(QStringLiteral("Out/E1.xml")));
+    writeConfig(illustrationsBatch("ends", "two.txt", "<CREATEQUORXML>YES</CREATEQUORXML>"));
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 2);
+    const QStringList lines = logLines(batchLog(), false);
+    ASSERT_EQ(lines.size(), 2) << batchLog().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Start processing batch - ends"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("***Error ended the run: Path/File access error"))) << lines[1].toStdString();
+    EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '75':\\n\\nPath/File access error")))
+        << result.errors.toStdString();
+}
+
+TEST_F(KVBatchProgram, WithoutTheEngineTheRunEndsBeforeAnyLog)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libjub_product.so")), true);
+    writeConfig(illustrationsBatch("any", "two.txt", {}));
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '429'"))) << result.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(c(QStringLiteral("Batch.log"))));
+}
+
+TEST_F(KVBatchProgram, RegServerRecordsTheClassAndUnregServerRemovesIt)
+{
+    const auto classId = [] {
+        int type = 1;
+        QVariant value;
+        UniversalFunctions::QueryValue(registry::HKEY_CLASSES_ROOT, QStringLiteral("JubKVBatch.cBatch\\CLSID"), {}, type,
+                                       value);
+        return value.toString();
+    };
+    EXPECT_EQ(run({QStringLiteral("/RegServer")}).exitCode, 0);
+    EXPECT_EQ(classId(), QStringLiteral("{EE8EA027-9F55-4F7F-9FCD-0A37A1F7ED7F}"));
+    int type = 1;
+    QVariant server;
+    UniversalFunctions::QueryValue(registry::HKEY_CLASSES_ROOT,
+                                   QStringLiteral("CLSID\\{EE8EA027-9F55-4F7F-9FCD-0A37A1F7ED7F}\\LocalServer32"), {}, type,
+                                   server);
+    EXPECT_EQ(server.toString(), TestEnvironment::builtProgram(QStringLiteral("KVBatch")));
+    EXPECT_FALSE(QFile::exists(c(QStringLiteral("Batch.log"))));
+
+    EXPECT_EQ(run({QStringLiteral("/UnregServer")}).exitCode, 0);
+    EXPECT_EQ(classId(), QString());
+}
+
+TEST_F(KVBatchProgram, EmbeddingRunsTheBatchesAndAnyOtherArgumentIsRefused)
+{
+    EXPECT_EQ(run({QStringLiteral("-Embedding")}).exitCode, 1);
+    EXPECT_TRUE(batchLog().contains("***Error loading batch config file or no batches found"));
+    QFile::remove(c(QStringLiteral("Batch.log")));
+
+    const Outcome refused = run({QStringLiteral("/Go")});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.errors.contains(QStringLiteral("usage: KVBatch"))) << refused.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(c(QStringLiteral("Batch.log"))));
+}
+
+}  // namespace
