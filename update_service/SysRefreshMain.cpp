@@ -2,12 +2,14 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "update_service/CBatchSysRefresh.h"
 #include "update_service/CSysRefresh.h"
 #include "update_service/DocumentArgument.h"
 #include "update_service/RunEnd.h"
 #include "update_service/XMLHttpDownload.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace sysrefresh {
@@ -17,8 +19,9 @@ namespace {
 void usage()
 {
     std::fputs("usage: SysRefresh SysRefresh.CSysRefresh CLIENT VERSION DOCUMENT [AUTORUN]\n"
+               "       SysRefresh SysRefresh.CBatchSysRefresh DOCUMENT AUTORUN LOGFOLDER CLIENT\n"
                "       SysRefresh /RegServer | /UnregServer\n"
-               "DOCUMENT: the version-check document's text, @FILE, or - for standard input\n",
+               "DOCUMENT: the version-check (or batch update) document's text, @FILE, or - for standard input\n",
                stderr);
 }
 
@@ -39,29 +42,51 @@ void createRunOnceKey()
     registry::closeKey(key);
 }
 
+// StartService's arguments from the command line, the document's place marked; empty when they
+// do not fit the class.
+struct StartArguments {
+    QVariantList values;
+    qsizetype documentIndex = -1;
+};
+
+StartArguments startArguments(const com::ClassInfo& service, const QStringList& arguments)
+{
+    if (service.progId == CSysRefresh::classInfo().progId) {
+        if (arguments.size() != 5 && arguments.size() != 6)
+            return {};
+        return {{arguments[2], arguments[3], arguments[4], arguments.value(5)}, 2};
+    }
+    if (arguments.size() != 6)
+        return {};
+    return {{arguments[2], arguments[3], arguments[4], arguments[5]}, 0};
+}
+
 }  // namespace
 
 int SysRefreshMain(const QStringList& arguments)
 {
-    const com::ClassInfo service = CSysRefresh::classInfo();
-    com::registerBuiltinClass(service);
-    if (const int status = com::handleServerSwitch(arguments.mid(1), {service}, createRunOnceKey); status >= 0)
+    const QList<com::ClassInfo> services{CSysRefresh::classInfo(), CBatchSysRefresh::classInfo()};
+    for (const com::ClassInfo& service : services)
+        com::registerBuiltinClass(service);
+    if (const int status = com::handleServerSwitch(arguments.mid(1), services, createRunOnceKey); status >= 0)
         return status;
 
-    if (arguments.size() != 5 && arguments.size() != 6) {
-        usage();
-        return ExitUsage;
-    }
-    const QString progId = arguments[1];
-    if (progId.compare(service.progId, Qt::CaseInsensitive) != 0) {
+    const QString progId = arguments.value(1);
+    const auto service = std::find_if(services.begin(), services.end(), [&](const com::ClassInfo& info) {
+        return progId.compare(info.progId, Qt::CaseInsensitive) == 0;
+    });
+    if (arguments.size() >= 2 && service == services.end()) {
         std::fprintf(stderr, "SysRefresh: unknown class %s\n", qPrintable(progId));
         usage();
         return ExitUsage;
     }
-
-    QVariantList startArguments{arguments[2], arguments[3], QString(), arguments.value(5)};
+    StartArguments start = service == services.end() ? StartArguments{} : startArguments(*service, arguments);
+    if (start.documentIndex < 0) {
+        usage();
+        return ExitUsage;
+    }
     try {
-        startArguments[2] = readDocumentArgument(arguments[4]);
+        start.values[start.documentIndex] = readDocumentArgument(start.values[start.documentIndex].toString());
     } catch (const DocumentError& error) {
         reportNoRun(error.what());
         return ExitNoRun;
@@ -71,7 +96,7 @@ int SysRefreshMain(const QStringList& arguments)
     com::Object object;
     try {
         object = com::createObject(progId);
-        com::call(object.get(), QStringLiteral("StartService"), startArguments);
+        com::call(object.get(), QStringLiteral("StartService"), start.values);
     } catch (const rt::RuntimeError& error) {
         reportNoRun(error.what());
         return ExitNoRun;

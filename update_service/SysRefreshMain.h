@@ -3,10 +3,12 @@
 // calls StartService and runs the event loop until the helper form ends the service.
 //
 //   SysRefresh SysRefresh.CSysRefresh CLIENT VERSION DOCUMENT [AUTORUN]
-//   SysRefresh /RegServer | /UnregServer
+//   SysRefresh SysRefresh.CBatchSysRefresh DOCUMENT AUTORUN LOGFOLDER CLIENT
+//   SysRefresh /RegServer | /UnregServer    (both classes)
 //
-// DOCUMENT is the version-check document's text, @FILE or - (standard input); AUTORUN is the
-// auto-run text ("NAME||COMMAND"), empty when left out.
+// DOCUMENT is the version-check (or batch update) document's text, @FILE or - (standard input);
+// AUTORUN is the auto-run text ("NAME||COMMAND"), empty when left out; LOGFOLDER is the update
+// log's folder and CLIENT the client code whose LatestLog may name the log.
 
 #include <QStringList>
 

@@ -1,24 +1,10 @@
 #include "components/setup_player/Installation.h"
 
 #include "components/setup_player/PlayerErrors.h"
+#include "platform/process/Process.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace setup_player {
-
-namespace {
-
-QString scriptEngine()
-{
-    const QFileInfo beside(QCoreApplication::applicationDirPath() + QStringLiteral("/nalto"));
-    if (beside.isFile() && beside.isExecutable())
-        return beside.filePath();
-    return QStandardPaths::findExecutable(QStringLiteral("nalto"));
-}
-
-}  // namespace
 
 Installation::Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError)
     : folder_(std::move(folder)), packagePath_(std::move(packagePath)), lastError_(std::move(lastError))
@@ -39,7 +25,7 @@ void Installation::Play()
     run_->setProcessChannelMode(QProcess::ForwardedChannels);
     run_->setInputChannelMode(QProcess::ForwardedInputChannel);
     connect(run_.get(), &QProcess::finished, this, &Installation::ended);
-    const QString program = scriptEngine();
+    const QString program = proc::companionProgram(QStringLiteral("nalto"));
     if (!program.isEmpty()) {
         run_->start(program, {packagePath_});
         if (run_->waitForStarted())

@@ -5,8 +5,10 @@
 #include "platform/fs/Files.h"
 #include "platform/text/VbString.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace proc {
 namespace {
@@ -137,6 +139,14 @@ int runCommandLine(const QString& commandLine)
         program = line.left(end);
     }
     return runAndWait(program.toString(), skipBlanks(line.mid(std::min(end, line.size()))).toString());
+}
+
+QString companionProgram(const QString& name)
+{
+    const QFileInfo beside(QCoreApplication::applicationDirPath() + u'/' + name);
+    if (beside.isFile() && beside.isExecutable())
+        return beside.filePath();
+    return QStandardPaths::findExecutable(name);
 }
 
 }  // namespace proc

@@ -24,4 +24,8 @@ int runAndWait(const QString& program, const QString& arguments);
 // its arguments.
 int runCommandLine(const QString& commandLine);
 
+// The host path of a program that ships with the system: the one beside the running program,
+// else the one on PATH; empty when there is neither.
+QString companionProgram(const QString& name);
+
 }  // namespace proc

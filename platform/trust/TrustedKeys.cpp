@@ -3,6 +3,8 @@
 #include "platform/registry/Registry.h"
 #include "platform/trust/Ed25519.h"
 
+#include <QFile>
+
 namespace trust {
 
 QList<QByteArray> trustedKeys()
@@ -35,6 +37,17 @@ bool isTrustedSignature(QByteArrayView data, QByteArrayView signatureLine)
             return true;
     }
     return false;
+}
+
+bool isTrustedFile(const QString& hostPath)
+{
+    QFile file(hostPath);
+    QFile signature(hostPath + SignatureSuffix);
+    if (!file.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly))
+        return false;
+    // A signature is one short line; anything longer is no signature.
+    const QByteArray line = signature.read(4096);
+    return signature.atEnd() && isTrustedSignature(file.readAll(), line);
 }
 
 }  // namespace trust

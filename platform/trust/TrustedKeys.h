@@ -21,4 +21,8 @@ QList<QByteArray> trustedKeys();
 // Whether `signatureLine` (a .sig file's text) signs `data` by one of the trusted keys.
 bool isTrustedSignature(QByteArrayView data, QByteArrayView signatureLine);
 
+// Whether the file at a host path is signed by its ".sig" file by a trusted key; false when
+// either cannot be read.
+bool isTrustedFile(const QString& hostPath);
+
 }  // namespace trust

@@ -10,6 +10,7 @@
 #include "update_service/FrmHelper.h"
 #include "update_service/RunEnd.h"
 #include "update_service/tests/MachineValue.h"
+#include "update_service/tests/ScriptedPlayer.h"
 #include "update_service/ServiceTiming.h"
 #include "update_service/XMLHttpDownload.h"
 #include "update_service/frmSplash.h"
@@ -17,13 +18,15 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QMap>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <optional>
 
 using namespace registry;
+using testing_support::Installation;
 using testing_support::machineValue;
+using testing_support::playerScript;
+using testing_support::registerScriptedPlayer;
+using testing_support::setMachineText;
 
 namespace {
 
@@ -33,86 +36,6 @@ const QString DefaultTitle = QStringLiteral("Velmora RX Remote System Update");
 const QString RestartBox = QStringLiteral("System Restart: Restart the computer to finish the system update. -> OK");
 constexpr qint32 OpenFailed = qint32(0x80048804);
 constexpr qint32 UrlNotFound = qint32(0x8004D554);
-
-// What the scripted player does for one installation URL; by default it installs the version
-// that the URL names after its last "/" ("http://updates/4.2.1" installs 4.2.1).
-struct Installation {
-    qint32 lastErrorAfterOpen = 0;
-    bool installed = true;
-    std::optional<QString> versionWritten;
-};
-
-// What the player saw when an installation was opened.
-struct Opened {
-    QString url;
-    QString splashLabel;
-    QMap<QString, QString> runOnce;
-    QVariant checkUpdates;
-};
-
-QMap<QString, Installation> installations;
-QList<Opened> opened;
-
-
-QMap<QString, QString> runOnceEntries()
-{
-    QMap<QString, QString> entries;
-    const OpenKey key(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_QUERY_VALUE);
-    QString name;
-    std::uint32_t type = 0;
-    QByteArray data;
-    for (std::uint32_t i = 0; key.isOpen() && enumValue(key.handle(), i, &name, &type, &data) == ERROR_SUCCESS; ++i)
-        entries[name] = machineValue(XMLHttpDownload::RunOnceKey, name).toString();
-    return entries;
-}
-
-void writeText(const QString& keyPath, const QString& name, const QString& text)
-{
-    Hkey key = 0;
-    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, keyPath, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    setValue(key, name, REG_SZ, text.toLatin1() + '\0');
-    closeKey(key);
-}
-
-class ScriptedInstallation : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool isPlaying READ isPlaying)
-    Q_PROPERTY(bool isInstalled READ isInstalled)
-
-public:
-    explicit ScriptedInstallation(const QString& url) : url_(url) {}
-
-    Q_INVOKABLE void Play()
-    {
-        const Installation& script = installations[url_];
-        writeText(Provider, QStringLiteral("Version"), script.versionWritten.value_or(url_.section(u'/', -1)));
-    }
-    bool isPlaying() { return checks_++ < 2; }
-    bool isInstalled() const { return installations[url_].installed; }
-
-private:
-    QString url_;
-    int checks_ = 0;
-};
-
-class ScriptedPlayer : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(qint32 LastError READ LastError)
-
-public:
-    Q_INVOKABLE QVariant open(const QString& url)
-    {
-        url_ = url;
-        opened.append({url, frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString(),
-                       runOnceEntries(),
-                       machineValue(Provider, QStringLiteral("CheckUpdates"))});
-        return QVariant::fromValue(com::Object(std::make_shared<ScriptedInstallation>(url)));
-    }
-    qint32 LastError() const { return installations[url_].lastErrorAfterOpen; }
-
-private:
-    QString url_;
-};
 
 QString offer(const QString& version, const QString& extra = {})
 {
@@ -128,12 +51,9 @@ protected:
     void SetUp() override
     {
         sysrefresh::timing() = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
-        installations.clear();
-        opened.clear();
         com::registerBuiltinClass(CSysRefresh::classInfo());
-        com::registerBuiltinClass({QStringLiteral("Setup.Player"), QStringLiteral("{5D0E2A61-0B7C-4F0A-9E43-2F1C8B6A7D10}"),
-                                   [] { return new ScriptedPlayer; }});
-        writeText(Provider, QStringLiteral("Version"), QStringLiteral("4.2.0"));
+        registerScriptedPlayer();
+        setMachineText(Provider, QStringLiteral("Version"), QStringLiteral("4.2.0"));
         Hkey key = 0;
         ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
         closeKey(key);
@@ -162,14 +82,6 @@ protected:
         return QCoreApplication::exec();
     }
 
-    QStringList openedUrls() const
-    {
-        QStringList urls;
-        for (const Opened& each : opened)
-            urls << each.url;
-        return urls;
-    }
-
     testing_support::TestEnvironment env;
     QList<ui::MessageBoxSpec> boxes;
     QString splashAtStart;
@@ -182,29 +94,29 @@ TEST_F(CSysRefreshTest, TheRunStartsASecondAfterStartServiceHasReturned)
     const com::Object service = com::createObject(QStringLiteral("SysRefresh.CSysRefresh"));
     com::call(service.get(), QStringLiteral("StartService"),
               {Client, QStringLiteral("4.2.0"), document(offer(QStringLiteral("4.2.1"))), QString()});
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(playerScript().opened.isEmpty());
     EXPECT_TRUE(FrmHelper::form().Timer1->isActive());
     EXPECT_EQ(FrmHelper::form().Timer1->interval(), 1000);
     QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
     EXPECT_EQ(QCoreApplication::exec(), sysrefresh::ExitRestartPrompt);
-    EXPECT_EQ(openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
+    EXPECT_EQ(playerScript().openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
 }
 
 TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
 {
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0")))), sysrefresh::ExitRestartPrompt);
-    EXPECT_EQ(openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.3.0")}));
+    EXPECT_EQ(playerScript().openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.3.0")}));
     EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.3.0"));
 
     EXPECT_EQ(splashAtStart, QStringLiteral("Loading...  Please Wait..."));
     EXPECT_EQ(titleAtStart, DefaultTitle);
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_EQ(opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
-    EXPECT_EQ(opened[1].splashLabel, QStringLiteral("Upgrade to Version 4.3.0"));
+    ASSERT_EQ(playerScript().opened.size(), 2);
+    EXPECT_EQ(playerScript().opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
+    EXPECT_EQ(playerScript().opened[1].splashLabel, QStringLiteral("Upgrade to Version 4.3.0"));
     // The resume entry is in place before the first installation and stays after success.
-    EXPECT_EQ(opened[0].runOnce.value(QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
-    EXPECT_EQ(opened[0].checkUpdates, QVariant(1));
+    EXPECT_EQ(playerScript().opened[0].runOnce.value(QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
+    EXPECT_EQ(playerScript().opened[0].checkUpdates, QVariant(1));
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
     EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(1));
 }
@@ -219,22 +131,22 @@ class AutoRunSplitTest : public CSysRefreshTest, public ::testing::WithParamInte
 
 TEST_P(AutoRunSplitTest, TheTextNamesTheEntryAndItsCommand)
 {
-    installations[QStringLiteral("http://updates/4.3.0")].lastErrorAfterOpen = OpenFailed;
+    playerScript().installations[QStringLiteral("http://updates/4.3.0")].lastErrorAfterOpen = OpenFailed;
     const AutoRunCase& c = GetParam();
     for (const QString& name : {QStringLiteral("a"), QStringLiteral("Resume")})
-        writeText(XMLHttpDownload::RunOnceKey, name, QStringLiteral("left by someone else"));
+        setMachineText(XMLHttpDownload::RunOnceKey, name, QStringLiteral("left by someone else"));
 
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.3.0"))), QString::fromUtf8(c.text)),
               sysrefresh::ExitInstallFailed);
-    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(playerScript().opened.size(), 2);
     if (c.name) {
-        EXPECT_EQ(opened[0].runOnce.value(QString::fromUtf8(c.name)), QString::fromUtf8(c.command));
-        EXPECT_EQ(opened[0].checkUpdates, QVariant(1));
+        EXPECT_EQ(playerScript().opened[0].runOnce.value(QString::fromUtf8(c.name)), QString::fromUtf8(c.command));
+        EXPECT_EQ(playerScript().opened[0].checkUpdates, QVariant(1));
         EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QString::fromUtf8(c.name)), QVariant());
         EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     } else {
-        EXPECT_EQ(opened[0].runOnce.size(), 2);
-        EXPECT_EQ(opened[0].checkUpdates, QVariant());
+        EXPECT_EQ(playerScript().opened[0].runOnce.size(), 2);
+        EXPECT_EQ(playerScript().opened[0].checkUpdates, QVariant());
         EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant());
     }
     // Entries the run did not write stay.
@@ -262,7 +174,7 @@ TEST_P(RebootTest, OnlyTrueInCapitalsEndsTheRunAfterItsVersion)
     const QString reboot = QStringLiteral("<REBOOT>%1</REBOOT>").arg(QString::fromUtf8(GetParam().reboot));
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.2.2"), reboot) + offer(QStringLiteral("4.3.0")))),
               sysrefresh::ExitRestartPrompt);
-    EXPECT_EQ(opened.size(), GetParam().installed);
+    EXPECT_EQ(playerScript().opened.size(), GetParam().installed);
     EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
 }
 
@@ -277,7 +189,7 @@ TEST_F(CSysRefreshTest, ADocumentWithoutOffersEndsWithTheRestartPromptAndKeepsTh
         ui::removeTestAnswerer();
         ui::installTestAnswerer([](const ui::DialogEvent&) { return ui::Button::None; });
         EXPECT_EQ(run(xml), sysrefresh::ExitRestartPrompt) << xml.toStdString();
-        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_TRUE(playerScript().opened.isEmpty());
         EXPECT_EQ(ui::transcript(), QStringList{RestartBox});
         EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
     }
@@ -285,10 +197,10 @@ TEST_F(CSysRefreshTest, ADocumentWithoutOffersEndsWithTheRestartPromptAndKeepsTh
 
 TEST_F(CSysRefreshTest, TheSecondOfThreeFailingStopsTheRunAndRemovesTheEntry)
 {
-    installations[QStringLiteral("http://updates/4.2.2")].lastErrorAfterOpen = OpenFailed;
+    playerScript().installations[QStringLiteral("http://updates/4.2.2")].lastErrorAfterOpen = OpenFailed;
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")) + offer(QStringLiteral("4.2.2")) + offer(QStringLiteral("4.3.0")))),
               sysrefresh::ExitInstallFailed);
-    EXPECT_EQ(openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.2.2")}));
+    EXPECT_EQ(playerScript().openedUrls(), (QStringList{QStringLiteral("http://updates/4.2.1"), QStringLiteral("http://updates/4.2.2")}));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].title, DefaultTitle);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Error occurred during upgrade to version 4.2.2\r\nFailed to call player.Open.\r\nUpgrade aborted."));
@@ -312,7 +224,7 @@ class FailureTextTest : public CSysRefreshTest, public ::testing::WithParamInter
 
 TEST_P(FailureTextTest, TheFailureMessageExplainsTheResult)
 {
-    installations[QStringLiteral("http://updates/4.2.1")] = GetParam().installation;
+    playerScript().installations[QStringLiteral("http://updates/4.2.1")] = GetParam().installation;
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")))), sysrefresh::ExitInstallFailed);
     EXPECT_EQ(ui::transcript(),
               QStringList{failureBox(QStringLiteral("Error occurred during upgrade to version 4.2.1\\n%1\\nUpgrade aborted.")
@@ -345,14 +257,14 @@ TEST_F(CSysRefreshTest, ElementTextsAreReadWithoutSurroundingWhiteSpace)
 {
     EXPECT_EQ(run(document(QStringLiteral("<LIST>\n  <VERSION> 4.2.1\t</VERSION>\n  <LOADURL>\n http://updates/4.2.1 </LOADURL>\n</LIST>"))),
               sysrefresh::ExitRestartPrompt);
-    EXPECT_EQ(openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
-    EXPECT_EQ(opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
+    EXPECT_EQ(playerScript().openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
+    EXPECT_EQ(playerScript().opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
 }
 
 TEST_F(CSysRefreshTest, TheProvidersTitleIsUsedAsStored)
 {
-    writeText(Provider, QStringLiteral("SysSCTitle"), QStringLiteral("  Jub Updates "));
-    installations[QStringLiteral("http://updates/4.2.1")].lastErrorAfterOpen = OpenFailed;
+    setMachineText(Provider, QStringLiteral("SysSCTitle"), QStringLiteral("  Jub Updates "));
+    playerScript().installations[QStringLiteral("http://updates/4.2.1")].lastErrorAfterOpen = OpenFailed;
     EXPECT_EQ(run(document(offer(QStringLiteral("4.2.1")))), sysrefresh::ExitInstallFailed);
     EXPECT_EQ(titleAtStart, QStringLiteral("  Jub Updates "));
     ASSERT_EQ(boxes.size(), 1);
@@ -401,4 +313,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-#include "CSysRefreshTest.moc"

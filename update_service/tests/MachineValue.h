@@ -1,10 +1,12 @@
 #pragma once
-// For the update service's tests: one value under HKEY_LOCAL_MACHINE as a test compares it.
+// For the update service's tests: one value under HKEY_LOCAL_MACHINE as a test compares it, and
+// one text written there as the product's installer writes it.
 
 #include "platform/registry/Registry.h"
 
 #include <QVariant>
 #include <QtEndian>
+#include <stdexcept>
 
 namespace testing_support {
 
@@ -23,6 +25,17 @@ inline QVariant machineValue(const QString& keyPath, const QString& name)
     if (data.endsWith('\0'))
         data.chop(1);
     return QString::fromLatin1(data);
+}
+
+// Writes a REG_SZ (with its terminating NUL) into the key, made when missing.
+inline void setMachineText(const QString& keyPath, const QString& name, const QString& text)
+{
+    using namespace registry;
+    Hkey key = 0;
+    if (createKey(HKEY_LOCAL_MACHINE, keyPath, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot create " + keyPath.toStdString());
+    setValue(key, name, REG_SZ, text.toLatin1() + '\0');
+    closeKey(key);
 }
 
 }  // namespace testing_support

@@ -3,7 +3,9 @@
 #include "platform/process/Process.h"
 #include "platform/testing/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -124,6 +126,24 @@ TEST_F(ProcessTest, AProgramThatCannotStartIsNamed)
 TEST_F(ProcessTest, AKilledProgramGivesMinusOne)
 {
     EXPECT_EQ(proc::runAndWait(QStringLiteral("C:\\Windows\\system32\\cmd.exe"), QStringLiteral("/c kill -KILL $$")), -1);
+}
+
+TEST_F(ProcessTest, ACompanionProgramIsTheOneBesideTheRunningProgramElseTheOneOnPath)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QString tools = env.root() + QStringLiteral("/tools");
+    env.writeFile(tools + QStringLiteral("/tandrel-helper"), "#!/bin/sh\n");
+    QFile::setPermissions(tools + QStringLiteral("/tandrel-helper"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.writeFile(tools + QStringLiteral("/tandrel-plain"), "no program");
+    qputenv("PATH", tools.toLocal8Bit());
+
+    EXPECT_EQ(proc::companionProgram(QStringLiteral("tandrel-helper")), tools + QStringLiteral("/tandrel-helper"));
+    EXPECT_EQ(proc::companionProgram(QStringLiteral("tandrel-plain")), QString());
+    EXPECT_EQ(proc::companionProgram(QStringLiteral("tandrel-missing")), QString());
+    // The running program is beside itself, whatever PATH says.
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    EXPECT_EQ(proc::companionProgram(self.fileName()), self.filePath());
+    qputenv("PATH", path);
 }
 
 }  // namespace

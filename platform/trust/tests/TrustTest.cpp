@@ -113,4 +113,21 @@ TEST_F(TrustTest, ASignatureIsTrustedOnlyWhenATrustedKeyMadeIt)
     EXPECT_FALSE(isTrustedSignature(package, ""));
 }
 
+TEST_F(TrustTest, AFileIsTrustedThroughItsSignatureFileBesideIt)
+{
+    trust(signer);
+    const QString file = env.writeFile(env.root() + QStringLiteral("/isetup.dll"), package);
+    EXPECT_FALSE(isTrustedFile(file));   // no signature file
+    const QByteArray line = toLine(sign(signer, package)) + "\n";
+    env.writeFile(file + SignatureSuffix, line);
+    EXPECT_TRUE(isTrustedFile(file));
+
+    env.writeFile(file + SignatureSuffix, line + QByteArray(5000, 'A'));   // a line and more
+    EXPECT_FALSE(isTrustedFile(file));
+    env.writeFile(file + SignatureSuffix, line);
+    env.writeFile(file, package + "#");
+    EXPECT_FALSE(isTrustedFile(file));
+    EXPECT_FALSE(isTrustedFile(env.root() + QStringLiteral("/missing.dll")));
+}
+
 }  // namespace

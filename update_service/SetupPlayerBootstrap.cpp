@@ -1,0 +1,154 @@
+#include "update_service/SetupPlayerBootstrap.h"
+
+#include "platform/com/Com.h"
+#include "platform/fs/Drives.h"
+#include "platform/fs/Files.h"
+#include "platform/process/Process.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/VbString.h"
+#include "platform/trust/TrustedKeys.h"
+#include "platform/ui/Dialogs.h"
+#include "update_service/SetupPlayerRun.h"
+#include "update_service/XMLHttpDownload.h"
+#include "update_service/registry/UniversalFunctions.h"
+
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+
+namespace {
+
+constexpr qint32 DownloadTimeoutSeconds = 60;
+constexpr int RegistrationWaitMs = 60'000;
+
+void removeWithSignature(const QString& hostPath)
+{
+    QFile::remove(hostPath);
+    QFile::remove(hostPath + trust::SignatureSuffix);
+}
+
+// Fetches one player file and its signature into the folder and checks it. A file that is not
+// both fetched and trusted goes, with its signature, so nothing unchecked stays behind.
+bool fetchTrusted(const QString& url, const QString& folder, const QString& name)
+{
+    const QString target = folder + u'\\' + name;
+    const QString hostPath = fs::toHostPath(target);
+    bool trusted = false;
+    try {
+        trusted = XMLHttpDownload::DownloadFile(url + name, target, DownloadTimeoutSeconds, false) == 0
+            && XMLHttpDownload::DownloadFile(url + name + trust::SignatureSuffix, target + trust::SignatureSuffix,
+                                             DownloadTimeoutSeconds, false) == 0
+            && trust::isTrustedFile(hostPath);
+    } catch (const rt::RuntimeError&) {
+        removeWithSignature(hostPath);
+        throw;
+    }
+    if (!trusted)
+        removeWithSignature(hostPath);
+    return trusted;
+}
+
+// tandrel-regsvr /s on the library, waited for; whether it took shows when the player is created.
+void registerLibrary(const QString& libraryHostPath)
+{
+    const QString regsvr = proc::companionProgram(QStringLiteral("tandrel-regsvr"));
+    if (regsvr.isEmpty()) {
+        std::fputs("SysRefresh: tandrel-regsvr was not found beside the program or on PATH\n", stderr);
+        return;
+    }
+    QProcess registration;
+    registration.setProcessChannelMode(QProcess::ForwardedChannels);
+    registration.start(regsvr, {QStringLiteral("/s"), libraryHostPath});
+    if (!registration.waitForFinished(RegistrationWaitMs)) {
+        registration.kill();
+        registration.waitForFinished(-1);
+    }
+}
+
+void showPlayerMissing(const QString& clientCode)
+{
+    ui::MessageBoxSpec box;
+    box.title = XMLHttpDownload::GetSysTitle(clientCode);
+    box.text = QStringLiteral("Can't proceed with upgrade due to the following error:") + QLatin1String("\r\n")
+        + QStringLiteral("Can't find InstallSbield Setup Player!");
+    box.systemModal = true;
+    ui::messageBox(box);
+}
+
+}  // namespace
+
+QString SetupPlayerBootstrap::GetPlayerProgID(const QString& installerVersion)
+{
+    if (installerVersion == QLatin1String("6.0"))
+        return SetupPlayerRun::PlayerProgId;
+    if (installerVersion == QLatin1String("11.0"))
+        return QStringLiteral("Setup");
+    return {};
+}
+
+bool SetupPlayerBootstrap::LoadSetupPlayer(const QString& installerVersion, const QString& clientCode,
+                                           const QString& playerUrl)
+{
+    return installerVersion == QLatin1String("6.0") && EnsureSetupPlayer(clientCode, playerUrl);
+}
+
+bool SetupPlayerBootstrap::EnsureSetupPlayer(const QString& clientCode, const QString& playerUrl)
+{
+    bool fetched = false;
+    try {
+        for (;;) {
+            try {
+                com::createObject(SetupPlayerRun::PlayerProgId);   // released at once
+                return true;
+            } catch (const rt::RuntimeError& error) {
+                // A class not registered and a library file that is gone both raise 429: each
+                // gets one fetch, and only one.
+                if (error.number() != rt::err::CantCreateObject || fetched)
+                    return false;
+            }
+            fetched = true;
+            if (downloadResult_ == -1)
+                return false;
+            downloadResult_ = qint16(DownloadSetupPlayer(clientCode, playerUrl));
+            if (downloadResult_ != 0) {
+                showPlayerMissing(clientCode);
+                return false;
+            }
+        }
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
+}
+
+QString SetupPlayerBootstrap::GetSetupPlayerURL(const QString& clientCode)
+{
+    int valueType = int(registry::REG_SZ);
+    QVariant value;
+    UniversalFunctions::QueryValue(registry::HKEY_LOCAL_MACHINE, UniversalFunctions::ProviderKey(clientCode),
+                                   QStringLiteral("SetupPlayerURL"), valueType, value);
+    QString url = text::trimBlanks(value.toString());
+    if (url.endsWith(u'\\'))
+        url.chop(1);
+    return url;
+}
+
+qint32 SetupPlayerBootstrap::DownloadSetupPlayer(const QString& clientCode, QString playerUrl)
+{
+    if (playerUrl.isEmpty())
+        playerUrl = GetSetupPlayerURL(clientCode);
+    if (playerUrl.isEmpty())
+        return -1;
+    if (!playerUrl.endsWith(u'/'))
+        playerUrl += u'/';
+
+    QString folder = UniversalFunctions::GetAppPath();
+    if (folder.isEmpty()) {
+        folder = fs::tempFolder();
+        folder.chop(1);   // its separator: the file names bring their own
+    }
+    if (!fetchTrusted(playerUrl, folder, QStringLiteral("isetup.exe"))
+        || !fetchTrusted(playerUrl, folder, QStringLiteral("isetup.dll")))
+        return -1;
+    registerLibrary(fs::toHostPath(folder + QStringLiteral("\\isetup.dll")));
+    return 0;
+}
