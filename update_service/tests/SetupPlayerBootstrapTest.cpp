@@ -1,0 +1,217 @@
+// SetupPlayerBootstrap in process: the player's ProgIDs and URL, and fetching the player's files
+// from QuorWebServer on 127.0.0.1, each checked against the machine's trusted keys before
+// anything is registered. (The whole road, registration and use included, is the program's
+// test.)
+
+#include "platform/com/Com.h"
+#include "platform/error/RuntimeError.h"
+#include "platform/registry/Registry.h"
+#include "platform/testing/ResourceLimit.h"
+#include "platform/testing/TestEnvironment.h"
+#include "platform/testing/WebServerProcess.h"
+#include "platform/trust/Ed25519.h"
+#include "platform/trust/TrustedKeys.h"
+#include "platform/ui/Dialogs.h"
+#include "update_service/SetupPlayerBootstrap.h"
+#include "update_service/registry/UniversalFunctions.h"
+#include "update_service/tests/MachineValue.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using testing_support::machineValue;
+using testing_support::setMachineText;
+using testing_support::TestEnvironment;
+using testing_support::WebServerProcess;
+
+namespace {
+
+const QString Jub = UniversalFunctions::ProviderKey(QStringLiteral("Jub"));
+const QString PlayerMissing =
+    QStringLiteral("Velmora RX Remote System Update: Can't proceed with upgrade due to the following error:\\n"
+                   "Can't find InstallSbield Setup Player! -> OK");
+const QByteArray Exe = "the setup bootstrap, kept and never run\n";
+const QByteArray Dll = QByteArray("\x7f" "ELF a library in all but name", 30) + QByteArray(2000, '\0');
+
+struct ProgIdCase {
+    const char* installerVersion;
+    const char* progId;
+};
+
+class PlayerProgIdTest : public ::testing::TestWithParam<ProgIdCase> {};
+
+TEST_P(PlayerProgIdTest, OnlyTwoInstallerVersionsHaveAPlayer)
+{
+    EXPECT_EQ(SetupPlayerBootstrap::GetPlayerProgID(QString::fromUtf8(GetParam().installerVersion)),
+              QString::fromUtf8(GetParam().progId));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PlayerProgIdTest,
+                         ::testing::Values(ProgIdCase{"6.0", "Setup.Player"}, ProgIdCase{"11.0", "Setup"}, ProgIdCase{"6", ""},
+                                           ProgIdCase{"6.0 ", ""}, ProgIdCase{"", ""}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+class SetupPlayerBootstrapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        www = env.root() + QStringLiteral("/updates");
+        appFolder = env.drive('C') + QStringLiteral("/Velmora");
+        QDir().mkpath(appFolder);
+        setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), QStringLiteral("C:\\Velmora"));
+        setMachineText(Jub, QStringLiteral("Version"), QStringLiteral("4.2.0"));
+        signer = trust::newPrivateKeyPem();
+        setMachineText(trust::TrustedKeysKey, QStringLiteral("release"), QString::fromLatin1(trust::toLine(trust::publicKeyOf(signer))));
+        ui::installTestAnswerer([this](const ui::DialogEvent& event) {
+            boxes.append(event.box);
+            return ui::Button::None;
+        });
+    }
+
+    // A player file on the server with the signature of `signedBytes` (none when empty).
+    void serve(const QString& name, const QByteArray& bytes, const QByteArray& signedBytes)
+    {
+        env.writeFile(www + QStringLiteral("/player/") + name, bytes);
+        if (!signedBytes.isEmpty())
+            env.writeFile(www + QStringLiteral("/player/") + name + trust::SignatureSuffix,
+                          trust::toLine(trust::sign(signer, signedBytes)) + "\n");
+    }
+
+    QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    TestEnvironment env;
+    QString www;
+    QString appFolder;
+    QByteArray signer;
+    QList<ui::MessageBoxSpec> boxes;
+};
+
+TEST_F(SetupPlayerBootstrapTest, ThePlayerUrlIsTheProvidersTrimmedAndWithoutOneBackslash)
+{
+    EXPECT_EQ(SetupPlayerBootstrap::GetSetupPlayerURL(QStringLiteral("Jub")), QString());
+    const std::pair<const char*, const char*> cases[] = {
+        {" http://updates/player\\ ", "http://updates/player"},
+        {"http://updates/player\\\\", "http://updates/player\\"},
+        {"http://updates/player/", "http://updates/player/"},
+        {"   ", ""},
+    };
+    for (const auto& [stored, url] : cases) {
+        setMachineText(Jub, QStringLiteral("SetupPlayerURL"), QString::fromLatin1(stored));
+        EXPECT_EQ(SetupPlayerBootstrap::GetSetupPlayerURL(QStringLiteral("Jub")), QString::fromLatin1(url)) << stored;
+    }
+}
+
+TEST_F(SetupPlayerBootstrapTest, WithoutAPlayerUrlTheBoxSaysSoOnceAndTheFetchIsNotTriedAgain)
+{
+    SetupPlayerBootstrap bootstrap;
+    EXPECT_FALSE(bootstrap.LoadSetupPlayer(QStringLiteral("6.0"), QStringLiteral("Jub"), QString()));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].icon, ui::Icon::None);
+    EXPECT_EQ(boxes[0].buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(boxes[0].systemModal);
+    EXPECT_EQ(ui::transcript(), QStringList{PlayerMissing});
+
+    EXPECT_FALSE(bootstrap.EnsureSetupPlayer(QStringLiteral("Jub"), QStringLiteral("http://127.0.0.1:1/player")));
+    EXPECT_EQ(boxes.size(), 1);
+    // Another installer version is never loaded, and asks nothing.
+    EXPECT_FALSE(SetupPlayerBootstrap().LoadSetupPlayer(QStringLiteral("11.0"), QStringLiteral("Jub"), QString()));
+    EXPECT_EQ(boxes.size(), 1);
+}
+
+TEST_F(SetupPlayerBootstrapTest, AnExistingPlayerIsUsedAsItIs)
+{
+    int made = 0;
+    com::registerBuiltinClass({QStringLiteral("Setup.Player"), QStringLiteral("{5D0E2A61-0B7C-4F0A-9E43-2F1C8B6A7D10}"), [&made] {
+                                   ++made;
+                                   return new QObject;
+                               }});
+    EXPECT_TRUE(SetupPlayerBootstrap().LoadSetupPlayer(QStringLiteral("6.0"), QStringLiteral("Jub"), QString()));
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SetupPlayerBootstrapTest, APlayerLibraryThatIsGoneIsFetchedAsAnUnregisteredOneIs)
+{
+    const QString clsid = QStringLiteral("{333755F7-37A8-4F5F-B007-96417AEE46E3}");
+    com::registerInStore({QStringLiteral("Setup.Player"), clsid, {}}, appFolder + QStringLiteral("/isetup.dll"), false);
+    // The fetch is tried (and fails: nothing answers there), which the box tells.
+    EXPECT_FALSE(SetupPlayerBootstrap().EnsureSetupPlayer(QStringLiteral("Jub"), QStringLiteral("http://127.0.0.1:1/player")));
+    EXPECT_EQ(ui::transcript(), QStringList{PlayerMissing});
+}
+
+TEST_F(SetupPlayerBootstrapTest, AnyOtherCreationFailureIsSilent)
+{
+    com::registerBuiltinClass({QStringLiteral("Setup.Player"), QStringLiteral("{5D0E2A61-0B7C-4F0A-9E43-2F1C8B6A7D10}"),
+                               []() -> QObject* { throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("Permission denied")); }});
+    EXPECT_FALSE(SetupPlayerBootstrap().EnsureSetupPlayer(QStringLiteral("Jub"), QString()));
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+struct BadFileCase {
+    const char* name;
+    bool exeGood;
+    bool dllSigned;   // the library's signature is there (of its bytes before the damage)
+    QStringList left; // what stays in the application folder
+};
+
+class BadPlayerFileTest : public SetupPlayerBootstrapTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadPlayerFileTest, AFileThatFailsItsCheckGoesWithItsSignatureAndNothingIsRegistered)
+{
+    const BadFileCase& c = GetParam();
+    serve(QStringLiteral("isetup.exe"), c.exeGood ? Exe : Exe + "#", Exe);
+    serve(QStringLiteral("isetup.dll"), Dll + "#", c.dllSigned ? Dll : QByteArray());
+    // Files of an earlier fetch are replaced, not trusted.
+    env.writeFile(appFolder + QStringLiteral("/isetup.dll"), Dll);
+    env.writeFile(appFolder + QStringLiteral("/isetup.dll.sig"), trust::toLine(trust::sign(signer, Dll)) + "\n");
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+
+    SetupPlayerBootstrap bootstrap;
+    EXPECT_EQ(bootstrap.DownloadSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player"))), -1);
+    EXPECT_EQ(filesIn(appFolder), c.left);
+    EXPECT_EQ(machineValue(QStringLiteral("SOFTWARE\\Classes\\Setup.Player\\CLSID"), QString()), QVariant());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPlayerFileTest,
+    ::testing::Values(BadFileCase{"tampered_library", true, true, {"isetup.exe", "isetup.exe.sig"}},
+                      BadFileCase{"unsigned_library", true, false, {"isetup.exe", "isetup.exe.sig"}},
+                      // The library is not fetched then: the earlier one stays as it was.
+                      BadFileCase{"tampered_bootstrap", false, true, {"isetup.dll", "isetup.dll.sig"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupPlayerBootstrapTest, WithoutAnApplicationPathTheFilesGoToTheTemporaryFolder)
+{
+    setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), QString());
+    setMachineText(Jub, QStringLiteral("SetupPlayerURL"), QStringLiteral("http://127.0.0.1:1/player\\"));
+    serve(QStringLiteral("isetup.exe"), Exe, Exe);
+    serve(QStringLiteral("isetup.dll"), Dll, Dll);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    // The document's URL goes before the provider's (which leads nowhere).
+    EXPECT_EQ(SetupPlayerBootstrap().DownloadSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player"))), 0);
+    EXPECT_EQ(filesIn(env.tempFolder()),
+              (QStringList{QStringLiteral("isetup.dll"), QStringLiteral("isetup.dll.sig"), QStringLiteral("isetup.exe"),
+                           QStringLiteral("isetup.exe.sig")}));
+    EXPECT_EQ(TestEnvironment::readFile(env.tempFolder() + QStringLiteral("/isetup.dll")), Dll);
+    EXPECT_TRUE(filesIn(appFolder).isEmpty());
+}
+
+TEST_F(SetupPlayerBootstrapTest, AFullDiskWhileFetchingFailsWithoutTheBoxAndLeavesNothing)
+{
+    serve(QStringLiteral("isetup.exe"), Exe, Exe);
+    serve(QStringLiteral("isetup.dll"), Dll, Dll);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    SetupPlayerBootstrap bootstrap;
+    {
+        const testing_support::ResourceLimit full(RLIMIT_FSIZE, 0);
+        EXPECT_FALSE(bootstrap.EnsureSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player"))));
+    }
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(filesIn(appFolder).isEmpty());
+}
+
+}  // namespace
