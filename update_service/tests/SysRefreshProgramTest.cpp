@@ -21,6 +21,7 @@
 
 using namespace registry;
 using testing_support::machineValue;
+using testing_support::setMachineText;
 using testing_support::TestEnvironment;
 using testing_support::WebServerProcess;
 
@@ -297,7 +298,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"unknown_class", {"SysRefresh.CBatch", "Jub", "4.2.0", "<A/>", "a||b"}, sysrefresh::ExitUsage,
                         "unknown class SysRefresh.CBatch"},
         CommandLineCase{"missing_file", {"SysRefresh.CSysRefresh", "Jub", "4.2.0", "@/no/such/versioncheck.xml", "a||b"},
-                        sysrefresh::ExitNoRun, "/no/such/versioncheck.xml"}),
+                        sysrefresh::ExitNoRun, "/no/such/versioncheck.xml"},
+        CommandLineCase{"batch_too_few", {"SysRefresh.CBatchSysRefresh", "<B DefaultDU='Jub'/>", "a||b", "/no/such/logs"},
+                        sysrefresh::ExitUsage, "usage:"},
+        CommandLineCase{"batch_without_DefaultDU", {"SysRefresh.CBatchSysRefresh", "<B/>", "a||b", "/no/such/logs", "Jub"},
+                        sysrefresh::ExitNoRun, "the batch document has no DefaultDU"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SysRefreshProgramTest, RegistrationRecordsTheClassAndTheRunOnceKey)
@@ -306,12 +311,144 @@ TEST_F(SysRefreshProgramTest, RegistrationRecordsTheClassAndTheRunOnceKey)
     EXPECT_EQ(machineValue(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CSysRefresh\\CLSID"), QString()),
               QStringLiteral("{DEB1186F-6F52-44CC-B3D7-CC93B1ED0CEE}"));
     EXPECT_EQ(machineValue(classKey, QString()), TestEnvironment::builtProgram(QStringLiteral("SysRefresh")));
+    EXPECT_EQ(machineValue(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CBatchSysRefresh\\CLSID"), QString()),
+              QStringLiteral("{FBEC4BF4-394B-473F-80C5-93C4ED117EE8}"));
     EXPECT_TRUE(keyExists(XMLHttpDownload::RunOnceKey));
 
     EXPECT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/UnregServer")}).status, 0);
     EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CSysRefresh")));
+    EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Classes\\SysRefresh.CBatchSysRefresh")));
     EXPECT_FALSE(keyExists(classKey));
     EXPECT_TRUE(keyExists(XMLHttpDownload::RunOnceKey));
+}
+
+// The batch class, with the player fetched from the server when the machine has none.
+class BatchProgramTest : public SysRefreshProgramTest {
+protected:
+    void SetUp() override
+    {
+        SysRefreshProgramTest::SetUp();
+        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
+        // SysRefresh finds tandrel-regsvr on PATH: it has none beside it in the build folder.
+        const QString regsvrFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("tandrel-regsvr"))).path();
+        qputenv("PATH", (regsvrFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
+        appFolder = env.drive('C') + QStringLiteral("/Velmora");
+        QDir().mkpath(appFolder);
+        setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), QStringLiteral("C:\\Velmora"));
+        setMachineText(UniversalFunctions::ProviderKey(QStringLiteral("Ost")), QStringLiteral("Version"), QStringLiteral("3.1"));
+        const QByteArray player = TestEnvironment::readFile(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")));
+        serve(QStringLiteral("player/isetup.exe"), "the setup bootstrap, kept and never run\n");
+        serve(QStringLiteral("player/isetup.dll"), player);
+        serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"));
+    }
+
+    // Jub offered 4.2.1 from the server, Ost offered 3.0 (older than its 3.1); the Jub item
+    // carries the player's URL unless it is left out.
+    QString batchDocument(const WebServerProcess& server, const QString& playerUrl) const
+    {
+        const QString jub = QStringLiteral("<VERSIONCHECK%1><LIST><VERSION>4.2.1</VERSION><LOADURL>%2</LOADURL></LIST></VERSIONCHECK>")
+                                .arg(playerUrl.isEmpty() ? QString() : QStringLiteral(" SETUPPLAYERURL=\"%1\"").arg(playerUrl),
+                                     server.url(QStringLiteral("4.2.1.brisk")));
+        const QString ost = QStringLiteral("<VERSIONCHECK><LIST><VERSION>3.0</VERSION><LOADURL>%1</LOADURL></LIST></VERSIONCHECK>")
+                                .arg(server.url(QStringLiteral("3.0.brisk")));
+        const QString xml = QStringLiteral("<?xml version=\"1.0\"?>\n<BATCH DefaultDU=\"Jub\">\n  <ITEM ClientCode=\"Jub\"><![CDATA[%1]]></ITEM>\n"
+                                           "  <ITEM ClientCode=\"Ost\"><![CDATA[%2]]></ITEM>\n</BATCH>\n")
+                                .arg(jub, ost);
+        return QLatin1Char('@') + env.writeFile(env.root() + QStringLiteral("/batch.xml"), xml.toUtf8());
+    }
+
+    Ended batchUpdate(const QString& documentArgument)
+    {
+        return runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("SysRefresh.CBatchSysRefresh"), documentArgument,
+                                                         QStringLiteral("ResumeUpdate||true"), logFolder(), QStringLiteral("Jub")});
+    }
+
+    QString logFolder() const { return env.root() + QStringLiteral("/logs"); }
+
+    // The one log's lines, the heading's time left out.
+    QStringList logLines() const
+    {
+        const QStringList files = QDir(logFolder()).entryList(QDir::Files);
+        if (files.size() != 1 || !files[0].startsWith(QLatin1String("RUZ_")) || !files[0].endsWith(QLatin1String(".htm")))
+            return {QStringLiteral("files: ") + files.join(u' ')};
+        QStringList lines = QString::fromLatin1(TestEnvironment::readFile(logFolder() + u'/' + files[0])).split(QStringLiteral("\r\n"));
+        lines.removeLast();
+        if (!lines.isEmpty())
+            lines[0] = QStringLiteral("<h3>") + lines[0].section(QStringLiteral("</h3>"), 1);
+        return lines;
+    }
+
+    QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+    QString appFolder;
+};
+
+const QString PlayerClass = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{333755F7-37A8-4F5F-B007-96417AEE46E3}\\InprocServer32");
+const QStringList PlayerFiles{QStringLiteral("isetup.dll"), QStringLiteral("isetup.dll.sig"), QStringLiteral("isetup.exe"),
+                              QStringLiteral("isetup.exe.sig")};
+
+TEST_F(BatchProgramTest, AMissingPlayerIsFetchedCheckedRegisteredAndUsed)
+{
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended run = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
+    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("<h3>Start SysRefresh"), QStringLiteral("<p>Set RunOnce Flag"),
+                                       QStringLiteral("<p>Update Jub to version 4.2.1"),
+                                       QStringLiteral("<p>Skip upgrade Ost to version 3.0 : current version = 3.1"),
+                                       QStringLiteral("<p>Prompt user for system reboot")}));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(filesIn(appFolder), PlayerFiles);
+    EXPECT_EQ(machineValue(QStringLiteral("SOFTWARE\\Classes\\Setup.Player\\CLSID"), QString()),
+              QStringLiteral("{333755F7-37A8-4F5F-B007-96417AEE46E3}"));
+    EXPECT_EQ(machineValue(PlayerClass, QString()), appFolder + QStringLiteral("/isetup.dll"));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("true"));
+}
+
+TEST_F(BatchProgramTest, ATamperedPlayerLibraryIsDeletedAndNeverRegistered)
+{
+    QByteArray player = TestEnvironment::readFile(www + QStringLiteral("/player/isetup.dll"));
+    player[player.size() / 2] = char(player[player.size() / 2] ^ 0x01);
+    env.writeFile(www + QStringLiteral("/player/isetup.dll"), player);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended run = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    const QString box = Title + QStringLiteral("Can't proceed with upgrade due to the following error:\\nCan't find InstallSbield Setup Player!");
+    const QString failure = Title + QStringLiteral("Error occurred during upgrade Jub to version 4.2.1\\nLoad Setup Player Failed\\nUpgrade aborted.");
+    EXPECT_TRUE(run.errors.contains(box)) << run.errors.toStdString();
+    EXPECT_GT(run.errors.indexOf(failure), run.errors.indexOf(box)) << run.errors.toStdString();
+    EXPECT_EQ(filesIn(appFolder), (QStringList{QStringLiteral("isetup.exe"), QStringLiteral("isetup.exe.sig")}));
+    EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Classes\\Setup.Player")));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+    EXPECT_EQ(logLines().mid(2), (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
+                                              QStringLiteral("<p>Clear RunOnce Flag")}));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+TEST_F(BatchProgramTest, TheProvidersPlayerUrlWithItsBackslashServesWhenTheApplicationFolderIsMissing)
+{
+    setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), QString());
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    setMachineText(Provider, QStringLiteral("SetupPlayerURL"), server.url(QStringLiteral("player\\")));
+    const Ended run = batchUpdate(batchDocument(server, QString()));
+    EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(filesIn(env.tempFolder()), PlayerFiles);
+    EXPECT_EQ(machineValue(PlayerClass, QString()), env.tempFolder() + QStringLiteral("/isetup.dll"));
+    EXPECT_TRUE(filesIn(appFolder).isEmpty());
+}
+
+TEST_F(BatchProgramTest, ABadBatchDocumentStartsNoRunAndWritesNothing)
+{
+    const QString document = QLatin1Char('@') + env.writeFile(env.root() + QStringLiteral("/batch.xml"),
+                                                              "<BATCH DefaultDU=\"Jub\"><ITEM ClientCode=\"Jub\">&lt;VERSIONCHECK&gt;</ITEM></BATCH>");
+    const Ended run = batchUpdate(document);
+    EXPECT_EQ(run.status, sysrefresh::ExitNoRun);
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("the version-check document of Jub does not parse"))) << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(logFolder()));
+    EXPECT_FALSE(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")).isValid());
 }
 
 }  // namespace
