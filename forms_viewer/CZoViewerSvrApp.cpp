@@ -3,11 +3,13 @@
 #include "forms_viewer/CMainFrame.h"
 #include "forms_viewer/CZoViewerSvrDoc.h"
 #include "forms_viewer/CZoViewerSvrView.h"
+#include "forms_viewer/ExitSignals.h"
 #include "forms_viewer/InstanceChannel.h"
 #include "forms_viewer/Resources.h"
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -67,6 +69,12 @@ bool decodeShellRequest(const QByteArray& bytes, CCommandLineInfo* info)
     return true;
 }
 
+QByteArray readResource(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle()), m_parameters(std::move(parameters))
@@ -113,6 +121,13 @@ bool CZoViewerSvrApp::InitInstance()
     case instance::Lock::Outcome::Taken:
         break;
     }
+    // Before anyone can find the instance: a signal then waits for the event loop.
+    m_exitSignals = std::make_unique<ExitSignals>([this] {
+        RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
+        // A hidden window's close ends no event loop by itself.
+        if (!m_pMainWnd->isVisible())
+            QCoreApplication::exit(m_nExitCode);
+    });
     m_instanceServer = std::make_unique<instance::Server>([this](const instance::Request& request) { return OnInstanceRequest(request); });
     if (!m_instanceServer->listen(m_lock->socketPath(), &error)) {
         reportFailure(error);
@@ -124,15 +139,18 @@ bool CZoViewerSvrApp::InitInstance()
     auto docTemplate = std::make_unique<CMultiDocTemplate>(
         res::IDR_ZOVIEWTYPE, res::docTemplate(), [] { return std::make_unique<CZoViewerSvrDoc>(); },
         [] { return new CZoViewerSvrView; });
-    docTemplate->SetServerClassId(res::documentClassId());
+    m_server.ConnectTemplate(res::documentClassId(), docTemplate.get(), false);
     AddDocTemplate(std::move(docTemplate));
 
     m_pMainWnd = new CMainFrame;
+    // A store the user may not write (the machine's) leaves the desktop's own files.
+    shellreg::registerFileType(FileType());
 
     if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated) {
         // Nothing can reach a server here: the start ends.
         return EndWith(0);
     }
+    m_server.UpdateRegistry(OAT_DOC_OBJECT_SERVER, FileType());
 
     if (!ProcessShellCommand(m_cmdInfo))
         return false;
@@ -176,8 +194,29 @@ bool CZoViewerSvrApp::OnInstanceRequest(const instance::Request& request)
     return decodeShellRequest(request.bytes, &shell) && OnShellRequest(shell);
 }
 
+shellreg::FileType CZoViewerSvrApp::FileType() const
+{
+    const CMultiDocTemplate& templateStrings = *GetDocTemplates().front();
+    shellreg::FileType type;
+    type.program = QCoreApplication::applicationFilePath();
+    type.appName = res::appTitle();
+    type.fileTypeId = templateStrings.GetDocString(CMultiDocTemplate::regFileTypeId);
+    type.fileTypeName = templateStrings.GetDocString(CMultiDocTemplate::regFileTypeName);
+    type.extension = templateStrings.GetDocString(CMultiDocTemplate::filterExt);
+    type.mimeType = res::documentMimeType();
+    type.appIcon = readResource(res::iconPath(res::IDR_MAINFRAME));
+    type.documentIcon = readResource(res::iconPath(res::IDR_ZOVIEWTYPE));
+    return type;
+}
+
+bool CZoViewerSvrApp::Unregister()
+{
+    return m_server.Unregister(FileType());
+}
+
 int CZoViewerSvrApp::ExitInstance()
 {
+    m_exitSignals.reset();
     m_instanceServer.reset();
     m_lock.reset();
     return CWinApp::ExitInstance();

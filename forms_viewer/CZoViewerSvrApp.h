@@ -3,10 +3,13 @@
 // the shell's requests to; its document template, main frame, recent files and registration.
 
 #include "forms_viewer/CRegCommandLineInfo.h"
+#include "forms_viewer/framework/COleTemplateServer.h"
 #include "forms_viewer/framework/CWinApp.h"
 
 #include <QStringList>
 #include <memory>
+
+class ExitSignals;
 
 namespace instance {
 class Lock;
@@ -26,8 +29,14 @@ public:
     bool InitInstance() override;
     // Stops taking requests and gives the instance up; the exit code.
     int ExitInstance() override;
+    // Removes the file type and the server's class; false when not all could be removed.
+    bool Unregister() override;
+
+    // What the program registers with the desktop, from the document template.
+    shellreg::FileType FileType() const;
 
     CRegCommandLineInfo m_cmdInfo;
+    COleTemplateServer m_server;
 
 private:
     // A later start: hands the file name, or the shell's request, to the running instance.
@@ -40,4 +49,5 @@ private:
     QStringList m_parameters;
     std::unique_ptr<instance::Lock> m_lock;
     std::unique_ptr<instance::Server> m_instanceServer;
+    std::unique_ptr<ExitSignals> m_exitSignals;
 };

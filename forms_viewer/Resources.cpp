@@ -26,6 +26,21 @@ QString errorOpeningForm()
     return QStringLiteral("Error opening form.");
 }
 
+QString documentMimeType()
+{
+    return QStringLiteral("application/x-zoview-document");
+}
+
+QString iconPath(unsigned resourceId)
+{
+    return QStringLiteral(":/forms_viewer/icon%1.png").arg(resourceId);
+}
+
+QString toolBarImagePath(unsigned resourceId)
+{
+    return QStringLiteral(":/forms_viewer/toolbar%1.png").arg(resourceId);
+}
+
 QUuid documentClassId()
 {
     return QUuid(QStringLiteral("{C334E0F3-7541-11D5-86A2-00C0F0484690}"));

@@ -23,6 +23,13 @@ QString docTemplate();
 QString errorSavingForm();
 QString errorOpeningForm();
 
+// The document type on the desktop.
+QString documentMimeType();
+// The PNG images of icon 128 (application) or 129 (document), and of toolbar 4 or 128 (its
+// buttons' images side by side, 16 by 15 pixels each), as resource paths.
+QString iconPath(unsigned resourceId);
+QString toolBarImagePath(unsigned resourceId);
+
 // The document class.
 QUuid documentClassId();
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QtEndian>
+#include <csignal>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -293,4 +294,23 @@ TEST(InstanceProcesses, AnotherUsersListenerGetsNothing)
     ASSERT_EQ(::waitpid(listener, &status, 0), listener);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the listener read nothing before the start hung up";
+}
+
+TEST(InstanceProcesses, TerminationEndsTheInstanceAsExitDoesAndGivesTheDesktopUp)
+{
+    testing_support::TestEnvironment env;
+    const QString folder = usePrivateRuntimeFolder(env);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        QProcess viewer;
+        viewer.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), {env.writeFile(env.root() + "/a.zdm", kForm)});
+        ASSERT_TRUE(waitUntilServing(viewer));
+        ::kill(pid_t(viewer.processId()), signal);
+        ASSERT_TRUE(viewer.waitForFinished(20000)) << signal;
+        EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit) << signal;
+        EXPECT_EQ(viewer.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/ZoViewerSvrClass.socket"));
+        instance::Lock lock(folder);
+        QString error;
+        EXPECT_EQ(lock.take(&error), instance::Lock::Outcome::Taken);
+    }
 }
