@@ -4,6 +4,7 @@
 #include "platform/text/VbString.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -14,6 +15,8 @@ namespace {
 
 // A process that finds the store busy waits this long for the other writer to finish.
 constexpr int kBusyTimeoutMs = 15000;
+// How long it waits between two tries of a step that the busy handler does not cover.
+constexpr int kBusyRetryMs = 10;
 constexpr int kSchemaVersion = 1;
 
 [[noreturn]] void storeFailure(const QString& path, int code, const QString& what)
@@ -161,6 +164,21 @@ void Store::exec(const char* sql)
         fail(QString::fromUtf8(sqlite3_errmsg(db_)));
 }
 
+// Switching the journal mode reads the file's header and then rewrites it. SQLite does not wait
+// on the busy handler for that step up from reading to writing (two such waiters would hold each
+// other up), so a process meeting another one that makes the same new store at that moment is
+// told "database is locked" at once. It tries again until the busy time-out has passed.
+void Store::setJournalMode(const char* sql)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if ((sqlite3_errcode(db_) & 0xFF) != SQLITE_BUSY || waited.hasExpired(kBusyTimeoutMs))
+            fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+        sqlite3_sleep(kBusyRetryMs);
+    }
+}
+
 Statement& Store::prepare(const char* sql)
 {
     auto& slot = statements_[sql];
@@ -205,7 +223,7 @@ void Store::ensureSchema(Sharing sharing)
             storeFailure(path_, SQLITE_READONLY, QStringLiteral("it is empty and may not be written"));
         return;
     }
-    exec(sharing == Sharing::AllUsers ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    setJournalMode(sharing == Sharing::AllUsers ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
     transaction(true, [this] {
         if (layoutVersion() != 0)
             return;

@@ -89,6 +89,7 @@ private:
     void rollback();
     void finishStatements();
     void exec(const char* sql);
+    void setJournalMode(const char* sql);
     Statement& prepare(const char* sql);
     [[noreturn]] void fail(const QString& what) const;
     void open(const QString& file, int flags);

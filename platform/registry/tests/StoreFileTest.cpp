@@ -4,7 +4,9 @@
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <sqlite3.h>
+#include <thread>
 
 using namespace registry;
 
@@ -81,6 +83,32 @@ TEST(StoreFile, UnopenableFileIsReported)
     const QString message = storeErrorOfACall();
     EXPECT_TRUE(message.contains(path)) << message.toStdString();
     EXPECT_EQ(env.readFile(blocker), QByteArray("x"));
+}
+
+// Another process holds the write lock of the new file while this one makes it a store: the
+// switch to write-ahead logging waits for it like every other step, instead of failing at once.
+TEST(StoreFile, ANewStoreWaitsForAnotherProcessWritingTheSameFile)
+{
+    testing_support::TestEnvironment env;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(env.registryFile().toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    EXPECT_EQ(storeErrorOfACall(), QString());
+    release.join();
+    sqlite3_close(other);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(env.registryFile().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* mode = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(mode), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal");
+    sqlite3_finalize(mode);
+    sqlite3_close(db);
 }
 
 TEST(StoreFile, DefaultUserStoreIsMadeUnderTheDataHome)
