@@ -160,6 +160,17 @@ bool deleteDC(qint32 hdc)
     return true;
 }
 
+void deleteAllDCs()
+{
+    QMutexLocker lock(&contexts().mutex);
+    for (auto& [hdc, context] : contexts().byHandle) {
+        if (context.job)
+            abandon(std::move(context.job));
+    }
+    contexts().byHandle.clear();
+    contexts().ownByPrinter.clear();
+}
+
 QString deviceNameOf(qint32 hdc)
 {
     QMutexLocker lock(&contexts().mutex);

@@ -24,6 +24,10 @@ qint32 currentPrinterDC();
 // Ends what runs on a context made by createDC (an unfinished job is aborted) and forgets it;
 // false for an unknown handle or one of the program's own.
 bool deleteDC(qint32 hdc);
+// Forgets every context, the program's own too, dropping what runs on them as abortJob does.
+// Handle numbers keep counting, so that a stale handle never names a new context. For a process
+// that changes its printers (each test does).
+void deleteAllDCs();
 // The device name of a context's printer; empty for an unknown handle.
 QString deviceNameOf(qint32 hdc);
 

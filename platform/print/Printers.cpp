@@ -75,4 +75,10 @@ bool setCurrentPrinter(const QString& deviceName)
     return true;
 }
 
+void forgetCurrentPrinter()
+{
+    QMutexLocker lock(&current().mutex);
+    current().deviceName.clear();
+}
+
 }  // namespace print

@@ -30,5 +30,8 @@ QString currentPrinterName();
 // Makes the printer with exactly that device name current; false (nothing changes) when there
 // is none of that name.
 bool setCurrentPrinter(const QString& deviceName);
+// Forgets the program's choice: the default is current again. For a process that changes its
+// printers (each test does).
+void forgetCurrentPrinter();
 
 }  // namespace print

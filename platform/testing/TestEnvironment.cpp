@@ -2,6 +2,8 @@
 
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
+#include "platform/print/DeviceContexts.h"
+#include "platform/print/Printers.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 
@@ -21,6 +23,8 @@ void startAfresh()
     registry::reconnect();
     com::unregisterAllBuiltinClasses();
     ui::removeTestAnswerer();
+    print::deleteAllDCs();
+    print::forgetCurrentPrinter();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // drives C: and D:, the temporary folder, the Windows folder and an empty printers folder,
 // announced through the environment. What the process keeps (the registry connection and its
 // handles, the drive map with the current drive and folders, the built-in classes, a dialog
-// answerer) starts afresh with each environment, so the tests of a program pass alike when each
+// answerer, the device contexts and the current printer) starts afresh with each environment, so the tests of a program pass alike when each
 // runs as its own process and when they all run in one. The working folder is given back when
 // the environment goes.
 

@@ -1,8 +1,10 @@
 // Several test environments one after the other in one process, as when a test program runs
-// whole: each sees its own registry store, drives and working folder, never the last one's.
+// whole: each sees its own registry store, drives, working folder and printers, never the last one's.
 
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
+#include "platform/print/DeviceContexts.h"
+#include "platform/print/Printers.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
@@ -39,6 +41,33 @@ TEST(TestEnvironmentTest, EachEnvironmentStartsWithItsOwnStoreDrivesAndFolder)
     EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\x")), second.drive('C') + QStringLiteral("/x"));
     EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
     EXPECT_EQ(testing_support::errorOf([] { com::createObject(QStringLiteral("Test.Left")); }), 429);
+}
+
+TEST(TestEnvironmentTest, EachEnvironmentStartsWithTheDefaultPrinterAndNoDeviceContexts)
+{
+    const auto twoPrinters = [](const TestEnvironment& env) {
+        for (const char* name : {"Alpha", "Beta"})
+            QDir(env.printersFolder()).mkpath(QLatin1String(name));
+    };
+    qint32 made = 0;
+    qint32 own = 0;
+    {
+        TestEnvironment first;
+        twoPrinters(first);
+        ASSERT_TRUE(print::setCurrentPrinter(QStringLiteral("Beta")));
+        own = print::currentPrinterDC();
+        made = print::createDC(QStringLiteral("Beta"));
+        ASSERT_NE(print::startJob(made, QStringLiteral("left running")), 0);
+    }
+    TestEnvironment second;
+    twoPrinters(second);
+    EXPECT_EQ(print::currentPrinterName(), QStringLiteral("Alpha"));
+    EXPECT_EQ(print::deviceNameOf(made), QString());
+    EXPECT_EQ(print::deviceNameOf(own), QString());
+    EXPECT_EQ(print::painterOf(made), nullptr);
+    const qint32 newOwn = print::currentPrinterDC();
+    EXPECT_NE(newOwn, own);
+    EXPECT_EQ(print::deviceNameOf(newOwn), QStringLiteral("Alpha"));
 }
 
 }  // namespace
