@@ -5,6 +5,7 @@
 #include "script_engine/Opcodes.h"
 #include "script_engine/frmStatusDlg.h"
 #include "script_engine/tests/Printing.h"
+#include "script_engine/tests/SavedTables.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -60,6 +61,7 @@ protected:
         return code.LastRunEnd();
     }
 
+    SavedTables tables;  // the test actions are gone when the test ends
     QStringList ran;
     int maximum = 0;
     bool shown = false;

@@ -7,10 +7,12 @@
 //   Fail "text"      appends OP_FAIL; in an assignment raises run-time error 5 with the text.
 //   Quit             appends OP_EXIT; in an assignment ends the program at once.
 //   UnregDLLDir      a command word without a handler.
-// Every handler call is logged as "Name bExec bExecAtParseTime".
+// Every handler call is logged as "Name bExec bExecAtParseTime". The tables are given back as they
+// were when the test ends.
 
 #include "platform/testing/TestEnvironment.h"
 #include "script_engine/CBriskParser.h"
+#include "script_engine/tests/SavedTables.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -33,6 +35,7 @@ protected:
     // The message boxes shown, without their answers.
     static QStringList messages();
 
+    SavedTables tables;  // the test commands and actions are gone when the test ends
     testing_support::TestEnvironment env;
     QStringList handlerCalls;
 };
