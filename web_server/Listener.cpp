@@ -8,7 +8,6 @@
 #include <deque>
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -41,16 +40,14 @@ constexpr int InvalidPropertyValue = 380;
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
 // The process may hold as many descriptors as its hard limit allows: each connection is one.
+// Raised at every start, as something in the process may have lowered it since the last.
 void raiseDescriptorLimit()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        rlimit limit {};
-        if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
-            return;
-        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    });
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 QByteArrayView trimSpaces(QByteArrayView text)

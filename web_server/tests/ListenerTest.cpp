@@ -6,6 +6,7 @@
 #include "web_server/tests/RawClient.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/testing/ResourceLimit.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -528,8 +530,7 @@ TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     if (limit.rlim_max <= 64)
         GTEST_SKIP() << "hard limit too low to lower the soft one";
-    limit.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const testing_support::ResourceLimit low(RLIMIT_NOFILE, 64);
     ASSERT_TRUE(start());
     rlimit raised {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
@@ -543,18 +544,15 @@ TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
     std::vector<std::unique_ptr<RawClient>> clients;
     // Done on the server's thread, so that nothing is accepted until every client has connected:
     // room above the highest descriptor in use for the clients and two accepted connections.
-    const bool limited = thread.invoke([&] {
+    std::optional<testing_support::ResourceLimit> tight;
+    thread.invoke([&] {
         int highest = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
             highest = std::max(highest, std::stoi(entry.path().filename().string()));
-        const rlimit tight {rlim_t(highest + 1 + Clients + 2), rlim_t(highest + 1 + Clients + 2)};
-        if (setrlimit(RLIMIT_NOFILE, &tight) != 0)
-            return false;
+        tight.emplace(RLIMIT_NOFILE, rlim_t(highest + 1 + Clients + 2));
         for (int i = 0; i < Clients; ++i)
             clients.push_back(std::make_unique<RawClient>(port));
-        return true;
     });
-    ASSERT_TRUE(limited);
     for (const auto& client : clients)
         ASSERT_TRUE(client->isConnected());
     const QByteArray request = "GET / HTTP/1.1\r\n\r\n";

@@ -1,5 +1,5 @@
 // The machine-wide mark: made once, kept while the process runs, gone when it ends, and left
-// alone when another process made it.
+// alone when another process made it, a child of the maker included.
 
 #include "web_server/ServerMarker.h"
 
@@ -39,6 +39,9 @@ TEST(ServerMarkerTest, MadeOnceAndKeptWhileTheProcessRuns)
     web::markServerProcess(name.constData());
     web::markServerProcess(name.constData());
 
+    EXPECT_TRUE(web::serverProcessMarked(name.constData()));
+    // A child made by fork() did not make it, and does not take it along when it ends.
+    ASSERT_EQ(inChild([](const char*) {}, name.constData()), 0);
     EXPECT_TRUE(web::serverProcessMarked(name.constData()));
 }
 
