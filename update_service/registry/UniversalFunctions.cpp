@@ -112,18 +112,24 @@ bool SetValue(Hkey rootKey, const QString& keyPath, const QString& valueName, in
 
 QString GetAppPath()
 {
-    thread_local QString cache;
-    if (!cache.isEmpty())
-        return cache;
+    // What was read belongs to the store it came from: after a reconnect to another store (each
+    // test makes one) the answer is read afresh.
+    struct Kept {
+        QString store;
+        QString path;
+    };
+    thread_local Kept kept;
+    const QString store = storePath(HKEY_LOCAL_MACHINE);
+    if (!kept.path.isEmpty() && kept.store == store)
+        return kept.path;
     int valueType = int(REG_SZ);
-    QVariant value = cache;
+    QVariant value;
     QueryValue(HKEY_LOCAL_MACHINE, ProductSettingsKey, kApplicationPath, valueType, value);
-    cache = text::trimBlanks(value.toString());
-    if (cache.isEmpty())
-        return QString();
-    if (cache.endsWith(u'\\') || cache.endsWith(u'/'))
-        cache.chop(1);
-    return cache;
+    QString path = text::trimBlanks(value.toString());
+    if (path.endsWith(u'\\') || path.endsWith(u'/'))
+        path.chop(1);
+    kept = {store, path};
+    return path;
 }
 
 }  // namespace UniversalFunctions

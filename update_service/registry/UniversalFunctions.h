@@ -34,7 +34,7 @@ bool SetValue(registry::Hkey rootKey, const QString& keyPath, const QString& val
 
 // ApplicationPath of the product settings key, without surrounding blanks and without one
 // trailing "\" or "/"; the empty text when it is missing. The first non-empty answer is kept for
-// the rest of the calling thread's life.
+// the rest of the calling thread's life, as long as the machine store stays the same.
 QString GetAppPath();
 
 }  // namespace UniversalFunctions

@@ -2,6 +2,7 @@
 
 #include "platform/testing/TestEnvironment.h"
 
+#include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <thread>
@@ -81,6 +82,16 @@ TEST_F(UniversalFunctionsTest, GetAppPathKeepsTheFirstAnswerForTheThread)
     store(kProduct, "ApplicationPath", REG_SZ, "C:\\Second\\");
     EXPECT_EQ(GetAppPath(), QStringLiteral("C:\\First"));
     EXPECT_EQ(appPathOnNewThread(), QStringLiteral("C:\\Second"));
+}
+
+TEST_F(UniversalFunctionsTest, GetAppPathReadsAnotherStoreAfresh)
+{
+    store(kProduct, "ApplicationPath", REG_SZ, "C:\\First\\");
+    EXPECT_EQ(GetAppPath(), QStringLiteral("C:\\First"));
+    qputenv("TANDREL_REGISTRY", QDir(env.root()).filePath(QStringLiteral("other.db")).toLocal8Bit());
+    registry::reconnect();
+    store(kProduct, "ApplicationPath", REG_SZ, "C:\\Other\\");
+    EXPECT_EQ(GetAppPath(), QStringLiteral("C:\\Other"));
 }
 
 TEST_F(UniversalFunctionsTest, GetAppPathReadsWhatTheRegistryToolWrote)
