@@ -6,6 +6,7 @@
 
 #include "platform/fs/Drives.h"
 #include "platform/testing/ErrorNumber.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 
@@ -14,9 +15,7 @@
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <ctime>
-#include <sys/resource.h>
 
 using namespace XMLHttpDownload;
 using namespace registry;
@@ -190,9 +189,7 @@ TEST_F(DownloadFileTest, FailedWriteRaisesAndLeavesNothing)
     server.reply("/big", ScriptedHttpServer::answer("200 OK", QByteArray(200'000, 'b')));
     env.writeFile(downloads + QStringLiteral("/big"), "old");
     // A file size limit stands in for a full disk: writes past it fail.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit {50'000, 50'000};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 50'000);
 
     EXPECT_EQ(errorOf([&] { DownloadFile(server.url(QStringLiteral("/big")), QStringLiteral("C:\\Downloads\\big"), 5, false); }), 70);
     EXPECT_EQ(leftInDownloads(), QStringList());

@@ -4,13 +4,12 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/print/DeviceContexts.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 #include <tiffio.h>
 
 using namespace product_testing;
@@ -142,29 +141,12 @@ TEST_F(ReportOutputTest, ReportsWithCodeZeroBesideThemAreWritten)
     EXPECT_EQ(pdfPageCount(path("case.pdf")), 2);
 }
 
-// A file size limit stands for a full disk: every write past it fails.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-
-private:
-    rlimit old_ {};
-};
-
 TEST_F(ReportOutputTest, AFullDiskLeavesTheOldFileAndNoPartOfTheNewOne)
 {
     for (const char* name : {"case.pdf", "case.tif", "case.txt"})
         environment.writeFile(path(name), "old");
     {
-        FileSizeLimit limit(2000);
+        const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 2000);  // every write past it fails
         EXPECT_FALSE(savePdf(report.get(), path("case.pdf"), basicAndSummary));
         EXPECT_FALSE(saveTif(report.get(), path("case.tif"), basicAndSummary));
         EXPECT_FALSE(saveText(report.get(), path("case.txt"), basicAndSummary));

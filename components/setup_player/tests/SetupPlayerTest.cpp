@@ -7,6 +7,7 @@
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/ScriptedHttpServer.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 #include "platform/trust/Ed25519.h"
@@ -20,8 +21,6 @@
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using testing_support::TestEnvironment;
@@ -267,9 +266,7 @@ TEST_F(SetupPlayerTest, PackageThatCannotBeStoredOrPlayed)
     qputenv("PATH", path);
 
     // A file size limit stands in for a full disk.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit {100'000, 100'000};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 100'000);
     const auto [stored, none] = open(server.url(QStringLiteral("v2.brisk")));
     EXPECT_EQ(stored, PlayerError::CannotStart);
     EXPECT_FALSE(none);
