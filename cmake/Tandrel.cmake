@@ -44,6 +44,13 @@ function(tandrel_test name)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
+    # The program once more with all its tests in one process, as a developer or debugger runs
+    # it: what one test leaves in the process must not change the next. The sanitizer build
+    # leaves this to the plain one.
+    if(NOT TANDREL_SANITIZE)
+        add_test(NAME ${name}.whole COMMAND ${name})
+        set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900)
+    endif()
 endfunction()
 
 # tandrel_program(NAME SOURCES...): a program or tool for people, installed to bin/.
