@@ -92,10 +92,12 @@ TEST(StoreFile, ANewStoreWaitsForAnotherProcessWritingTheSameFile)
     testing_support::TestEnvironment env;
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(env.registryFile().toUtf8().constData(), &other), SQLITE_OK);
+    // Its commit writes the new file's first page, and so waits for this process's readers.
+    sqlite3_busy_timeout(other, 15000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     std::thread release([other] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
     });
     EXPECT_EQ(storeErrorOfACall(), QString());
     release.join();
