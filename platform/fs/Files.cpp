@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
+#include "platform/fs/HostFolder.h"
 #include "platform/text/VbString.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <sys/stat.h>
 
 namespace fs {
 namespace {
@@ -270,6 +272,12 @@ void copyFile(const QString& source, const QString& target)
             raise(rt::err::PermissionDenied);
     }
     if (!commitWhole(out))
+        raise(rt::err::PermissionDenied);
+    // A program copied is still a program.
+    struct stat original {};
+    struct stat copy {};
+    if (::stat(QFile::encodeName(from).constData(), &original) != 0 || ::stat(QFile::encodeName(to).constData(), &copy) != 0
+        || ::chmod(QFile::encodeName(to).constData(), withExecuteOf(copy.st_mode & 07777, original.st_mode)) != 0)
         raise(rt::err::PermissionDenied);
 }
 

@@ -11,6 +11,16 @@
 #include <unistd.h>
 
 namespace fs {
+
+mode_t withExecuteOf(mode_t copyMode, mode_t sourceMode)
+{
+    for (const auto& [read, execute] : {std::pair(S_IRUSR, S_IXUSR), std::pair(S_IRGRP, S_IXGRP), std::pair(S_IROTH, S_IXOTH)}) {
+        if ((copyMode & read) && (sourceMode & execute))
+            copyMode |= execute;
+    }
+    return copyMode;
+}
+
 namespace {
 
 using rt::raise;
@@ -206,7 +216,7 @@ bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target,
             return false;
         }
     }
-    const mode_t keptMode = status.st_mode & 07777;
+    mode_t copyMode = status.st_mode & 07777;
     Descriptor in(::openat(fd_, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
@@ -220,7 +230,10 @@ bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target,
             raise(rt::err::PermissionDenied);
     }
     Descriptor copy(out);
-    const bool written = (!replaces || ::fchmod(out, keptMode) == 0) && copyData(in.get(), out, status.st_size);
+    struct stat created {};
+    if (!replaces && ::fstat(out, &created) == 0)
+        copyMode = created.st_mode & 07777;
+    const bool written = ::fchmod(out, withExecuteOf(copyMode, status.st_mode)) == 0 && copyData(in.get(), out, status.st_size);
     if (!copy.close() || !written
         || ::renameat(target.fd_, temporary.constData(), target.fd_, targetName.constData()) != 0) {
         ::unlinkat(target.fd_, temporary.constData(), 0);

@@ -6,8 +6,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <sys/types.h>
 
 namespace fs {
+
+// The mode of a copy: `copyMode` with the execute bits that the source has, for each of owner,
+// group and others who may read the copy, so that a program copied is still a program.
+mode_t withExecuteOf(mode_t copyMode, mode_t sourceMode);
 
 class HostFolder {
 public:

@@ -210,6 +210,13 @@ TEST_F(FilesTest, CopiesReplaceTheTargetWhole)
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(c("S/sub/New.bin")).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
+    // A program copied is still a program.
+    ASSERT_EQ(chmod(QFile::encodeName(c("S/a.txt")).constData(), 0755), 0);
+    const mode_t programMask = umask(027);
+    fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\S\\sub\\Program"));
+    umask(programMask);
+    ASSERT_EQ(stat(QFile::encodeName(c("S/sub/Program")).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0750u);
 
     EXPECT_EQ(errorOf([] { fs::copyFile(QStringLiteral("C:\\S\\none"), QStringLiteral("C:\\S\\x")); }),
               rt::err::FileNotFound);
