@@ -321,6 +321,21 @@ TEST_F(Nalto, InstallsTheVelmoraExample)
     ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onD(QStringLiteral("Velmora/install-velmora.brisk"))));
     ASSERT_TRUE(QFile::copy(QStringLiteral(PAGE_PROCESSOR_LIBRARY),
                             onD(QStringLiteral("Velmora/Program/libquor_page_processor.so"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRODUCT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_product.so"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRINT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_print.so"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KVBATCH_PROGRAM), onD(QStringLiteral("Velmora/Program/KVBatch"))));
+    // The sample batch as the media carries it, and where the installation puts it.
+    const QDir sample(QStringLiteral(SAMPLE_BATCH_DIR));
+    QStringList batchFiles {u"Velmora/Jub/In/"_qs, u"Velmora/Jub/Templates/"_qs, u"Velmora/Jub/xml/batchconfig.xml"_qs};
+    makeFolder(onD(QStringLiteral("Velmora/Batch")));
+    ASSERT_TRUE(QFile::copy(sample.filePath(QStringLiteral("batchconfig.xml")), onD(QStringLiteral("Velmora/Batch/batchconfig.xml"))));
+    for (const auto& [from, to] : {std::pair(u"in"_qs, u"In"_qs), std::pair(u"templates"_qs, u"Templates"_qs)}) {
+        makeFolder(onD(QStringLiteral("Velmora/Batch/") + from));
+        for (const QString& name : QDir(sample.filePath(from)).entryList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(sample.filePath(from + u'/' + name), onD(QStringLiteral("Velmora/Batch/%1/%2").arg(from, name))));
+            batchFiles << QStringLiteral("Velmora/Jub/%1/%2").arg(to, name);
+        }
+    }
     makeFile(onD(QStringLiteral("Velmora/Read Me.txt")), "Velmora 4.2.0\r\n");
 
     for (int round = 0; round < 2; ++round) {
@@ -328,11 +343,14 @@ TEST_F(Nalto, InstallsTheVelmoraExample)
         EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
         EXPECT_EQ(run.dialogs, QStringList());
     }
-    EXPECT_EQ(filesBelow(onC(QStringLiteral("Tandrel")), true),
-              (QStringList{u"Velmora/"_qs, u"Velmora/Jub/"_qs, u"Velmora/Jub/Output/"_qs, u"Velmora/Jub/xml/"_qs,
+    QStringList installed {u"Velmora/"_qs, u"Velmora/Jub/"_qs, u"Velmora/Jub/Output/"_qs, u"Velmora/Jub/xml/"_qs,
                            u"Velmora/Logs/"_qs, u"Velmora/Ost/"_qs, u"Velmora/Ost/Output/"_qs, u"Velmora/Ost/xml/"_qs,
-                           u"Velmora/Program/"_qs, u"Velmora/Program/libquor_page_processor.so"_qs,
-                           u"Velmora/Read Me.txt"_qs, u"Velmora/Version.txt"_qs}));
+                           u"Velmora/Program/"_qs, u"Velmora/Program/KVBatch"_qs, u"Velmora/Program/libjub_print.so"_qs,
+                           u"Velmora/Program/libjub_product.so"_qs, u"Velmora/Program/libquor_page_processor.so"_qs,
+                           u"Velmora/Read Me.txt"_qs, u"Velmora/Version.txt"_qs};
+    installed << batchFiles;
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(filesBelow(onC(QStringLiteral("Tandrel")), true), installed);
     EXPECT_EQ(env.readFile(onC(QStringLiteral("Tandrel/Velmora/Version.txt"))), "4.2.0");
     EXPECT_EQ(filesBelow(QDir(env.root()).filePath(QStringLiteral("windows"))),
               QStringList{u"Start Menu/Programs/Velmora/Read Me.txt"_qs});
@@ -351,6 +369,14 @@ TEST_F(Nalto, InstallsTheVelmoraExample)
     const auto classId = stored(QStringLiteral("SOFTWARE\\Classes\\QuorMarvik.Server\\CLSID"), QString());
     ASSERT_TRUE(classId);
     EXPECT_TRUE(classId->second.startsWith("{04C2D58F-0905-4477-AF70-003F8EBB63AD}"));
+    // The batch processor and the product's components it creates.
+    for (const auto& [progId, id] : {std::pair("JubKVBatch.cBatch", "{EE8EA027-9F55-4F7F-9FCD-0A37A1F7ED7F}"),
+                                     std::pair("JubControlObject2.CApplication", "{C584ECE4-B8CD-4E7C-BE9C-75D1C35AEB8F}"),
+                                     std::pair("JubPrint.QuorPrint", "{D45102A2-DE21-4AEB-ADF0-A5A613D6D523}")}) {
+        const auto registered = stored(QStringLiteral("SOFTWARE\\Classes\\%1\\CLSID").arg(QLatin1String(progId)), QString());
+        ASSERT_TRUE(registered) << progId;
+        EXPECT_TRUE(registered->second.startsWith(id)) << progId;
+    }
 }
 
 // Without its media the example says so and changes nothing.
