@@ -81,6 +81,7 @@ CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle
 {
     // New opens nothing: a start without a file shows the empty main frame.
     OnCommand(afx::ID_FILE_NEW, [] {});
+    OnCommand(afx::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
 CZoViewerSvrApp::~CZoViewerSvrApp()

@@ -3,7 +3,11 @@
 #include "forms_viewer/CZoViewerSvrDoc.h"
 #include "forms_viewer/FormsLibrary.h"
 #include "forms_viewer/Resources.h"
+#include "forms_viewer/framework/CPrintInfo.h"
+#include "forms_viewer/framework/CWinApp.h"
 #include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/framework/Frames.h"
+#include "forms_viewer/framework/Ole.h"
 
 namespace {
 void enable(CCmdUI& update)
@@ -17,6 +21,7 @@ CZoViewerSvrView::CZoViewerSvrView()
     OnCommand(res::ID_CANCEL_EDIT_SRVR, [this] { OnCancelEditSrvr(); });
     OnCommand(afx::ID_EDIT_CLEAR, [this] { formsLibrary().ufClearInput(DocumentForm()); });
     OnUpdateCommandUI(afx::ID_EDIT_CLEAR, enable);
+    OnCommand(afx::ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(res::ID_PAGE_PREVIOUS, [this] { OnPagePrevious(); });
     OnUpdateCommandUI(res::ID_PAGE_PREVIOUS, [this](CCmdUI& update) { OnUpdatePagePrevious(update); });
     OnCommand(res::ID_PAGE_NEXT, [this] { OnPageNext(); });
@@ -29,6 +34,8 @@ CZoViewerSvrView::CZoViewerSvrView()
     OnCommand(afx::ID_EDIT_COPY, [this] { formsLibrary().ufCopy(DocumentForm(), 1); });
     OnUpdateCommandUI(afx::ID_EDIT_COPY, enable);
     OnUpdateCommandUI(afx::ID_EDIT_PASTE, enable);
+    OnCommand(afx::ID_FILE_PRINT_DIRECT, [this] { CView::OnFilePrint(true); });
+    OnOleCommand(OLECMDID_PRINT, afx::ID_FILE_PRINT);
 }
 
 CZoViewerSvrDoc* CZoViewerSvrView::GetDocument() const
@@ -71,6 +78,40 @@ void CZoViewerSvrView::OnActivateView(bool activate, CView* activated, CView* de
 std::int32_t CZoViewerSvrView::SendFormMessage(std::uint32_t message, std::uint32_t first, std::uint32_t second)
 {
     return formsLibrary().ufSendUserMessage(DocumentForm(), message, first, second);
+}
+
+void CZoViewerSvrView::OnFilePrint()
+{
+    CView::OnFilePrint(false);
+    // Printing from an OLE host may have left the host's window disabled.
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd)
+        AfxGetApp()->m_pMainWnd->setEnabled(true);
+}
+
+bool CZoViewerSvrView::OnPreparePrinting(CPrintInfo* info)
+{
+    std::uint16_t count = 0;
+    formsLibrary().ufGetPageCount(DocumentForm(), &count);
+    info->SetMaxPage(count);
+    return DoPreparePrinting(info);
+}
+
+void CZoViewerSvrView::OnBeginPrinting(CDC* dc, CPrintInfo*)
+{
+    double width = 0;
+    double height = 0;
+    formsLibrary().ufGetPageSize(DocumentForm(), &width, &height);
+    dc->ResetDC(width > height ? QPageLayout::Landscape : QPageLayout::Portrait);
+    // Which sides of the form fall outside the printer's printable area is neither worked out
+    // nor told: a job draws on the whole sheet.
+    UfRect printRect{};
+    formsLibrary().ufGetPrintRect(DocumentForm(), &printRect);
+}
+
+void CZoViewerSvrView::OnPrint(CDC* dc, CPrintInfo* info)
+{
+    formsLibrary().ufPrintPage(DocumentForm(), dc->GetPainter(), std::uint16_t(info->m_nCurPage));
+    CView::OnPrint(dc, info);
 }
 
 void CZoViewerSvrView::OnCancelEditSrvr()

@@ -1,6 +1,6 @@
 #pragma once
 // The viewer's view: hosts the form window of its document's form, keeps it sized, and turns
-// the edit and page commands into forms-library calls.
+// the edit, page and print commands into forms-library calls.
 
 #include "components/quorfil32/Quorfil32.h"
 #include "forms_viewer/framework/CView.h"
@@ -21,11 +21,16 @@ protected:
     void OnDestroy() override;
     void OnSize(int width, int height) override;
     void OnDraw(QPainter*) override {}
+    bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnBeginPrinting(CDC* dc, CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
+    void OnEndPrinting(CDC*, CPrintInfo*) override {}
 
 private:
     UfForm DocumentForm() const;
     std::uint16_t CurrentPage() const;
     void OnCancelEditSrvr();
+    void OnFilePrint();
     void OnPagePrevious();
     void OnPageNext();
     void OnUpdatePagePrevious(CCmdUI& update);

@@ -25,6 +25,9 @@ public:
     void ufGetCurrentPage(UfForm form, std::uint16_t* page) override { ::ufGetCurrentPage(form, page); }
     void ufGotoPage(UfForm form, std::uint32_t reserved, std::uint32_t page) override { ::ufGotoPage(form, reserved, page); }
     void ufGetPageCount(UfForm form, std::uint16_t* count) override { ::ufGetPageCount(form, count); }
+    void ufGetPageSize(UfForm form, double* width, double* height) override { ::ufGetPageSize(form, width, height); }
+    void ufGetPrintRect(UfForm form, UfRect* rect) override { ::ufGetPrintRect(form, rect); }
+    void ufPrintPage(UfForm form, QPainter* printer, std::uint32_t page) override { ::ufPrintPage(form, printer, page); }
     std::int32_t ufSendUserMessage(UfForm form, std::uint32_t message, std::uint32_t first, std::uint32_t second) override
     {
         return ::ufSendUserMessage(form, message, first, second);

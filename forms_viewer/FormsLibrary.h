@@ -26,6 +26,9 @@ public:
     virtual void ufGetCurrentPage(UfForm form, std::uint16_t* page) = 0;
     virtual void ufGotoPage(UfForm form, std::uint32_t reserved, std::uint32_t page) = 0;
     virtual void ufGetPageCount(UfForm form, std::uint16_t* count) = 0;
+    virtual void ufGetPageSize(UfForm form, double* width, double* height) = 0;
+    virtual void ufGetPrintRect(UfForm form, UfRect* rect) = 0;
+    virtual void ufPrintPage(UfForm form, QPainter* printer, std::uint32_t page) = 0;
     virtual std::int32_t ufSendUserMessage(UfForm form, std::uint32_t message, std::uint32_t first, std::uint32_t second) = 0;
 };
 

@@ -1,19 +1,27 @@
 // Forms viewer benchmark: a form of 1,000 pages of 50 items is opened in a view, paged through
-// with every page painted, and saved; beside it, in the same run, a floor that reads the same
-// file with QXmlStreamReader and paints the same items with QPainter on an image, and a plain
-// write of the saved bytes. Prints each time, the ratios and the peak memory.
+// with every page painted, saved, and printed by the viewer's direct print to a printer of a
+// printers folder; beside it, in the same run, a floor that reads the same file with
+// QXmlStreamReader and paints the same items with QPainter on an image and on a QPdfWriter, and a
+// plain write of the saved bytes. Prints each time, the ratios, the PDF's size and the peak memory.
 //
 //   forms_viewer_bench [PAGES]     (default 1000)
 
 #include "components/quorfil32/FormWindow.h"
 #include "components/quorfil32/Quorfil32.h"
+#include "forms_viewer/CZoViewerSvrApp.h"
+#include "forms_viewer/framework/CDocument.h"
+#include "forms_viewer/framework/CView.h"
+#include "forms_viewer/framework/CommandIds.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -85,13 +93,11 @@ std::vector<std::vector<FloorItem>> floorRead(const QByteArray& data)
     return pages;
 }
 
-void floorPaint(QImage& image, const std::vector<FloorItem>& items)
+// The floor's drawing of a page's items at a scale; on paper a field has no frame.
+void floorPaint(QPainter& painter, const std::vector<FloorItem>& items, double s, bool fieldFrames)
 {
-    constexpr double s = 1.0 / 15;
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), Qt::white);
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
+    font.setPixelSize(std::max(1, qRound(200 * s)));
     painter.setFont(font);
     painter.setPen(QPen(Qt::black, 0));
     for (const FloorItem& item : items) {
@@ -99,7 +105,7 @@ void floorPaint(QImage& image, const std::vector<FloorItem>& items)
         if (item.kind == u"line") {
             painter.drawLine(QLineF(item.a * s, item.b * s, item.c * s, item.d * s));
         } else if (item.kind == u"label" || item.kind == u"text") {
-            if (item.kind == u"text")
+            if (item.kind == u"text" && fieldFrames)
                 painter.drawRect(rect);
             painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, item.text);
         } else {
@@ -107,6 +113,31 @@ void floorPaint(QImage& image, const std::vector<FloorItem>& items)
             if (item.checked)
                 painter.drawLine(rect.topLeft(), rect.bottomRight());
         }
+    }
+}
+
+void floorPaint(QImage& image, const std::vector<FloorItem>& items)
+{
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::white);
+    floorPaint(painter, items, 1.0 / 15, true);
+}
+
+// The floor's print: every page straight onto a PDF writer of the same paper and resolution.
+void floorPrint(const QString& path, const std::vector<std::vector<FloorItem>>& pages)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        std::abort();
+    QPdfWriter writer(&file);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    const double scale = writer.logicalDpiX() / 1440.0;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.fillRect(QRectF(0, 0, 12240 * scale, 15840 * scale), Qt::white);
+        floorPaint(painter, pages[page], scale, false);
     }
 }
 
@@ -134,13 +165,22 @@ long peakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    QTemporaryDir dir;
+    // The viewer keeps its settings in a registry of the run's own, and prints to a folder printer.
+    qputenv("TANDREL_REGISTRY", QFile::encodeName(dir.filePath(QStringLiteral("registry.db"))));
+    qputenv("TANDREL_PRINTERS_DIR", QFile::encodeName(dir.filePath(QStringLiteral("printers"))));
+    QDir(dir.path()).mkpath(QStringLiteral("printers/Bench"));
     ui::initApplication(argc, argv);
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("bench.zdm"));
     const QByteArray bytes = makeForm(pages);
     {
@@ -208,6 +248,27 @@ int main(int argc, char** argv)
                 std::abort();
         },
         [&] { plainWrite(true); });
+
+    // Printing: the viewer's document printed by its direct print (every page, one PDF a run in
+    // the printer's folder); the floor draws the same pages straight onto a QPdfWriter.
+    CZoViewerSvrApp app{QStringList()};
+    if (!app.InitInstance())
+        return 2;
+    CDocument* document = app.OpenDocumentFile(source);
+    if (!document)
+        return 2;
+    CView& printingView = *document->GetViews().front();
+    const QString printerFolder = dir.filePath(QStringLiteral("printers/Bench"));
+    const QString floorPdf = dir.filePath(QStringLiteral("floor.pdf"));
+    const auto [viewerPrint, floorPrinting] = bestOfBoth(
+        [&] {
+            if (!RouteCommand(printingView, afx::ID_FILE_PRINT_DIRECT))
+                std::abort();
+        },
+        [&] { floorPrint(floorPdf, floorPages); });
+    const QString printed = QDir(printerFolder).filePath(QStringLiteral("bench.zdm.pdf"));
+    if (!QFileInfo::exists(printed))
+        return 2;
     const long peak = peakMegabytes();
 
     std::printf("%-8s %12s %12s %8s %s\n", "step", "viewer (s)", "floor (s)", "ratio", "goal");
@@ -217,7 +278,10 @@ int main(int argc, char** argv)
     const double durableSave = std::min(viewerSave, viewerSaveAgain);
     std::printf("%-8s %12.4f %12.4f %8.2f %s\n", "save", durableSave, plainDurable, durableSave / plainDurable,
                 "<= 2 (floor: plain write and fsync)");
-    std::printf("peak memory: %ld MB (goal <= 150)\n", peak);
+    std::printf("%-8s %12.4f %12.4f %8.2f %s\n", "print", viewerPrint, floorPrinting, viewerPrint / floorPrinting,
+                "<= 1.5 (floor: the items drawn on a QPdfWriter)");
+    std::printf("PDF: viewer %.1f MB, floor %.1f MB\n", fileSize(printed) / 1e6, fileSize(floorPdf) / 1e6);
+    std::printf("peak memory: %ld MB (goal <= 150; <= 200 with printing)\n", peak);
     ufDestroyForm(form);
     return 0;
 }

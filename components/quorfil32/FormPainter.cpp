@@ -18,7 +18,7 @@ QRectF toDevice(const QRect& twips, double pixelsPerTwip)
             twips.height() * pixelsPerTwip};
 }
 
-void paintPage(QPainter& painter, const FormData& form, int page, double pixelsPerTwip)
+void paintPage(QPainter& painter, const FormData& form, int page, double pixelsPerTwip, Surface surface)
 {
     painter.save();
     painter.fillRect(QRectF(0, 0, form.width * pixelsPerTwip, form.height * pixelsPerTwip), Qt::white);
@@ -49,8 +49,10 @@ void paintPage(QPainter& painter, const FormData& form, int page, double pixelsP
             painter.drawRect(rect);
             break;
         case ItemKind::Text:
-            painter.setPen(fieldFrame);
-            painter.drawRect(rect);
+            if (surface == Surface::Screen) {
+                painter.setPen(fieldFrame);
+                painter.drawRect(rect);
+            }
             painter.setPen(ink);
             painter.setFont(font);
             painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, item.text);

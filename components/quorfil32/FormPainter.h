@@ -17,7 +17,11 @@ inline constexpr int FontPoints = 10;
 QFont formFont(bool monospace, double pixelsPerTwip);
 // A rectangle in twips at a scale.
 QRectF toDevice(const QRect& twips, double pixelsPerTwip);
+// Where a page is drawn: on paper a text field shows only its value, without the frame that
+// marks it on the screen.
+enum class Surface { Screen, Paper };
+
 // Draws the page (0-based) of the form with its device's origin at the page's top left corner.
-void paintPage(QPainter& painter, const FormData& form, int page, double pixelsPerTwip);
+void paintPage(QPainter& painter, const FormData& form, int page, double pixelsPerTwip, Surface surface);
 
 }  // namespace quorfil

@@ -174,7 +174,7 @@ PageCanvas::PageCanvas(FormWindow& window, const FormSession& session) : window_
 void PageCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintPage(painter, session_.form(), window_.currentPage() - 1, ScreenScale);
+    paintPage(painter, session_.form(), window_.currentPage() - 1, ScreenScale, Surface::Screen);
     const std::optional<ItemRef> focused = window_.focusedItem();
     if (focused && session_.item(*focused).kind == ItemKind::Check && hasFocus()) {
         painter.setPen(QPen(Qt::black, 0, Qt::DotLine));

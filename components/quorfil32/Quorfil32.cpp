@@ -226,7 +226,7 @@ void ufPrintPage(UfForm handle, QPainter* printer, std::uint32_t page)
     const FormInstance* form = find(handle);
     if (!form || !printer || !printer->device() || page == 0 || page > form->session.form().pages.size())
         return;
-    paintPage(*printer, form->session.form(), int(page) - 1, printer->device()->logicalDpiX() / TwipsPerInch);
+    paintPage(*printer, form->session.form(), int(page) - 1, printer->device()->logicalDpiX() / TwipsPerInch, Surface::Paper);
 }
 
 std::int32_t ufSendUserMessage(UfForm form, std::uint32_t message, std::uint32_t, std::uint32_t)

@@ -71,7 +71,8 @@ void ufGetPageCount(UfForm form, std::uint16_t* count);
 void ufGetPageSize(UfForm form, double* width, double* height);
 // The page in twips as a printer maps them (y grows upward): 0, 0, width, -height.
 void ufGetPrintRect(UfForm form, UfRect* rect);
-// Draws a page on a printer's painter at the printer's resolution.
+// Draws a page on a printer's painter at true size from the paper's top left corner, at the
+// printer's resolution: every item as the screen shows it, but no field frames.
 void ufPrintPage(UfForm form, QPainter* printer, std::uint32_t page);
 
 std::int32_t ufSendUserMessage(UfForm form, std::uint32_t message, std::uint32_t first, std::uint32_t second);

@@ -22,6 +22,12 @@ bool CCmdTarget::OnCmdMsg(unsigned id, CCmdUI* update)
     return true;
 }
 
+unsigned CCmdTarget::OleCommandOf(std::uint32_t oleCommand) const
+{
+    const auto found = oleCommands_.find(oleCommand);
+    return found == oleCommands_.end() ? 0 : found->second;
+}
+
 bool IsCommandEnabled(CCmdTarget& target, unsigned id)
 {
     CCmdUI update(id);

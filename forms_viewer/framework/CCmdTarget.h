@@ -1,7 +1,9 @@
 #pragma once
 // Commands by number: each target maps command ids to handlers and to update handlers that
-// say whether a command is enabled. A command that no target handles is disabled.
+// say whether a command is enabled. A command that no target handles is disabled. A target's
+// OLE command map turns the command numbers of an OLE host into its own commands.
 
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 
@@ -25,14 +27,18 @@ public:
     // Runs the command (update null) or its update handler; false when this target and those
     // it routes to have neither. A command handler without an update handler is enabled.
     virtual bool OnCmdMsg(unsigned id, CCmdUI* update);
+    // The command that an OLE command of the standard group stands for here; 0 when none.
+    unsigned OleCommandOf(std::uint32_t oleCommand) const;
 
 protected:
     void OnCommand(unsigned id, std::function<void()> handler) { commands_[id] = std::move(handler); }
     void OnUpdateCommandUI(unsigned id, std::function<void(CCmdUI&)> handler) { updates_[id] = std::move(handler); }
+    void OnOleCommand(std::uint32_t oleCommand, unsigned commandId) { oleCommands_[oleCommand] = commandId; }
 
 private:
     std::unordered_map<unsigned, std::function<void()>> commands_;
     std::unordered_map<unsigned, std::function<void(CCmdUI&)>> updates_;
+    std::unordered_map<std::uint32_t, unsigned> oleCommands_;
 };
 
 // Runs a command through a target if it is enabled there; true when it ran.

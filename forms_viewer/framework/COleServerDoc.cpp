@@ -8,11 +8,13 @@ HRESULT COleServerDoc::ExecOleCommand(const QUuid* group, std::uint32_t id, std:
     const HRESULT handled = OnExecOleCmd(group, id, options, input, output);
     if (handled != E_NOTIMPL)
         return handled;
-    const auto found = m_oleCommandMap.find(id);
-    if (group || found == m_oleCommandMap.end())
+    if (group)
         return OLECMDERR_E_NOTSUPPORTED;
     CCmdTarget& target = GetViews().empty() ? static_cast<CCmdTarget&>(*this) : *GetViews().front();
-    return RouteCommand(target, found->second) ? S_OK : OLECMDERR_E_DISABLED;
+    const unsigned command = target.OleCommandOf(id) != 0 ? target.OleCommandOf(id) : OleCommandOf(id);
+    if (command == 0)
+        return OLECMDERR_E_NOTSUPPORTED;
+    return RouteCommand(target, command) ? S_OK : OLECMDERR_E_DISABLED;
 }
 
 HRESULT COleServerDoc::OnExecOleCmd(const QUuid*, std::uint32_t, std::uint32_t, void*, void*)

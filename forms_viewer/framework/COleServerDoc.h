@@ -6,7 +6,6 @@
 #include "forms_viewer/framework/Ole.h"
 
 #include <QUuid>
-#include <map>
 #include <vector>
 
 // One item of a document that a host shows (embedded or linked).
@@ -18,8 +17,9 @@ public:
 class COleServerDoc : public CDocument {
 public:
     // A host's command: the document's OnExecOleCmd first, then, when it answers E_NOTIMPL, the
-    // OLE command map, which turns the OLE number into a command routed through the document's
-    // view (OLECMDERR_E_NOTSUPPORTED when unmapped, OLECMDERR_E_DISABLED when disabled).
+    // OLE command maps of the document's view and of the document, which turn the OLE number into
+    // a command routed through the view (OLECMDERR_E_NOTSUPPORTED when unmapped,
+    // OLECMDERR_E_DISABLED when disabled).
     HRESULT ExecOleCommand(const QUuid* group, std::uint32_t id, std::uint32_t options, void* input, void* output);
     virtual HRESULT OnExecOleCmd(const QUuid* group, std::uint32_t id, std::uint32_t options, void* input, void* output);
 
@@ -33,10 +33,5 @@ public:
     QUuid GetFactoryClassId() const;
 
 protected:
-    void OnOleCommand(std::uint32_t oleCommand, unsigned commandId) { m_oleCommandMap[oleCommand] = commandId; }
-
     std::vector<CDocItem*> m_docItemList;
-
-private:
-    std::map<std::uint32_t, unsigned> m_oleCommandMap;
 };

@@ -6,9 +6,11 @@
 
 #include <QWidget>
 
+class CDC;
 class CDocument;
 class CMDIChildWnd;
 class QPainter;
+struct CPrintInfo;
 
 class CView : public QWidget, public CCmdTarget {
     Q_OBJECT
@@ -26,12 +28,28 @@ public:
 
     virtual void OnActivateView(bool activate, CView* activated, CView* deactivated);
 
+    // The framework's print: the print dialog, or none when direct (then on `printerName`, or the
+    // current printer when that is empty), and the chosen pages through OnPrint, behind the
+    // Printing box with the main window disabled. True when the job was delivered whole.
+    bool OnFilePrint(bool direct, const QString& printerName = {});
+
 protected:
     // 0, or -1 when the window cannot be made.
     virtual int OnCreate() { return 0; }
     virtual void OnDestroy() {}
     virtual void OnSize(int width, int height);
     virtual void OnDraw(QPainter* painter) = 0;
+
+    // The print loop's steps: preparation (which calls DoPreparePrinting; false ends the print),
+    // the start with the printer's context, each page, and the end.
+    virtual bool OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
+    // Draws the page through OnDraw.
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+    // Takes the printer and pages from the print dialog, or the direct printer, and makes its
+    // context; false, with nothing to print, when the dialog was cancelled or there is no printer.
+    bool DoPreparePrinting(CPrintInfo* info);
 
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -44,6 +44,8 @@ public:
     void CloseAllDocuments();
 
     void OnFileOpen();
+    // Print Setup: asks which printer later prints use (at start the default printer).
+    void OnFilePrintSetup();
 
     // Carries out the command line's shell command; false ends the program: a file that did
     // not open, a print (`m_nCmdShow` becomes hidden), an unregistration. A shell request

@@ -16,6 +16,7 @@ inline constexpr HRESULT OLECMDERR_E_NOTSUPPORTED = HRESULT(0x80040100);
 inline constexpr HRESULT OLECMDERR_E_DISABLED = HRESULT(0x80040101);
 
 inline constexpr std::uint32_t OLECMDID_SAVEAS = 4;
+inline constexpr std::uint32_t OLECMDID_PRINT = 6;
 
 class IBindCtx;
 

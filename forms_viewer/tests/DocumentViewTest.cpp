@@ -237,7 +237,7 @@ TEST_F(DocumentView, SaveAsFromTheHostTellsWhetherTheDocumentIsStillModified)
     answerFiles({env_.root() + "/Saved.zdm"});
     EXPECT_EQ(document->ExecOleCommand(nullptr, OLECMDID_SAVEAS, 0, nullptr, nullptr), S_OK);
     EXPECT_FALSE(document->m_bModified);
-    EXPECT_EQ(document->ExecOleCommand(nullptr, 6, 0, nullptr, nullptr), OLECMDERR_E_NOTSUPPORTED);
+    EXPECT_EQ(document->ExecOleCommand(nullptr, 5, 0, nullptr, nullptr), OLECMDERR_E_NOTSUPPORTED);
 }
 
 TEST_F(DocumentView, AHostsCloseLeavesTheDocumentOpen)

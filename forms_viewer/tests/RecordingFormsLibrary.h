@@ -4,8 +4,10 @@
 
 #include "forms_viewer/FormsLibrary.h"
 
+#include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 class RecordingFormsLibrary : public FormsLibrary {
@@ -20,6 +22,10 @@ public:
     std::uint16_t currentPage = 1;
     std::uint16_t pageCount = 1;
     UfForm nextHandle = 100;
+    double pageWidth = 8.5;
+    double pageHeight = 11;
+    // Runs while a page prints.
+    std::function<void(std::uint32_t page)> onPrintPage;
 
     UfForm ufCreateForm(QWidget*) override
     {
@@ -73,12 +79,33 @@ public:
         record("ufGetPageCount", form);
         *count = pageCount;
     }
+    void ufGetPageSize(UfForm form, double* width, double* height) override
+    {
+        record("ufGetPageSize", form);
+        *width = pageWidth;
+        *height = pageHeight;
+    }
+    void ufGetPrintRect(UfForm form, UfRect* rect) override
+    {
+        record("ufGetPrintRect", form);
+        *rect = UfRect{0, 0, int(pageWidth * 1440), -int(pageHeight * 1440)};
+    }
+    void ufPrintPage(UfForm form, QPainter* printer, std::uint32_t page) override
+    {
+        record("ufPrintPage", form, page);
+        if (!printer || !printer->isActive())
+            calls_.append(QStringLiteral("(no painter)"));
+        if (onPrintPage)
+            onPrintPage(page);
+    }
     std::int32_t ufSendUserMessage(UfForm form, std::uint32_t message, std::uint32_t first, std::uint32_t second) override
     {
         record("ufSendUserMessage", form, message, first, second);
         return 0;
     }
 
+    // Keeps a call of another recorder among the library's, in order.
+    void note(const QString& call) { calls_.append(call); }
     // The calls since the last take.
     QStringList take() { return std::exchange(calls_, {}); }
 

@@ -32,6 +32,14 @@ protected:
     {
         usePrivateRuntimeFolder(env_);
         ui::installTestAnswerer([this](const ui::DialogEvent& event) {
+            if (event.kind == ui::DialogEvent::Kind::Form && !qobject_cast<QFileDialog*>(event.form)) {
+                if (!formAnswers_.empty()) {
+                    const std::function<void(QDialog&)> answer = formAnswers_.front();
+                    formAnswers_.pop_front();
+                    answer(*event.form);
+                }
+                return ui::Button::None;
+            }
             if (event.kind == ui::DialogEvent::Kind::Form) {
                 auto* dialog = qobject_cast<QFileDialog*>(event.form);
                 proposals_.append(dialog ? dialog->selectedFiles().value(0) : QString());
@@ -69,6 +77,11 @@ protected:
     // empty to cancel).
     void answerBoxes(std::initializer_list<ui::Button> answers) { boxAnswers_.insert(boxAnswers_.end(), answers); }
     void answerFiles(std::initializer_list<QString> answers) { fileAnswers_.insert(fileAnswers_.end(), answers); }
+    // The next other forms' answers: each acts on its form (a form left open is cancelled).
+    void answerForms(std::initializer_list<std::function<void(QDialog&)>> answers)
+    {
+        formAnswers_.insert(formAnswers_.end(), answers);
+    }
     // The names each file dialog proposed.
     QStringList proposals() const { return proposals_; }
 
@@ -78,5 +91,6 @@ protected:
 private:
     std::deque<ui::Button> boxAnswers_;
     std::deque<QString> fileAnswers_;
+    std::deque<std::function<void(QDialog&)>> formAnswers_;
     QStringList proposals_;
 };

@@ -6,11 +6,14 @@
 #include "forms_viewer/framework/RecentFileList.h"
 #include "forms_viewer/tests/ViewerFixture.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/Tools.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -130,6 +133,37 @@ TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
     viewOf(document)->GetParentFrame()->close();
     EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Save changes to " + path + "? -> Yes"});
     EXPECT_TRUE(docTemplate().GetDocuments().empty());
+}
+
+TEST_F(Viewer, DirectPrintingPutsTheFormInThePrintersFolderAsOnePdfAtTrueSize)
+{
+    const QString office = env_.printersFolder() + "/Office";
+    ASSERT_TRUE(QDir().mkpath(office));
+    CZoViewerSvrDoc* tall = open(env_.writeFile(env_.root() + "/Tall.zdm", kForm));
+    QByteArray wideForm = kForm;
+    wideForm.replace("width=\"12240\" height=\"15840\"", "width=\"15840\" height=\"12240\"");
+    CZoViewerSvrDoc* wide = open(env_.writeFile(env_.root() + "/Wide.zdm", wideForm));
+    ASSERT_NE(tall, nullptr);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(RouteCommand(*viewOf(tall), afx::ID_FILE_PRINT_DIRECT));
+    ASSERT_TRUE(RouteCommand(*viewOf(wide), afx::ID_FILE_PRINT_DIRECT));
+    EXPECT_EQ(QDir(office).entryList(QDir::Files | QDir::Hidden), (QStringList{"Tall.zdm.pdf", "Wide.zdm.pdf"}));
+    EXPECT_EQ(testing_support::pdfPageCount(office + "/Tall.zdm.pdf"), 2);
+    EXPECT_EQ(testing_support::pdfPageSize(office + "/Tall.zdm.pdf"), "612 x 792");
+    EXPECT_EQ(testing_support::pdfPageSize(office + "/Wide.zdm.pdf"), "792 x 612");
+    const QStringList pages = testing_support::pdfText(office + "/Tall.zdm.pdf").split(u'\f');
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Jane Doe"));
+    EXPECT_FALSE(pages[1].contains("Jane Doe"));
+    // At true size from the paper's corner: the field's value starts 1800 twips (90 points) in,
+    // its box 2000 to 2300 twips (100 to 115 points) down.
+    static const QRegularExpression jane(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Jane<"));
+    const QRegularExpressionMatch word = jane.match(testing_support::runTool("pdftotext", {"-bbox", office + "/Tall.zdm.pdf", "-"}));
+    ASSERT_TRUE(word.hasMatch());
+    EXPECT_NEAR(word.captured(1).toDouble(), 90, 1.0);
+    EXPECT_GE(word.captured(2).toDouble(), 100);
+    EXPECT_LE(word.captured(3).toDouble(), 115);
+    EXPECT_TRUE(ui::transcript().isEmpty());
 }
 
 TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)

@@ -23,7 +23,10 @@ namespace print {
 
 namespace {
 
-const QPageLayout letterPortrait(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF());
+QPageLayout letter(QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::Letter), orientation, QMarginsF());
+}
 
 // One running job. Members end in reverse order: the painter before its device, the device
 // before the file it writes.
@@ -40,6 +43,7 @@ struct Context {
     QString deviceName;
     bool programOwn = false;
     std::unique_ptr<Job> job;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;   // of the next job's pages
 };
 
 struct Contexts {
@@ -54,7 +58,7 @@ struct Contexts {
         do {
             lastHandle = lastHandle == std::numeric_limits<qint32>::max() ? 1 : lastHandle + 1;
         } while (byHandle.contains(lastHandle));
-        byHandle.emplace(lastHandle, Context {deviceName, programOwn, nullptr});
+        byHandle.emplace(lastHandle, Context {deviceName, programOwn, nullptr, QPageLayout::Portrait});
         return lastHandle;
     }
 };
@@ -71,16 +75,16 @@ Job* runningJob(qint32 hdc)
     return context == contexts().byHandle.end() ? nullptr : context->second.job.get();
 }
 
-std::unique_ptr<QPdfWriter> pdfWriter(QFileDevice& file, const QString& title)
+std::unique_ptr<QPdfWriter> pdfWriter(QFileDevice& file, const QString& title, QPageLayout::Orientation orientation)
 {
     auto writer = std::make_unique<QPdfWriter>(&file);
-    writer->setPageLayout(letterPortrait);
+    writer->setPageLayout(letter(orientation));
     writer->setTitle(title);
     return writer;
 }
 
 // Opens the job's device: a PDF file, or the print-system printer. False when it cannot be opened.
-bool openDevice(Job& job, const Printer& printer, const QString& outputFile)
+bool openDevice(Job& job, const Printer& printer, const QString& outputFile, QPageLayout::Orientation orientation)
 {
     if (!outputFile.isEmpty()) {
         QString hostPath;
@@ -97,13 +101,13 @@ bool openDevice(Job& job, const Printer& printer, const QString& outputFile)
     if (job.file) {
         if (!job.file->isOpen() && !job.file->open(QIODevice::WriteOnly))
             return false;
-        job.device = pdfWriter(*job.file, job.jobName);
+        job.device = pdfWriter(*job.file, job.jobName, orientation);
     } else {
         auto device = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printer.deviceName), QPrinter::HighResolution);
         device->setCopyCount(1);
         device->setDocName(job.jobName);
         device->setFullPage(true);
-        device->setPageLayout(letterPortrait);
+        device->setPageLayout(letter(orientation));
         job.device = std::move(device);
     }
     return job.painter.begin(job.device.get());
@@ -189,11 +193,21 @@ qint32 startJob(qint32 hdc, const QString& jobName, const QString& outputFile)
         return 0;
     auto job = std::make_unique<Job>();
     job->jobName = jobName;
-    if (!openDevice(*job, printer.value_or(Printer {context->second.deviceName, {}}), outputFile))
+    if (!openDevice(*job, printer.value_or(Printer {context->second.deviceName, {}}), outputFile, context->second.orientation))
         return 0;
     job->number = ++contexts().lastJob;
     context->second.job = std::move(job);
     return context->second.job->number;
+}
+
+bool setOrientation(qint32 hdc, QPageLayout::Orientation orientation)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    if (context == contexts().byHandle.end() || context->second.job)
+        return false;
+    context->second.orientation = orientation;
+    return true;
 }
 
 QPainter* painterOf(qint32 hdc)

@@ -8,6 +8,7 @@
 // only. A job on a print-system printer goes to it with one copy: the caller draws the copies. A
 // job that fails or is aborted leaves no file.
 
+#include <QPageLayout>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,9 @@ QString deviceNameOf(qint32 hdc);
 // is not empty, else to the context's printer. Gives the job number, 0 when no job started (an
 // unknown handle, a job already running on it, a printer or file that cannot be opened).
 qint32 startJob(qint32 hdc, const QString& jobName, const QString& outputFile = {});
+// The orientation of the Letter pages of the context's next jobs (portrait until set); false, with
+// nothing changed, for an unknown handle or while a job runs, whose first page has begun.
+bool setOrientation(qint32 hdc, QPageLayout::Orientation orientation);
 // The painter of the job running on a context; null when none runs. Its device's logical
 // resolution gives the scale, its origin is the paper's corner.
 QPainter* painterOf(qint32 hdc);

@@ -27,6 +27,26 @@ Widget* named(QDialog& dialog, Widget* widget, const char* name)
     return widget;
 }
 
+// The printer list with `deviceName` chosen (empty: the current printer).
+QComboBox* printerBox(QDialog& dialog, const QList<Printer>& list, const QString& deviceName)
+{
+    auto* printer = named(dialog, new QComboBox, "printer");
+    for (const Printer& each : list)
+        printer->addItem(each.deviceName);
+    printer->setCurrentIndex(std::max(printer->findText(deviceName.isEmpty() ? currentPrinterName() : deviceName), 0));
+    return printer;
+}
+
+// OK (the default button) and Cancel.
+QDialogButtonBox* okCancel(QDialog& dialog)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    return buttons;
+}
+
 }  // namespace
 
 qint32 flagsWithChoice(qint32 dialogFlags, const PrinterChoice& choice)
@@ -44,11 +64,7 @@ std::optional<PrinterChoice> askPrinter(const PrinterChoice& initial, int pageCo
         return std::nullopt;
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("Print"));
-    auto* printer = named(dialog, new QComboBox, "printer");
-    for (const Printer& each : list)
-        printer->addItem(each.deviceName);
-    const int preselected = printer->findText(initial.deviceName.isEmpty() ? currentPrinterName() : initial.deviceName);
-    printer->setCurrentIndex(std::max(preselected, 0));
+    QComboBox* printer = printerBox(dialog, list, initial.deviceName);
     auto* allPages = named(dialog, new QRadioButton(QStringLiteral("All pages")), "allPages");
     auto* pageRange = named(dialog, new QRadioButton(QStringLiteral("Pages")), "pageRange");
     const int lastPage = pageCount > 0 ? pageCount : unknownPageCountLimit;
@@ -68,10 +84,7 @@ std::optional<PrinterChoice> askPrinter(const PrinterChoice& initial, int pageCo
     collate->setChecked(initial.collate);
     auto* toFile = named(dialog, new QCheckBox(QStringLiteral("Print to file")), "printToFile");
     toFile->setChecked(initial.toFile);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QDialogButtonBox* buttons = okCancel(dialog);
     auto* layout = new QFormLayout(&dialog);
     layout->addRow(QStringLiteral("Printer"), printer);
     layout->addRow(allPages);
@@ -93,6 +106,22 @@ std::optional<PrinterChoice> askPrinter(const PrinterChoice& initial, int pageCo
     choice.collate = collate->isChecked();
     choice.toFile = toFile->isChecked();
     return choice;
+}
+
+std::optional<QString> askPrinterSetup()
+{
+    const QList<Printer> list = printers();
+    if (list.isEmpty())
+        return std::nullopt;
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    QComboBox* printer = printerBox(dialog, list, {});
+    auto* layout = new QFormLayout(&dialog);
+    layout->addRow(QStringLiteral("Printer"), printer);
+    layout->addRow(okCancel(dialog));
+    if (ui::showModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return printer->currentText();
 }
 
 }  // namespace print

@@ -35,4 +35,8 @@ qint32 flagsWithChoice(qint32 dialogFlags, const PrinterChoice& choice);
 // chosen. Nothing when the dialog was cancelled or there is no printer.
 std::optional<PrinterChoice> askPrinter(const PrinterChoice& initial, int pageCount, bool pageRangeAllowed);
 
+// The Print Setup dialog: only the printer, the current one preselected. Its device name;
+// nothing when the dialog was cancelled or there is no printer.
+std::optional<QString> askPrinterSetup();
+
 }  // namespace print

@@ -21,4 +21,16 @@ int pdfPageCount(const QString& hostPath)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+QString pdfPageSize(const QString& hostPath)
+{
+    static const QRegularExpression size(QStringLiteral("^Page size:\\s+(\\S+ x \\S+) pts"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = size.match(runTool(QStringLiteral("pdfinfo"), {hostPath}));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString pdfText(const QString& hostPath)
+{
+    return runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), hostPath, QStringLiteral("-")});
+}
+
 }  // namespace testing_support

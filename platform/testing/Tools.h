@@ -10,5 +10,11 @@ namespace testing_support {
 QString runTool(const QString& program, const QStringList& arguments);
 // The page count of a PDF file as pdfinfo reads it; -1 when it cannot be read.
 int pdfPageCount(const QString& hostPath);
+// The size of a PDF file's first page in points as pdfinfo reads it ("612 x 792"); empty when it
+// cannot be read.
+QString pdfPageSize(const QString& hostPath);
+// The text of a PDF file as pdftotext reads it, pages ending in a form feed; empty when it cannot
+// be read.
+QString pdfText(const QString& hostPath);
 
 }  // namespace testing_support

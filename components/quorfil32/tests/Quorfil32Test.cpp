@@ -1,6 +1,8 @@
 #include "components/quorfil32/Quorfil32.h"
 
+#include "components/quorfil32/FormPainter.h"
 #include "components/quorfil32/FormWindow.h"
+#include "components/quorfil32/ZdmFormat.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
@@ -343,4 +345,26 @@ TEST_F(FormsLibrary, PrintingDrawsThePageAtThePrintersResolution)
     // The box's left edge at 1440 twips is one inch in.
     EXPECT_EQ(printed.pixelColor(144, 200), QColor(Qt::black));
     EXPECT_EQ(printed.pixelColor(140, 200), QColor(Qt::white));
+}
+
+TEST_F(FormsLibrary, APrintedFieldShowsItsValueWithoutTheFrameTheScreenShows)
+{
+    ASSERT_EQ(open(folder_, "Case.zdm"), 0);
+    QImage printed(1224, 1584, QImage::Format_RGB32);  // 144 dots an inch: a tenth of a dot a twip
+    printed.setDotsPerMeterX(qRound(144 / 0.0254));
+    printed.setDotsPerMeterY(qRound(144 / 0.0254));
+    QImage screen = printed;
+    QPainter printer(&printed);
+    ufPrintPage(form_, &printer, 1);
+    printer.end();
+    QPainter onScreen(&screen);
+    quorfil::paintPage(onScreen, *quorfil::readZdm(kForm).form, 0, 0.1, quorfil::Surface::Screen);
+    onScreen.end();
+    // The Owner field's left edge (x 1800, y 2000 to 2300 twips), beside its value.
+    EXPECT_EQ(screen.pixelColor(180, 215), QColor(160, 160, 160));
+    EXPECT_EQ(printed.pixelColor(180, 215), QColor(Qt::white));
+    int inkedDots = 0;
+    for (int x = 182; x < 612; ++x)
+        inkedDots += printed.pixelColor(x, 215) != QColor(Qt::white);
+    EXPECT_GT(inkedDots, 0) << "the value Jane Doe is printed";
 }

@@ -58,6 +58,30 @@ TEST_F(DeviceContextsTest, AFolderPrintersJobLandsAsOnePdfNamedAfterTheJob)
     EXPECT_EQ(print::deviceNameOf(hdc), "");
 }
 
+TEST_F(DeviceContextsTest, AContextTakesAnOrientationForItsNextJobsButNotWhileOneRuns)
+{
+    const qint32 hdc = print::createDC("Office");
+    ASSERT_NE(hdc, 0);
+    EXPECT_FALSE(print::setOrientation(12345, QPageLayout::Landscape));
+    ASSERT_TRUE(print::setOrientation(hdc, QPageLayout::Landscape));
+    ASSERT_NE(print::startJob(hdc, "Wide"), 0);
+    EXPECT_FALSE(print::setOrientation(hdc, QPageLayout::Portrait)) << "the first page has begun";
+    ASSERT_TRUE(drawPages(hdc, 2));
+    ASSERT_TRUE(print::endJob(hdc));
+    ASSERT_TRUE(print::setOrientation(hdc, QPageLayout::Portrait));
+    ASSERT_NE(print::startJob(hdc, "Tall"), 0);
+    ASSERT_TRUE(drawPages(hdc, 1));
+    ASSERT_TRUE(print::endJob(hdc));
+    EXPECT_EQ(testing_support::pdfPageSize(QDir(office()).filePath("Wide.pdf")), "792 x 612");
+    EXPECT_EQ(testing_support::pdfPageSize(QDir(office()).filePath("Tall.pdf")), "612 x 792");
+    const qint32 other = print::createDC("Office");
+    ASSERT_NE(print::startJob(other, "Default"), 0);
+    ASSERT_TRUE(print::endJob(other));
+    EXPECT_EQ(testing_support::pdfPageSize(QDir(office()).filePath("Default.pdf")), "612 x 792") << "portrait until set";
+    print::deleteDC(hdc);
+    print::deleteDC(other);
+}
+
 TEST_F(DeviceContextsTest, AJobNeverReplacesAFileButTakesTheNextNumber)
 {
     environment.writeFile(QDir(office()).filePath("Case.pdf"), "earlier");

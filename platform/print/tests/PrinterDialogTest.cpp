@@ -1,4 +1,5 @@
 #include "platform/print/PrinterDialog.h"
+#include "platform/print/Printers.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 
@@ -89,7 +90,30 @@ TEST_F(PrinterDialogTest, WithoutPrintersThereIsNoDialog)
     QDir(environment.printersFolder()).removeRecursively();
     ui::installTestAnswerer([](const ui::DialogEvent&) { return ui::Button::None; });
     EXPECT_FALSE(print::askPrinter({}, 0, true));
+    EXPECT_FALSE(print::askPrinterSetup());
     EXPECT_EQ(ui::transcript(), QStringList());
+}
+
+TEST_F(PrinterDialogTest, PrintSetupOffersOnlyThePrinterWithTheCurrentOneChosen)
+{
+    ASSERT_TRUE(print::setCurrentPrinter("Office"));
+    QString preselected;
+    int controls = 0;
+    ui::installTestAnswerer([&](const ui::DialogEvent& event) {
+        auto* printer = event.form->findChild<QComboBox*>("printer");
+        preselected = printer->currentText();
+        controls = int(event.form->findChildren<QSpinBox*>().size() + event.form->findChildren<QCheckBox*>().size());
+        printer->setCurrentText("Basement");
+        if (preselected == "Office")
+            ui::pressEnter(*event.form);
+        return ui::Button::None;
+    });
+    EXPECT_EQ(print::askPrinterSetup(), std::optional<QString>("Basement"));
+    EXPECT_EQ(preselected, "Office");
+    EXPECT_EQ(controls, 0);
+    ASSERT_TRUE(print::setCurrentPrinter("Basement"));
+    EXPECT_EQ(print::askPrinterSetup(), std::nullopt) << "a dialog left open is cancelled";
+    EXPECT_EQ(ui::transcript(), (QStringList {"form Print Setup", "form Print Setup -> left open, rejected"}));
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Print Setup: the printer that later prints use, chosen among the machine's printers.
+
+#include "forms_viewer/framework/CWinApp.h"
+#include "forms_viewer/framework/PrintTexts.h"
+#include "platform/print/PrinterDialog.h"
+#include "platform/print/Printers.h"
+
+void CWinApp::OnFilePrintSetup()
+{
+    if (print::printers().isEmpty()) {
+        AfxMessageBox(afx::noPrinterText());
+        return;
+    }
+    if (const std::optional<QString> chosen = print::askPrinterSetup())
+        print::setCurrentPrinter(*chosen);
+}
