@@ -15,6 +15,7 @@
 #include "update_service/registry/UniversalFunctions.h"
 #include "update_service/tests/MachineValue.h"
 #include "update_service/tests/ScriptedPlayer.h"
+#include "update_service/tests/ServiceRunTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,29 +57,14 @@ QString batch(const QString& items, const QString& defaultClient = QStringLitera
     return QStringLiteral("<BATCH DefaultDU=\"%1\">\n%2\n</BATCH>").arg(defaultClient, items);
 }
 
-class CBatchSysRefreshTest : public ::testing::Test {
+class CBatchSysRefreshTest : public testing_support::ServiceRunTest {
 protected:
     void SetUp() override
     {
-        sysrefresh::timing() = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
+        ServiceRunTest::SetUp();
         com::registerBuiltinClass(CBatchSysRefresh::classInfo());
-        testing_support::registerScriptedPlayer();
         setMachineText(Jub, QStringLiteral("Version"), QStringLiteral("4.2.0"));
         setMachineText(Ost, QStringLiteral("Version"), QStringLiteral("3.1"));
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        closeKey(key);
-        ui::installTestAnswerer([this](const ui::DialogEvent& event) {
-            boxes.append(event.box);
-            return ui::Button::None;
-        });
-    }
-    void TearDown() override
-    {
-        ui::removeTestAnswerer();
-        frmSplash::unload();
-        FrmHelper::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // StartService as a client calls it; raises what it raises.
@@ -95,8 +81,7 @@ protected:
     {
         const com::Object service = start(xmlText, autoRun);
         splashAtStart = frmSplash::isLoaded() ? frmSplash::form().windowTitle() : QString();
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-        return QCoreApplication::exec();
+        return runToEnd();
     }
 
     QString logsFolder() const { return env.drive('C') + QStringLiteral("/Logs"); }
@@ -114,8 +99,6 @@ protected:
         return lines;
     }
 
-    TestEnvironment env;
-    QList<ui::MessageBoxSpec> boxes;
     QString splashAtStart;
 };
 
@@ -162,8 +145,7 @@ TEST_F(CBatchSysRefreshTest, TheDefaultClientCodeHoldsCheckUpdatesAndTheClientAr
     setMachineText(Ost, QStringLiteral("LatestLog"), QStringLiteral("ost-run.htm"));
     const com::Object service = start(batch(item(QStringLiteral("Jub"), offer(QStringLiteral("Jub"), QStringLiteral("4.2.1"))),
                                             QStringLiteral("Ost")));
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-    EXPECT_EQ(QCoreApplication::exec(), sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(runToEnd(), sysrefresh::ExitRestartPrompt);
     EXPECT_EQ(QDir(logsFolder()).entryList(QDir::Files), QStringList{QStringLiteral("jub-run.htm")});
     EXPECT_EQ(machineValue(Ost, QStringLiteral("CheckUpdates")), QVariant(1));
     EXPECT_EQ(machineValue(Jub, QStringLiteral("CheckUpdates")), QVariant());

@@ -11,6 +11,7 @@
 #include "update_service/RunEnd.h"
 #include "update_service/tests/MachineValue.h"
 #include "update_service/tests/ScriptedPlayer.h"
+#include "update_service/tests/ServiceRunTest.h"
 #include "update_service/ServiceTiming.h"
 #include "update_service/XMLHttpDownload.h"
 #include "update_service/frmSplash.h"
@@ -46,28 +47,13 @@ QString document(const QString& lists) { return QStringLiteral("<VERSIONCHECK>")
 
 QString failureBox(const QString& text) { return DefaultTitle + QStringLiteral(": ") + text + QStringLiteral(" -> OK"); }
 
-class CSysRefreshTest : public ::testing::Test {
+class CSysRefreshTest : public testing_support::ServiceRunTest {
 protected:
     void SetUp() override
     {
-        sysrefresh::timing() = {std::chrono::milliseconds(1), std::chrono::milliseconds(0)};
+        ServiceRunTest::SetUp();
         com::registerBuiltinClass(CSysRefresh::classInfo());
-        registerScriptedPlayer();
         setMachineText(Provider, QStringLiteral("Version"), QStringLiteral("4.2.0"));
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        closeKey(key);
-        ui::installTestAnswerer([this](const ui::DialogEvent& event) {
-            boxes.append(event.box);
-            return ui::Button::None;
-        });
-    }
-    void TearDown() override
-    {
-        ui::removeTestAnswerer();
-        frmSplash::unload();
-        FrmHelper::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // The client's part: create the class by ProgID and call StartService; then the program's
@@ -78,12 +64,9 @@ protected:
         com::call(service.get(), QStringLiteral("StartService"), {Client, QStringLiteral("4.2.0"), xmlText, autoRun});
         splashAtStart = frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString();
         titleAtStart = frmSplash::isLoaded() ? frmSplash::form().windowTitle() : QString();
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-        return QCoreApplication::exec();
+        return runToEnd();
     }
 
-    testing_support::TestEnvironment env;
-    QList<ui::MessageBoxSpec> boxes;
     QString splashAtStart;
     QString titleAtStart;
 };
