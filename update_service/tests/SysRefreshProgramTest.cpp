@@ -14,6 +14,7 @@
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
@@ -423,6 +424,23 @@ TEST_F(BatchProgramTest, ATamperedPlayerLibraryIsDeletedAndNeverRegistered)
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
     EXPECT_EQ(logLines().mid(2), (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
                                               QStringLiteral("<p>Clear RunOnce Flag")}));
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+TEST_F(BatchProgramTest, AMissingPackageFailsAsForOneClientWithTheItemsClientCode)
+{
+    QFile::remove(www + QStringLiteral("/4.2.1.brisk"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended run = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("Error occurred during upgrade Jub to version 4.2.1\\nRequested URL not found. "
+                                                           "Verify your installation files are available at: %1\\nUpgrade aborted.")
+                                                .arg(server.url(QStringLiteral("4.2.1.brisk")))))
+        << run.errors.toStdString();
+    EXPECT_EQ(logLines().mid(2), (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
+                                              QStringLiteral("<p>Clear RunOnce Flag")}));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }
 
