@@ -7,14 +7,18 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QIcon>
 #include <QLabel>
 #include <QMimeData>
 #include <QStatusBar>
 
 CMainFrame::CMainFrame()
-    : CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators(), res::toolBar()), m_wndStatusBar(statusBar())
+    : CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators(), res::toolBar(),
+                   res::toolBarImagePath(res::IDR_MAINFRAME)),
+      m_wndStatusBar(statusBar())
 {
-    setWindowTitle(res::appTitle());
+    setWindowTitle(res::string(res::IDR_MAINFRAME));
+    setWindowIcon(QIcon(res::iconPath(res::IDR_MAINFRAME)));
     resize(1000, 800);
     // The message pane stretches; the lock-key panes stay empty: the keys' state cannot be read
     // portably.

@@ -1,5 +1,7 @@
 #include "forms_viewer/CZoViewerSvrApp.h"
 
+#include "forms_viewer/CAboutBox.h"
+#include "forms_viewer/CChildFrame.h"
 #include "forms_viewer/CMainFrame.h"
 #include "forms_viewer/CZoViewerSvrDoc.h"
 #include "forms_viewer/CZoViewerSvrView.h"
@@ -79,6 +81,7 @@ QByteArray readResource(const QString& path)
 
 CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle()), m_parameters(std::move(parameters))
 {
+    OnCommand(afx::ID_APP_ABOUT, [this] { OnAppAbout(); });
     // New opens nothing: a start without a file shows the empty main frame.
     OnCommand(afx::ID_FILE_NEW, [] {});
     OnCommand(afx::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
@@ -139,7 +142,7 @@ bool CZoViewerSvrApp::InitInstance()
     LoadStdProfileSettings(4);
     auto docTemplate = std::make_unique<CMultiDocTemplate>(
         res::IDR_ZOVIEWTYPE, res::docTemplate(), [] { return std::make_unique<CZoViewerSvrDoc>(); },
-        [] { return new CZoViewerSvrView; });
+        [](CDocument* document) { return new CChildFrame(document); }, [] { return new CZoViewerSvrView; });
     m_server.ConnectTemplate(res::documentClassId(), docTemplate.get(), false);
     AddDocTemplate(std::move(docTemplate));
 
@@ -208,6 +211,18 @@ shellreg::FileType CZoViewerSvrApp::FileType() const
     type.appIcon = readResource(res::iconPath(res::IDR_MAINFRAME));
     type.documentIcon = readResource(res::iconPath(res::IDR_ZOVIEWTYPE));
     return type;
+}
+
+QString CZoViewerSvrApp::LoadString(unsigned stringId) const
+{
+    const QString own = res::string(stringId);
+    return own.isEmpty() ? CWinApp::LoadString(stringId) : own;
+}
+
+void CZoViewerSvrApp::OnAppAbout()
+{
+    CAboutBox box(m_pMainWnd);
+    ui::showModal(box);
 }
 
 bool CZoViewerSvrApp::Unregister()

@@ -31,6 +31,8 @@ public:
     int ExitInstance() override;
     // Removes the file type and the server's class; false when not all could be removed.
     bool Unregister() override;
+    QString LoadString(unsigned stringId) const override;
+    void OnAppAbout();
 
     // What the program registers with the desktop, from the document template.
     shellreg::FileType FileType() const;

@@ -16,6 +16,33 @@ QString docTemplate()
     return QStringLiteral("\nZoView\nZoView\nZoView Files (*.zdm)\n.zdm\nZoViewerSvr.Document\nZoView Document");
 }
 
+QString string(unsigned stringId)
+{
+    switch (stringId) {
+    case IDP_OLE_INIT_FAILED:
+        return QStringLiteral("OLE initialization failed.  Make sure that the OLE libraries are the correct version.");
+    case IDR_MAINFRAME:
+    case 57344:
+        return appTitle();
+    case IDR_ZOVIEWTYPE:
+        return docTemplate();
+    case ID_PAGE_PREVIOUS:
+    case IDS_PAGE_PREVIOUS_2:
+        return QStringLiteral("Previous page\nPrevious page");
+    case ID_PAGE_NEXT:
+        return QStringLiteral("Next page\nNext page");
+    case ID_EDIT_CLEAR:
+        return QStringLiteral("Clear all user-input data");
+    default:
+        return {};
+    }
+}
+
+QString version()
+{
+    return QStringLiteral("1.21.0.6");
+}
+
 QString errorSavingForm()
 {
     return QStringLiteral("Error saving form.");
@@ -50,20 +77,34 @@ namespace {
 
 const MenuEntry kSeparator{};
 
+MenuEntry undo() { return {QStringLiteral("&Undo\tCtrl+Z"), ID_EDIT_UNDO}; }
+MenuEntry cut() { return {QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT}; }
+MenuEntry copy() { return {QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY}; }
+MenuEntry paste() { return {QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE}; }
+MenuEntry open() { return {QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN}; }
+MenuEntry print() { return {QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT}; }
+MenuEntry printSetup() { return {QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP}; }
+MenuEntry recentFile() { return {QStringLiteral("Recent File"), ID_FILE_MRU_FILE1}; }
+MenuEntry exitItem() { return {QStringLiteral("E&xit"), ID_APP_EXIT}; }
+MenuEntry toolbarItem() { return {QStringLiteral("&Toolbar"), ID_VIEW_TOOLBAR}; }
+
 MenuEntry editMenu()
 {
-    return {QStringLiteral("&Edit"),
-            {{QStringLiteral("&Undo\tCtrl+Z"), ID_EDIT_UNDO},
-             {QStringLiteral("C&lear\tCtrl+E"), ID_EDIT_CLEAR},
-             kSeparator,
-             {QStringLiteral("Cu&t\tCtrl+X"), ID_EDIT_CUT},
-             {QStringLiteral("&Copy\tCtrl+C"), ID_EDIT_COPY},
-             {QStringLiteral("&Paste\tCtrl+V"), ID_EDIT_PASTE}}};
+    return {QStringLiteral("&Edit"), {undo(), {QStringLiteral("C&lear\tCtrl+E"), ID_EDIT_CLEAR}, kSeparator, cut(), copy(), paste()}};
 }
 
 MenuEntry viewMenu()
 {
-    return {QStringLiteral("&View"), {{QStringLiteral("&Toolbar"), ID_VIEW_TOOLBAR}, {QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR}}};
+    return {QStringLiteral("&View"), {toolbarItem(), {QStringLiteral("&Status Bar"), ID_VIEW_STATUS_BAR}}};
+}
+
+MenuEntry windowMenu()
+{
+    return {QStringLiteral("&Window"),
+            {{QStringLiteral("&New Window"), ID_WINDOW_NEW},
+             {QStringLiteral("&Cascade"), ID_WINDOW_CASCADE},
+             {QStringLiteral("&Tile"), ID_WINDOW_TILE_HORZ},
+             {QStringLiteral("&Arrange Icons"), ID_WINDOW_ARRANGE}}};
 }
 
 MenuEntry helpMenu()
@@ -74,17 +115,36 @@ MenuEntry helpMenu()
 
 }  // namespace
 
-std::vector<MenuEntry> mainFrameMenu()
+std::vector<MenuEntry> inPlaceMenu()
+{
+    return {editMenu(), {QStringLiteral("&View"), {toolbarItem()}}, kSeparator, kSeparator, helpMenu()};
+}
+
+std::vector<MenuEntry> embeddedMenu()
 {
     return {{QStringLiteral("&File"),
-             {{QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN},
+             {{QStringLiteral("&New\tCtrl+N"), ID_FILE_NEW},
+              open(),
+              {QStringLiteral("&Close"), ID_FILE_CLOSE},
+              {QStringLiteral("&Update\tCtrl+S"), ID_FILE_UPDATE},
+              {QStringLiteral("Save Copy &As..."), ID_FILE_SAVE_COPY_AS},
               kSeparator,
-              {QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP},
-              {QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT},
+              print(),
+              {QStringLiteral("Print Pre&view"), ID_FILE_PRINT_PREVIEW},
+              printSetup(),
               kSeparator,
-              {QStringLiteral("Recent File"), ID_FILE_MRU_FILE1},
+              recentFile(),
               kSeparator,
-              {QStringLiteral("E&xit"), ID_APP_EXIT}}},
+              exitItem()}},
+            {QStringLiteral("&Edit"), {undo(), kSeparator, cut(), copy(), paste()}},
+            viewMenu(),
+            windowMenu(),
+            helpMenu()};
+}
+
+std::vector<MenuEntry> mainFrameMenu()
+{
+    return {{QStringLiteral("&File"), {open(), kSeparator, printSetup(), print(), kSeparator, recentFile(), kSeparator, exitItem()}},
             viewMenu(),
             helpMenu()};
 }
@@ -92,52 +152,70 @@ std::vector<MenuEntry> mainFrameMenu()
 std::vector<MenuEntry> documentMenu()
 {
     return {{QStringLiteral("&File"),
-             {{QStringLiteral("&Open...\tCtrl+O"), ID_FILE_OPEN},
+             {open(),
               {QStringLiteral("&Close"), ID_FILE_CLOSE},
               {QStringLiteral("&Save\tCtrl+S"), ID_FILE_SAVE},
               {QStringLiteral("Save &As..."), ID_FILE_SAVE_AS},
               kSeparator,
-              {QStringLiteral("&Print...\tCtrl+P"), ID_FILE_PRINT},
-              {QStringLiteral("P&rint Setup..."), ID_FILE_PRINT_SETUP},
+              print(),
+              printSetup(),
               kSeparator,
-              {QStringLiteral("Recent File"), ID_FILE_MRU_FILE1},
+              recentFile(),
               kSeparator,
-              {QStringLiteral("E&xit"), ID_APP_EXIT}}},
+              exitItem()}},
             editMenu(),
             viewMenu(),
-            {QStringLiteral("&Window"),
-             {{QStringLiteral("&New Window"), ID_WINDOW_NEW},
-              {QStringLiteral("&Cascade"), ID_WINDOW_CASCADE},
-              {QStringLiteral("&Tile"), ID_WINDOW_TILE_HORZ},
-              {QStringLiteral("&Arrange Icons"), ID_WINDOW_ARRANGE}}},
+            windowMenu(),
             helpMenu()};
 }
 
-std::vector<Accelerator> accelerators()
+std::vector<Accelerator> accelerators(unsigned resourceId)
 {
-    return {{QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},      {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
-            {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},     {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
-            {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},     {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
-            {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},      {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
-            {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},     {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
-            {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},    {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE}};
+    std::vector<Accelerator> table;
+    if (resourceId != IDR_SRVR_INPLACE) {
+        table = {{QKeySequence(Qt::CTRL | Qt::Key_N), ID_FILE_NEW},
+                 {QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
+                 {QKeySequence(Qt::CTRL | Qt::Key_S), resourceId == IDR_SRVR_EMBEDDED ? ID_FILE_UPDATE : ID_FILE_SAVE},
+                 {QKeySequence(Qt::CTRL | Qt::Key_P), ID_FILE_PRINT},
+                 {QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+                 {QKeySequence(Qt::SHIFT | Qt::Key_F6), ID_PREV_PANE}};
+    }
+    const std::vector<Accelerator> shared = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), ID_EDIT_UNDO},    {QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO},
+        {QKeySequence(Qt::CTRL | Qt::Key_X), ID_EDIT_CUT},     {QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+        {QKeySequence(Qt::CTRL | Qt::Key_C), ID_EDIT_COPY},    {QKeySequence(Qt::CTRL | Qt::Key_Insert), ID_EDIT_COPY},
+        {QKeySequence(Qt::CTRL | Qt::Key_V), ID_EDIT_PASTE},   {QKeySequence(Qt::SHIFT | Qt::Key_Insert), ID_EDIT_PASTE},
+        {QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP}, {QKeySequence(Qt::Key_F1), ID_HELP}};
+    table.insert(table.end(), shared.begin(), shared.end());
+    if (resourceId == IDR_SRVR_INPLACE)
+        table.push_back({QKeySequence(Qt::Key_Escape), ID_CANCEL_EDIT_SRVR});
+    return table;
 }
 
-std::vector<ToolButton> toolBar()
+std::vector<ToolButton> toolBar(unsigned resourceId)
 {
+    const ToolButton cutButton{QStringLiteral("Cut"), ID_EDIT_CUT};
+    const ToolButton copyButton{QStringLiteral("Copy"), ID_EDIT_COPY};
+    const ToolButton pasteButton{QStringLiteral("Paste"), ID_EDIT_PASTE};
+    const ToolButton printButton{QStringLiteral("Print"), ID_FILE_PRINT};
+    const ToolButton previousButton{QStringLiteral("Previous page"), ID_PAGE_PREVIOUS};
+    const ToolButton nextButton{QStringLiteral("Next page"), ID_PAGE_NEXT};
+    const ToolButton aboutButton{QStringLiteral("About"), ID_APP_ABOUT};
+    if (resourceId == IDR_SRVR_INPLACE)
+        return {cutButton, copyButton, pasteButton, {}, printButton, aboutButton, previousButton, nextButton};
     return {{QStringLiteral("New"), ID_FILE_NEW},
             {QStringLiteral("Open"), ID_FILE_OPEN},
             {QStringLiteral("Save"), ID_FILE_SAVE},
             {},
-            {QStringLiteral("Cut"), ID_EDIT_CUT},
-            {QStringLiteral("Copy"), ID_EDIT_COPY},
-            {QStringLiteral("Paste"), ID_EDIT_PASTE},
+            cutButton,
+            copyButton,
+            pasteButton,
             {},
-            {QStringLiteral("Print"), ID_FILE_PRINT},
+            printButton,
             {},
-            {QStringLiteral("Previous page"), ID_PAGE_PREVIOUS},
-            {QStringLiteral("Next page"), ID_PAGE_NEXT},
-            {QStringLiteral("About"), ID_APP_ABOUT}};
+            previousButton,
+            nextButton,
+            aboutButton};
 }
 
 std::vector<unsigned> indicators()

@@ -13,11 +13,16 @@ public:
     explicit CCmdUI(unsigned id) : m_nID(id) {}
     void Enable(bool enabled = true) { m_bEnabled = enabled; }
     bool IsEnabled() const { return m_bEnabled; }
+    // A command shown as a check mark (a menu item, a toolbar button).
+    void SetCheck(bool checked = true) { m_nCheck = checked ? 1 : 0; }
+    // -1: the command is no check.
+    int GetCheck() const { return m_nCheck; }
 
     const unsigned m_nID;
 
 private:
     bool m_bEnabled = false;
+    int m_nCheck = -1;
 };
 
 class CCmdTarget {

@@ -9,9 +9,10 @@
 #include <algorithm>
 
 CMultiDocTemplate::CMultiDocTemplate(unsigned resourceId, QString templateString,
-                                     std::function<std::unique_ptr<CDocument>()> newDocument, std::function<CView*()> newView)
+                                     std::function<std::unique_ptr<CDocument>()> newDocument,
+                                     std::function<CMDIChildWnd*(CDocument*)> newFrame, std::function<CView*()> newView)
     : m_nIDResource(resourceId), m_strings(templateString.split(u'\n')), m_newDocument(std::move(newDocument)),
-      m_newView(std::move(newView))
+      m_newFrame(std::move(newFrame)), m_newView(std::move(newView))
 {
 }
 
@@ -25,9 +26,12 @@ QString CMultiDocTemplate::GetDocString(DocStringIndex index) const
 CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* document)
 {
     CMDIFrameWnd* main = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
-    auto* frame = new CMDIChildWnd(document);
-    if (main)
+    CMDIChildWnd* frame = m_newFrame(document);
+    if (main) {
         main->GetMdiArea()->addSubWindow(frame);
+        // A new document window takes three quarters of the area, as a cascade would give it.
+        frame->resize(main->GetMdiArea()->size().expandedTo(QSize(640, 480)) * 3 / 4);
+    }
     CView* view = m_newView();
     frame->SetView(view);
     if (!view->Create(document, frame)) {

@@ -17,8 +17,9 @@ public:
     // The parts of the template string: "\n"-separated, in this order.
     enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
 
+    // `newFrame` makes each document window's frame.
     CMultiDocTemplate(unsigned resourceId, QString templateString, std::function<std::unique_ptr<CDocument>()> newDocument,
-                      std::function<CView*()> newView);
+                      std::function<class CMDIChildWnd*(CDocument*)> newFrame, std::function<CView*()> newView);
     ~CMultiDocTemplate();
 
     unsigned GetResourceId() const { return m_nIDResource; }
@@ -43,6 +44,7 @@ private:
     unsigned m_nIDResource;
     QStringList m_strings;
     std::function<std::unique_ptr<CDocument>()> m_newDocument;
+    std::function<class CMDIChildWnd*(CDocument*)> m_newFrame;
     std::function<CView*()> m_newView;
     std::vector<std::unique_ptr<CDocument>> m_docList;
     QUuid m_serverClassId;

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <map>
 
 namespace {
 CWinApp* theApp = nullptr;
@@ -33,6 +34,36 @@ ui::Button AfxMessageBox(const QString& text, ui::Buttons buttons, ui::Icon icon
 
 QString AfxLoadString(unsigned stringId)
 {
+    // The standard commands' prompts: the status bar's text, then the tooltip.
+    static const std::map<unsigned, const char*> prompts = {
+        {afx::ID_FILE_NEW, "Make a new document\nNew"},
+        {afx::ID_FILE_OPEN, "Open a document from a file\nOpen"},
+        {afx::ID_FILE_CLOSE, "Close this document\nClose"},
+        {afx::ID_FILE_SAVE, "Save this document in its file\nSave"},
+        {afx::ID_FILE_SAVE_AS, "Save this document in a file of another name\nSave As"},
+        {afx::ID_FILE_PRINT_SETUP, "Choose the printer and its options\nPrint Setup"},
+        {afx::ID_FILE_PRINT, "Print this document\nPrint"},
+        {afx::ID_FILE_PRINT_PREVIEW, "Show the pages as they will print\nPrint Preview"},
+        {afx::ID_FILE_UPDATE, "Give the changes to the program that holds this document\nUpdate"},
+        {afx::ID_FILE_SAVE_COPY_AS, "Save a copy of this document in a file\nSave Copy As"},
+        {afx::ID_EDIT_CUT, "Move the selection to the clipboard\nCut"},
+        {afx::ID_EDIT_COPY, "Copy the selection to the clipboard\nCopy"},
+        {afx::ID_EDIT_PASTE, "Insert what the clipboard holds\nPaste"},
+        {afx::ID_EDIT_UNDO, "Take back the last change\nUndo"},
+        {afx::ID_WINDOW_NEW, "Open one more window on this document\nNew Window"},
+        {afx::ID_WINDOW_ARRANGE, "Line up the minimised windows\nArrange Icons"},
+        {afx::ID_WINDOW_CASCADE, "Stack the windows, each one offset\nCascade"},
+        {afx::ID_WINDOW_TILE_HORZ, "Lay the windows side by side\nTile"},
+        {afx::ID_APP_ABOUT, "Show the program's name and version\nAbout"},
+        {afx::ID_APP_EXIT, "End the program, asking about unsaved documents\nExit"},
+        {afx::ID_HELP_FINDER, "Show the help topics\nHelp Topics"},
+        {afx::ID_VIEW_TOOLBAR, "Show or hide the toolbar\nToolbar"},
+        {afx::ID_VIEW_STATUS_BAR, "Show or hide the status bar\nStatus Bar"},
+    };
+    if (const auto found = prompts.find(stringId); found != prompts.end())
+        return QString::fromLatin1(found->second);
+    if (stringId >= afx::ID_FILE_MRU_FILE1 && stringId < afx::ID_FILE_MRU_FILE1 + 16)
+        return QStringLiteral("Open this recent document");
     switch (stringId) {
     case afx::AFX_IDP_ASK_TO_SAVE:
         return QStringLiteral("Save changes to %1?");
@@ -166,6 +197,11 @@ void CWinApp::OnOpenRecentFile(int index)
 {
     if (m_pRecentFileList && index < m_pRecentFileList->GetSize())
         OpenDocumentFile((*m_pRecentFileList)[index]);
+}
+
+QString CWinApp::LoadString(unsigned stringId) const
+{
+    return AfxLoadString(stringId);
 }
 
 int CWinApp::Run()

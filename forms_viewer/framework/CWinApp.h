@@ -59,6 +59,9 @@ public:
     // FilePrintTo). Open shows and raises the main window, then opens; print prints, closes the
     // document and ends the program when its main window is hidden. False when it failed.
     bool OnShellRequest(const CCommandLineInfo& request);
+    // A string of the program's string table, else the framework's (empty when neither has it).
+    // A command's string is its status-bar prompt and, after a line feed, its tooltip.
+    virtual QString LoadString(unsigned stringId) const;
     // Removes what the program registered; false when not all of it could be removed.
     virtual bool Unregister() { return true; }
 

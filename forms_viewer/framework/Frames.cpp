@@ -10,7 +10,9 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 
 CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document)
 {
@@ -46,17 +48,25 @@ void CMDIChildWnd::closeEvent(QCloseEvent* event)
 }
 
 CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vector<MenuEntry> menuWithDocument,
-                           const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar)
+                           const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar,
+                           const QString& toolBarImage)
     : m_pArea(new QMdiArea(this)), m_pToolBar(addToolBar(QString())),
       m_menuWithoutDocument(std::move(menuWithoutDocument)), m_menuWithDocument(std::move(menuWithDocument))
 {
     setCentralWidget(m_pArea);
     m_pToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_pToolBar->setIconSize(QSize(16, 15));
+    const QPixmap images(toolBarImage);
+    int image = 0;
     for (const ToolButton& button : toolBar) {
-        if (button.text.isEmpty())
+        if (button.text.isEmpty()) {
             m_pToolBar->addSeparator();
-        else
-            m_toolActions.emplace(button.id, commandAction(button.text, button.id, m_pToolBar));
+            continue;
+        }
+        QAction* action = commandAction(button.text, button.id, m_pToolBar);
+        if (!images.isNull())
+            action->setIcon(QIcon(images.copy(16 * image++, 0, 16, 15)));
+        m_toolActions.emplace(button.id, action);
     }
     for (const Accelerator& accelerator : accelerators) {
         auto* shortcut = new QShortcut(accelerator.key, this);
@@ -68,6 +78,13 @@ CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vect
     OnCommand(afx::ID_WINDOW_CASCADE, [this] { m_pArea->cascadeSubWindows(); });
     OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { m_pArea->tileSubWindows(); });
     OnCommand(afx::ID_WINDOW_ARRANGE, [this] { m_pArea->tileSubWindows(); });
+    OnCommand(afx::ID_VIEW_TOOLBAR, [this] { OnBarCheck(m_pToolBar); });
+    OnUpdateCommandUI(afx::ID_VIEW_TOOLBAR, [this](CCmdUI& update) { OnUpdateControlBarMenu(m_pToolBar, update); });
+    // QMainWindow makes a status bar on first use, so only a frame that has one toggles it.
+    OnCommand(afx::ID_VIEW_STATUS_BAR, [this] { OnBarCheck(findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)); });
+    OnUpdateCommandUI(afx::ID_VIEW_STATUS_BAR, [this](CCmdUI& update) {
+        OnUpdateControlBarMenu(findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly), update);
+    });
     RebuildMenu();
 }
 
@@ -80,6 +97,10 @@ CMDIFrameWnd::~CMDIFrameWnd()
 QAction* CMDIFrameWnd::commandAction(const QString& text, unsigned id, QObject* parent)
 {
     auto* action = new QAction(text, parent);
+    const QString prompt = AfxGetApp() ? AfxGetApp()->LoadString(id) : QString();
+    action->setStatusTip(prompt.section(u'\n', 0, 0));
+    if (!prompt.section(u'\n', 1, 1).isEmpty())
+        action->setToolTip(prompt.section(u'\n', 1, 1));
     connect(action, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
     if (auto* bar = qobject_cast<QToolBar*>(parent))
         bar->addAction(action);
@@ -120,6 +141,9 @@ void CMDIFrameWnd::RebuildMenu()
     for (const MenuEntry& popup : menu) {
         QMenu* shown = menuBar()->addMenu(popup.text);
         addMenuEntries(shown, popup.items);
+        // The Window menu is the one with Cascade.
+        if (std::any_of(popup.items.begin(), popup.items.end(), [](const MenuEntry& item) { return item.id == afx::ID_WINDOW_CASCADE; }))
+            addWindowList(shown);
         connect(shown, &QMenu::aboutToShow, this, &CMDIFrameWnd::UpdateCommandUI);
     }
     UpdateCommandUI();
@@ -151,9 +175,42 @@ void CMDIFrameWnd::OnMenuCommand(unsigned id)
 void CMDIFrameWnd::UpdateCommandUI()
 {
     for (auto* actions : {&m_menuActions, &m_toolActions}) {
-        for (auto& [id, action] : *actions)
-            action->setEnabled(IsCommandEnabled(*this, id));
+        for (auto& [id, action] : *actions) {
+            CCmdUI update(id);
+            action->setEnabled(OnCmdMsg(id, &update) && update.IsEnabled());
+            action->setCheckable(update.GetCheck() >= 0);
+            action->setChecked(update.GetCheck() == 1);
+        }
     }
+}
+
+void CMDIFrameWnd::addWindowList(QMenu* menu)
+{
+    const QList<QMdiSubWindow*> windows = m_pArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    menu->addSeparator();
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(windows[i]->windowTitle()));
+        action->setCheckable(true);
+        action->setChecked(windows[i] == m_pArea->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(windows[i])] {
+            if (window)
+                m_pArea->setActiveSubWindow(window);
+        });
+    }
+}
+
+void CMDIFrameWnd::OnBarCheck(QWidget* bar)
+{
+    if (bar)
+        bar->setVisible(bar->isHidden());
+}
+
+void CMDIFrameWnd::OnUpdateControlBarMenu(QWidget* bar, CCmdUI& update)
+{
+    update.Enable(bar != nullptr);
+    update.SetCheck(bar && !bar->isHidden());
 }
 
 void CMDIFrameWnd::childActivated(QMdiSubWindow* window)

@@ -58,9 +58,13 @@ struct ToolButton {
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
     Q_OBJECT
 public:
-    // The menu without a document and the one with a document; accelerators and toolbar.
+    // The menu without a document and the one with a document; accelerators; the toolbar with
+    // its buttons' images (16 by 15 pixels each, side by side, separators having none).
     CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vector<MenuEntry> menuWithDocument,
-                 const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar);
+                 const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar,
+                 const QString& toolBarImage);
+
+    QToolBar* GetToolBar() const { return m_pToolBar; }
     ~CMDIFrameWnd() override;
 
     QMdiArea* GetMdiArea() const { return m_pArea; }
@@ -80,6 +84,11 @@ protected:
 private:
     void childActivated(QMdiSubWindow* window);
     void addMenuEntries(class QMenu* menu, const std::vector<MenuEntry>& entries);
+    // The numbered list of document windows at the end of the Window menu.
+    void addWindowList(class QMenu* menu);
+    // The View menu's Toolbar and Status Bar: shown or hidden, checked when shown.
+    void OnBarCheck(class QWidget* bar);
+    void OnUpdateControlBarMenu(class QWidget* bar, CCmdUI& update);
     class QAction* commandAction(const QString& text, unsigned id, QObject* parent);
 
     QMdiArea* m_pArea;

@@ -1,0 +1,151 @@
+// The main frame on the offscreen platform: its menus, toolbar and status bar, the window list,
+// the About box, and a picture of the window with the sample form open.
+
+#include "forms_viewer/Resources.h"
+#include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/tests/ViewerFixture.h"
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+using namespace afx;
+
+const QString kSample = QStringLiteral(TANDREL_SOURCE_DIR "/examples/sample-form.zdm");
+
+class Frames : public ViewerFixture {
+protected:
+    // Every action the menu bar and the toolbar show, by its text.
+    std::map<QString, QAction*> actions()
+    {
+        app_.m_pMainWnd->UpdateCommandUI();
+        std::map<QString, QAction*> found;
+        for (QMenu* menu : app_.m_pMainWnd->menuBar()->findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions())
+                found[menu->title() + '/' + action->text()] = action;
+        }
+        for (QAction* action : app_.m_pMainWnd->GetToolBar()->actions())
+            found["toolbar/" + action->text()] = action;
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST_F(Frames, MenusAndToolbarReachTheirHandlersOrAreDisabled)
+{
+    ASSERT_NE(open(kSample), nullptr);
+    auto shown = actions();
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"&File/&Open...\tCtrl+O", true},  {"&File/&Close", true},         {"&File/&Save\tCtrl+S", true},
+        {"&File/E&xit", true},              {"&Edit/C&lear\tCtrl+E", true}, {"&View/&Toolbar", true},
+        {"&View/&Status Bar", true},        {"&Window/&New Window", false}, {"&Window/&Cascade", true},
+        {"&Window/&Tile", true},            {"&Window/&Arrange Icons", true}, {"&Help/&Help Topics", false},
+        {"&Help/&About ZoViewerSvr...", true}, {"toolbar/New", true},       {"toolbar/Previous page", false},
+        {"toolbar/Next page", true},        {"toolbar/About", true}};
+    for (const auto& [text, enabled] : expected) {
+        ASSERT_EQ(shown.count(text), 1u) << text;
+        EXPECT_EQ(shown[text]->isEnabled(), enabled) << text;
+    }
+    EXPECT_EQ(shown["toolbar/Next page"]->toolTip(), "Next page");
+    EXPECT_EQ(shown["&Edit/C&lear\tCtrl+E"]->statusTip(), "Clear all user-input data");
+    EXPECT_FALSE(shown["toolbar/Open"]->icon().isNull()) << "buttons carry their images";
+
+    // The View menu's bars toggle and show their state as a check.
+    EXPECT_TRUE(shown["&View/&Toolbar"]->isChecked());
+    shown["&View/&Toolbar"]->trigger();
+    EXPECT_TRUE(app_.m_pMainWnd->GetToolBar()->isHidden());
+    EXPECT_FALSE(actions()["&View/&Toolbar"]->isChecked());
+    actions()["&View/&Status Bar"]->trigger();
+    EXPECT_TRUE(app_.m_pMainWnd->statusBar()->isHidden());
+
+    // A page command from the toolbar reaches the view.
+    actions()["toolbar/Next page"]->trigger();
+    EXPECT_TRUE(actions()["toolbar/Previous page"]->isEnabled());
+}
+
+TEST_F(Frames, TheWindowMenuListsTheDocumentWindows)
+{
+    ASSERT_NE(open(kSample), nullptr);
+    const QString second = env_.writeFile(env_.root() + "/Second.zdm", env_.readFile(kSample));
+    ASSERT_NE(open(second), nullptr);
+    QStringList listed;
+    for (const auto& [text, action] : actions()) {
+        if (text.startsWith("&Window/&1 ") || text.startsWith("&Window/&2 "))
+            listed.append(text.mid(8) + (action->isChecked() ? " (active)" : ""));
+    }
+    listed.sort();
+    EXPECT_EQ(listed, QStringList({"&1 sample-form.zdm", "&2 Second.zdm (active)"}));
+    actions()["&Window/&1 sample-form.zdm"]->trigger();
+    EXPECT_EQ(app_.m_pMainWnd->MDIGetActive()->windowTitle(), "sample-form.zdm");
+}
+
+TEST_F(Frames, TheStatusBarHasTheMessagePaneAndThreeEmptyLockKeyPanes)
+{
+    const QList<QLabel*> panes = app_.m_pMainWnd->statusBar()->findChildren<QLabel*>(QRegularExpression("^indicator"));
+    ASSERT_EQ(panes.size(), 3);
+    for (const QLabel* pane : panes)
+        EXPECT_TRUE(pane->text().isEmpty());
+    EXPECT_EQ(res::indicators(), (std::vector<unsigned>{0, 0xE701, 0xE702, 0xE703}));
+}
+
+TEST_F(Frames, TheAboutBoxShowsTheIconNameAndVersion)
+{
+    QString version;
+    bool hasIcon = false;
+    ui::installTestAnswerer([&](const ui::DialogEvent& event) {
+        if (auto* label = event.form->findChild<QLabel*>("version"))
+            version = label->text();
+        for (const QLabel* label : event.form->findChildren<QLabel*>())
+            hasIcon = hasIcon || !label->pixmap().isNull();
+        ui::pressEnter(*event.form);
+        return ui::Button::None;
+    });
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_APP_ABOUT));
+    EXPECT_EQ(ui::transcript(), QStringList{"form About ZoViewerSvr"});
+    EXPECT_EQ(version, "ZoViewerSvr Version 1.0");
+    EXPECT_TRUE(hasIcon);
+}
+
+struct AcceleratorCase {
+    unsigned table;
+    QKeySequence key;
+    unsigned command;  // 0: not in the table
+};
+
+class AcceleratorTables : public ::testing::TestWithParam<AcceleratorCase> {};
+
+TEST_P(AcceleratorTables, MapKeysToCommands)
+{
+    unsigned command = 0;
+    for (const Accelerator& accelerator : res::accelerators(GetParam().table)) {
+        if (accelerator.key == GetParam().key)
+            command = accelerator.id;
+    }
+    EXPECT_EQ(command, GetParam().command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AcceleratorTables,
+    ::testing::Values(AcceleratorCase{4, QKeySequence(Qt::Key_Escape), 32769}, AcceleratorCase{4, QKeySequence(Qt::CTRL | Qt::Key_S), 0},
+                      AcceleratorCase{4, QKeySequence(Qt::SHIFT | Qt::Key_Delete), ID_EDIT_CUT},
+                      AcceleratorCase{5, QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_UPDATE},
+                      AcceleratorCase{5, QKeySequence(Qt::Key_Escape), 0}, AcceleratorCase{5, QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
+                      AcceleratorCase{128, QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
+                      AcceleratorCase{128, QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP},
+                      AcceleratorCase{128, QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}));
+
+// For people: what the window looks like (no pixel is compared).
+TEST_F(Frames, APictureOfTheMainWindowWithTheSampleOpenIsSavedInTheBuildFolder)
+{
+    ASSERT_NE(open(kSample), nullptr);
+    app_.m_pMainWnd->resize(1000, 800);
+    const QString picture = qEnvironmentVariable("TANDREL_BUILD_DIR") + "/forms_viewer/ZoViewerSvr-main-window.png";
+    QFile::remove(picture);
+    ASSERT_TRUE(app_.m_pMainWnd->grab().save(picture));
+    EXPECT_EQ(QImage(picture).size(), QSize(1000, 800));
+}
