@@ -255,10 +255,23 @@ CDocument* CWinApp::OpenAndPrint(const CCommandLineInfo& request, bool* printed)
     if (!document || document->GetViews().empty())
         return document;
     m_pCmdInfo = &request;
+    m_bLastPrintDelivered = false;
     // Straight to the document's view: a hidden main frame may have no active child.
-    *printed = RouteCommand(*document->GetViews().front(), afx::ID_FILE_PRINT_DIRECT);
+    *printed = RouteCommand(*document->GetViews().front(), afx::ID_FILE_PRINT_DIRECT) && m_bLastPrintDelivered;
     m_pCmdInfo = nullptr;
     return document;
+}
+
+CDocument* CWinApp::FindOpenDocument(const QString& pathName) const
+{
+    const QString absolute = QFileInfo(pathName).absoluteFilePath();
+    for (const std::unique_ptr<CMultiDocTemplate>& docTemplate : m_templates) {
+        for (const std::unique_ptr<CDocument>& document : docTemplate->GetDocuments()) {
+            if (document->GetPathName() == absolute)
+                return document.get();
+        }
+    }
+    return nullptr;
 }
 
 bool CWinApp::OnShellRequest(const CCommandLineInfo& request)
@@ -271,8 +284,10 @@ bool CWinApp::OnShellRequest(const CCommandLineInfo& request)
         }
         return OpenDocumentFile(request.m_strFileName) != nullptr;
     }
+    // A document the user had open stays, with whatever changes it holds.
+    const CDocument* openBefore = FindOpenDocument(request.m_strFileName);
     bool printed = false;
-    if (CDocument* document = OpenAndPrint(request, &printed))
+    if (CDocument* document = OpenAndPrint(request, &printed); document && document != openBefore)
         document->OnCloseDocument();
     // A program the shell started only to print has nothing left to do.
     if (m_pMainWnd && !m_pMainWnd->isVisible())

@@ -57,7 +57,8 @@ public:
     bool PrintDocumentFile(const CCommandLineInfo& request);
     // The shell's open or print request to the running program (FileOpen, FilePrint,
     // FilePrintTo). Open shows and raises the main window, then opens; print prints, closes the
-    // document and ends the program when its main window is hidden. False when it failed.
+    // document unless it was open before, and ends the program when its main window is hidden.
+    // False when it failed.
     bool OnShellRequest(const CCommandLineInfo& request);
     // A string of the program's string table, else the framework's (empty when neither has it).
     // A command's string is its status-bar prompt and, after a line feed, its tooltip.
@@ -72,6 +73,8 @@ public:
     int m_nExitCode = 0;
     // The print request being carried out, else null.
     const CCommandLineInfo* m_pCmdInfo = nullptr;
+    // Whether the last print delivered its job whole: a print request's outcome.
+    bool m_bLastPrintDelivered = false;
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
@@ -82,6 +85,8 @@ private:
     void OnOpenRecentFile(int index);
     // Opens the request's file and sends its view the print command; the document, or null.
     CDocument* OpenAndPrint(const CCommandLineInfo& request, bool* printed);
+    // The open document of that file, or null.
+    CDocument* FindOpenDocument(const QString& pathName) const;
 
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
 };

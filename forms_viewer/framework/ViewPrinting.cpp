@@ -1,5 +1,6 @@
 // The view's part of printing: the print loop and its preparation.
 
+#include "forms_viewer/framework/CCommandLineInfo.h"
 #include "forms_viewer/framework/CDocument.h"
 #include "forms_viewer/framework/CPrintInfo.h"
 #include "forms_viewer/framework/CPrintingDialog.h"
@@ -89,9 +90,15 @@ bool CView::DoPreparePrinting(CPrintInfo* info)
 
 bool CView::OnFilePrint(bool direct, const QString& printerName)
 {
+    CWinApp* app = AfxGetApp();
+    if (app)
+        app->m_bLastPrintDelivered = false;
     CPrintInfo info;
     info.m_bDirect = direct;
     info.m_strPrinterName = printerName;
+    // A print-to request names its printer; its driver and port mean nothing here.
+    if (direct && printerName.isEmpty() && app && app->m_pCmdInfo && app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo)
+        info.m_strPrinterName = app->m_pCmdInfo->m_strPrinterName;
     if (!OnPreparePrinting(&info) || !info.m_pDC)
         return false;
     CDC& dc = *info.m_pDC;
@@ -128,5 +135,7 @@ bool CView::OnFilePrint(bool direct, const QString& printerName)
 
     if (QWidget* window = mainWindow())
         window->setEnabled(true);
+    if (app)
+        app->m_bLastPrintDelivered = delivered;
     return delivered;
 }

@@ -3,6 +3,7 @@
 
 #include "forms_viewer/InstanceChannel.h"
 #include "forms_viewer/tests/ViewerFixture.h"
+#include "forms_viewer/tests/ViewerProcess.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,33 +23,6 @@ namespace {
 
 const QByteArray kForm =
     "<zdm version=\"1\" width=\"12240\" height=\"15840\">\n<page>\n</page>\n</zdm>\n";
-
-struct Finished {
-    int status = -1;  // -1: did not end in time
-    QByteArray errors;
-};
-
-// Runs the viewer to its end, serving this process's events meanwhile (an instance may be
-// running in it).
-Finished runViewer(const QStringList& parameters, const QString& folder = {})
-{
-    QProcess program;
-    if (!folder.isEmpty())
-        program.setWorkingDirectory(folder);
-    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), parameters);
-    const QDeadlineTimer deadline(60000);
-    while (!program.waitForFinished(10) && program.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    Finished finished;
-    if (program.state() != QProcess::NotRunning) {
-        program.kill();
-        program.waitForFinished(5000);
-        return finished;
-    }
-    finished.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    finished.errors = program.readAllStandardError();
-    return finished;
-}
 
 // Serves this process's events until the condition holds; false when 20 s passed first.
 template <typename Condition>
@@ -147,6 +121,8 @@ TEST_F(Instance, TheShellsOpenRequestOpensTheFileAndAPrintRequestLeavesNoDocumen
     EXPECT_EQ(open.status, 0) << open.errors.constData();
     EXPECT_EQ(openPaths(), QStringList{path});
 
+    // A document the user has open stays open after a print request (tested with printing).
+    docTemplate().GetDocuments().front()->OnCloseDocument();
     runViewer({"/dde", "/p", path});
     EXPECT_TRUE(openPaths().isEmpty());
     EXPECT_TRUE(app_.m_pMainWnd->isVisible()) << "a visible instance goes on after printing";
