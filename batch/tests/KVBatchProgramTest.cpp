@@ -215,6 +215,24 @@ TEST_F(KVBatchProgram, BatchesFailAloneAndTheRunGoesOn)
               QStringLiteral("KVBatch: File conversion complete\nKVBatch: Three done"));
 }
 
+TEST_F(KVBatchProgram, TheCaseAfterAFailedOneCarriesItsPolicyInTheFailedList)
+{
+    writeIllustrations(QStringLiteral("three.txt"), {"Q1", "Q2", "Q3"});
+    QByteArray input = TestEnvironment::readFile(c(QStringLiteral("In/three.txt")));
+    input.replace("POLICY=Q2\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40", "POLICY=Q2\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=old");
+    env.writeFile(c(QStringLiteral("In/three.txt")), input);
+    writeConfig(illustrationsBatch("three", "three.txt",
+                                   "<CREATEQUORXML>YES</CREATEQUORXML><PROCESS>NO</PROCESS><OUTPUTFILE>all.xml</OUTPUTFILE>",
+                                   "TC=\"2\" SUBTYPE=\"a\""));
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()), (QStringList {"Start processing batch - three", "File converted",
+                                                  "***Error converting input file to QuorXML",
+                                                  "AGE is not a number. Policy=Q2 ", "File converted"}));
+    EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/Q3.xml"))).contains("FAILED=\"Q2&#xd;\""));
+    EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/Q1.xml"))).contains("FAILED=\"\""));
+}
+
 TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
 {
     writeIllustrations(QStringLiteral("hostile.txt"), {"..\\..\\evil", "../up", "..", "a:b*c?d|e"});

@@ -4,9 +4,11 @@
 #include "batch/cBatch.h"
 
 #include "ApplicationPath.h"
+#include "PrintFakes.h"
 #include "ScriptedProduct.h"
 
 #include "platform/fs/Drives.h"
+#include "platform/print/DeviceContexts.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 
@@ -253,6 +255,23 @@ TEST_F(cBatchTest, APrinterThatIsNotThereFailsTheCaseAndTheNextPrinterIsNotTried
     EXPECT_EQ(run(true), (QStringList {"Start processing batch - Cases", "   Processing - Policy=P1 Ann Lee ProductID=UL100",
                                        "***Error finding printer Nowhere", "***Error in creating printed output"}));
     EXPECT_TRUE(QDir(env.printersFolder() + QStringLiteral("/Office")).isEmpty());
+}
+
+TEST_F(cBatchTest, AJobThatWasNotDeliveredFailsPrintingAndNamesItsPrintFile)
+{
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+    print_fakes::installPrintComponent();
+    print_fakes::script() = print_fakes::Script {};
+    print_fakes::script().delivered = false;
+    writeInput({"P1"});
+    writeConfig(batch("<PRINTER SAVETOFILE=\"yes\">Office</PRINTER>"));
+
+    EXPECT_EQ(run(true), (QStringList {"Start processing batch - Cases", "   Processing - Policy=P1 Ann Lee ProductID=UL100",
+                                       "***Error printing report to Office to file C:\\Out\\P1.prn",
+                                       "***Error in creating printed output"}));
+    EXPECT_TRUE(print_fakes::calls().contains(QStringLiteral("StartPrint %1 P1 [C:\\Out\\P1.prn]").arg(print::currentPrinterDC())))
+        << print_fakes::calls().join(u'\n').toStdString();
+    com::unregisterBuiltinClass(QStringLiteral("JubPrint.QuorPrint"));
 }
 
 TEST_F(cBatchTest, ACaseNameFromCaseDataStaysInsideTheOutputFolder)
