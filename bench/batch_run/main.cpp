@@ -114,7 +114,6 @@ bool writeFloorTif(const QString& path)
     if (!tif)
         return false;
     QImage image(int(8.5 * dpi), 11 * dpi, QImage::Format_Grayscale8);
-    std::vector<uint8_t> row(size_t(image.width() + 7) / 8);
     for (int page = 0; page < pagesPerCase; ++page) {
         image.fill(Qt::white);
         {
@@ -122,26 +121,22 @@ bool writeFloorTif(const QString& path)
             painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
             paintLines(painter, page, 36, 150, 200);
         }
+        // Qt's own 1-bit conversion; the colour table says which bit value is black.
+        const QImage mono = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+        const bool zeroIsBlack = mono.color(0) == qRgb(0, 0, 0);
         TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(mono.width()));
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(mono.height()));
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(image.height()));
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, zeroIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(mono.height()));
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, float(dpi));
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, float(dpi));
         TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-        for (int y = 0; y < image.height(); ++y) {
-            std::fill(row.begin(), row.end(), 0);
-            const uchar* gray = image.constScanLine(y);
-            for (int x = 0; x < image.width(); ++x) {
-                if (gray[x] < 128)
-                    row[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
-            }
-            TIFFWriteScanline(tif, row.data(), uint32_t(y), 0);
-        }
+        for (int y = 0; y < mono.height(); ++y)
+            TIFFWriteScanline(tif, const_cast<uchar*>(mono.constScanLine(y)), uint32_t(y), 0);
         TIFFWriteDirectory(tif);
     }
     TIFFClose(tif);
