@@ -10,6 +10,7 @@
 #include "platform/print/Printers.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -99,6 +100,11 @@ TEST_F(Printing, PrintIsReachedFromTheMenusKeysToolbarAndTheHostsPrintCommand)
     for (const Accelerator& accelerator : res::accelerators())
         ctrlP = ctrlP || (accelerator.key == QKeySequence(Qt::CTRL | Qt::Key_P) && accelerator.id == afx::ID_FILE_PRINT);
     EXPECT_TRUE(ctrlP);
+    for (const unsigned toolBar : {res::IDR_MAINFRAME, res::IDR_SRVR_INPLACE}) {
+        const std::vector<ToolButton> buttons = res::toolBar(toolBar);
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const ToolButton& button) { return button.id == afx::ID_FILE_PRINT; }))
+            << "toolbar " << toolBar;
+    }
 
     answerForms({pressOk()});
     main.OnMenuCommand(afx::ID_FILE_PRINT);
