@@ -2,6 +2,7 @@
 
 #include "forms_viewer/CAboutBox.h"
 #include "forms_viewer/CChildFrame.h"
+#include "forms_viewer/CInPlaceFrame.h"
 #include "forms_viewer/CMainFrame.h"
 #include "forms_viewer/CZoViewerSvrDoc.h"
 #include "forms_viewer/CZoViewerSvrView.h"
@@ -143,6 +144,7 @@ bool CZoViewerSvrApp::InitInstance()
     auto docTemplate = std::make_unique<CMultiDocTemplate>(
         res::IDR_ZOVIEWTYPE, res::docTemplate(), [] { return std::make_unique<CZoViewerSvrDoc>(); },
         [](CDocument* document) { return new CChildFrame(document); }, [] { return new CZoViewerSvrView; });
+    docTemplate->SetServerInfo([] { return new CInPlaceFrame; });
     m_server.ConnectTemplate(res::documentClassId(), docTemplate.get(), false);
     AddDocTemplate(std::move(docTemplate));
 

@@ -1,7 +1,9 @@
 #include "forms_viewer/CZoViewerSvrDoc.h"
 
+#include "forms_viewer/CZoViewerSvrSrvrItem.h"
 #include "forms_viewer/FormsLibrary.h"
 #include "forms_viewer/Resources.h"
+#include "forms_viewer/framework/CDocObjectServer.h"
 #include "forms_viewer/framework/CWinApp.h"
 #include "forms_viewer/framework/CommandIds.h"
 #include "platform/text/Ansi.h"
@@ -158,6 +160,16 @@ HRESULT CZoViewerSvrDoc::OnExecOleCmd(const QUuid*, std::uint32_t id, std::uint3
         return E_NOTIMPL;
     OnFileSaveAs();
     return m_bModified ? E_ABORT : S_OK;
+}
+
+COleServerItem* CZoViewerSvrDoc::OnGetEmbeddedItem()
+{
+    return new CZoViewerSvrSrvrItem(this);
+}
+
+std::unique_ptr<CDocObjectServer> CZoViewerSvrDoc::GetDocObjectServer(IOleInPlaceSite* site)
+{
+    return std::make_unique<CDocObjectServer>(this, site);
 }
 
 HRESULT CZoViewerSvrDoc::XPersistMoniker::GetClassID(QUuid* classId)

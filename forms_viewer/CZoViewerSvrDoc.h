@@ -36,6 +36,7 @@ public:
     bool DoFileSave() override;
     void OnClose(std::uint32_t closeOption) override;
     HRESULT OnExecOleCmd(const QUuid* group, std::uint32_t id, std::uint32_t options, void* input, void* output) override;
+    std::unique_ptr<CDocObjectServer> GetDocObjectServer(IOleInPlaceSite* site) override;
 
     void OnFileSave();
     void OnFileSaveAs();
@@ -44,6 +45,9 @@ public:
     XPersistMoniker m_xPersistMoniker{*this};
     QByteArray m_strDataURL;  // ANSI
     bool m_bSaveAsFolderSet = false;
+
+protected:
+    COleServerItem* OnGetEmbeddedItem() override;
 
 private:
     // Save As with the document's proposals; false when cancelled or failed, with the path name

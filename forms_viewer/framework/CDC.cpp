@@ -2,6 +2,8 @@
 
 #include "platform/print/DeviceContexts.h"
 
+#include <QPainter>
+
 namespace {
 
 // A context of platform/print, deleted with this object (a job still running is dropped).
@@ -51,4 +53,35 @@ std::unique_ptr<CDC> CreatePrinterDC(const QString& deviceName)
 void SetPrinterDCFactory(PrinterDCFactory replacement)
 {
     factory() = replacement ? std::move(replacement) : PrinterDCFactory(platformPrinterDC);
+}
+
+int CDC::SetMapMode(int mapMode)
+{
+    const int previous = m_nMapMode;
+    m_nMapMode = mapMode;
+    ApplyMapping();
+    return previous;
+}
+
+QPoint CDC::SetWindowOrg(QPoint origin)
+{
+    const QPoint previous = m_windowOrg;
+    m_windowOrg = origin;
+    ApplyMapping();
+    return previous;
+}
+
+QSize CDC::SetWindowExt(QSize extent)
+{
+    const QSize previous = m_windowExt;
+    m_windowExt = extent;
+    ApplyMapping();
+    return previous;
+}
+
+void CDC::ApplyMapping()
+{
+    QPainter* painter = GetPainter();
+    if (painter && m_nMapMode == MM_ANISOTROPIC)
+        painter->setWindow(QRect(m_windowOrg, m_windowExt));
 }

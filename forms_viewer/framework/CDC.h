@@ -4,15 +4,30 @@
 // those of platform/print; a test may make them itself.
 
 #include <QPageLayout>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
 
 class QPainter;
 
+// A mapping mode in which the window's extent maps onto the viewport's, each axis on its own.
+inline constexpr int MM_ANISOTROPIC = 8;
+inline constexpr int MM_TEXT = 1;
+
 class CDC {
 public:
     virtual ~CDC() = default;
+
+    // The logical coordinates drawing takes: in MM_ANISOTROPIC the window (origin and extent)
+    // spans the painter's whole device. The previous mode, origin or extent comes back.
+    int SetMapMode(int mapMode);
+    QPoint SetWindowOrg(QPoint origin);
+    QSize SetWindowExt(QSize extent);
+    int GetMapMode() const { return m_nMapMode; }
+    QPoint GetWindowOrg() const { return m_windowOrg; }
+    QSize GetWindowExt() const { return m_windowExt; }
 
     virtual QString GetDeviceName() const = 0;
     // The orientation of the document's pages; taken until its first page starts.
@@ -28,6 +43,14 @@ public:
     // The painter of the page being drawn (null outside a page): its device's resolution gives
     // the scale, its origin is the paper's top left corner.
     virtual QPainter* GetPainter() = 0;
+
+private:
+    // Applies the mapping to the painter of the page being drawn.
+    void ApplyMapping();
+
+    int m_nMapMode = MM_TEXT;
+    QPoint m_windowOrg;
+    QSize m_windowExt{1, 1};
 };
 
 // A new context for the printer of that device name; null when there is no such printer.

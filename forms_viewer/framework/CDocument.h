@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+class CArchive;
 class CMDIChildWnd;
 class CMultiDocTemplate;
 class CView;
@@ -20,6 +21,8 @@ public:
     virtual bool OnSaveDocument(const QString& pathName) = 0;
     // Destroys the document's frames and views and then the document itself.
     virtual void OnCloseDocument();
+    // Stores the document's native data to the archive or loads it; the base has none.
+    virtual void Serialize(CArchive&) {}
 
     virtual bool IsModified() { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }

@@ -1,6 +1,7 @@
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 
 #include "forms_viewer/framework/CDocument.h"
+#include "forms_viewer/framework/COleDocIPFrameWnd.h"
 #include "forms_viewer/framework/CView.h"
 #include "forms_viewer/framework/CWinApp.h"
 #include "forms_viewer/framework/Frames.h"
@@ -40,6 +41,20 @@ CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* document)
         return nullptr;
     }
     frame->setWindowTitle(document->GetTitle());
+    return frame;
+}
+
+COleDocIPFrameWnd* CMultiDocTemplate::CreateOleFrame(QWidget* containerDocWindow, CDocument* document)
+{
+    if (!m_newInPlaceFrame)
+        return nullptr;
+    COleDocIPFrameWnd* frame = m_newInPlaceFrame();
+    if (!frame->Create(containerDocWindow))
+        return nullptr;
+    if (!m_newView()->Create(document, frame)) {
+        frame->DestroyWindow();
+        return nullptr;
+    }
     return frame;
 }
 

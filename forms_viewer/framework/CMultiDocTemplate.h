@@ -11,6 +11,7 @@
 
 class CDocument;
 class CView;
+class QWidget;
 
 class CMultiDocTemplate {
 public:
@@ -36,6 +37,13 @@ public:
     // Deletes the document.
     void RemoveDocument(CDocument* document);
 
+    // The frame class of the template's documents shown in place; it carries the in-place menu,
+    // accelerators and toolbar.
+    void SetServerInfo(std::function<class COleDocIPFrameWnd*()> newInPlaceFrame) { m_newInPlaceFrame = std::move(newInPlaceFrame); }
+    // Makes an in-place frame with a new view of the document inside the host's document window;
+    // null when the template has no such frame, or the frame or the view cannot be made.
+    class COleDocIPFrameWnd* CreateOleFrame(QWidget* containerDocWindow, CDocument* document);
+
     // The class identifier of the class factory that serves this template's documents.
     void SetServerClassId(const QUuid& classId) { m_serverClassId = classId; }
     QUuid GetServerClassId() const { return m_serverClassId; }
@@ -46,6 +54,7 @@ private:
     std::function<std::unique_ptr<CDocument>()> m_newDocument;
     std::function<class CMDIChildWnd*(CDocument*)> m_newFrame;
     std::function<CView*()> m_newView;
+    std::function<class COleDocIPFrameWnd*()> m_newInPlaceFrame;
     std::vector<std::unique_ptr<CDocument>> m_docList;
     QUuid m_serverClassId;
     int m_untitledCount = 0;

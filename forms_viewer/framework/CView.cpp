@@ -1,6 +1,7 @@
 #include "forms_viewer/framework/CView.h"
 
 #include "forms_viewer/framework/CDocument.h"
+#include "forms_viewer/framework/COleDocIPFrameWnd.h"
 #include "forms_viewer/framework/Frames.h"
 
 #include <QPainter>
@@ -10,13 +11,28 @@ CView::CView() = default;
 
 bool CView::Create(CDocument* document, CMDIChildWnd* frame)
 {
-    m_pDocument = document;
     m_pFrame = frame;
     frame->setWidget(this);
-    if (OnCreate() == -1) {
-        m_pFrame = nullptr;
+    if (CreateFor(document))
+        return true;
+    m_pFrame = nullptr;
+    return false;
+}
+
+bool CView::Create(CDocument* document, COleDocIPFrameWnd* frame)
+{
+    frame->SetView(this);
+    if (CreateFor(document))
+        return true;
+    frame->SetView(nullptr);
+    return false;
+}
+
+bool CView::CreateFor(CDocument* document)
+{
+    m_pDocument = document;
+    if (OnCreate() == -1)
         return false;
-    }
     document->AddView(this);
     return true;
 }

@@ -19,6 +19,8 @@ public:
 
     // Makes the view's window inside its frame for a document; false when OnCreate fails.
     bool Create(CDocument* document, CMDIChildWnd* frame);
+    // The same inside the frame of a document shown in place.
+    bool Create(CDocument* document, class COleDocIPFrameWnd* frame);
     // Destroys the window: OnDestroy at once, then the view leaves its document.
     void DestroyWindow();
 
@@ -55,6 +57,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // OnCreate, then the view joins its document; false when OnCreate fails.
+    bool CreateFor(CDocument* document);
+
     CDocument* m_pDocument = nullptr;
     CMDIChildWnd* m_pFrame = nullptr;
 };

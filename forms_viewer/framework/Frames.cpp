@@ -4,6 +4,7 @@
 #include "forms_viewer/framework/CView.h"
 #include "forms_viewer/framework/CWinApp.h"
 #include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/framework/ControlBars.h"
 #include "forms_viewer/framework/RecentFileList.h"
 
 #include <QCloseEvent>
@@ -55,19 +56,11 @@ CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vect
 {
     setCentralWidget(m_pArea);
     m_pToolBar->setObjectName(QStringLiteral("toolbar"));
-    m_pToolBar->setIconSize(QSize(16, 15));
-    const QPixmap images(toolBarImage);
-    int image = 0;
-    for (const ToolButton& button : toolBar) {
-        if (button.text.isEmpty()) {
-            m_pToolBar->addSeparator();
-            continue;
-        }
-        QAction* action = commandAction(button.text, button.id, m_pToolBar);
-        if (!images.isNull())
-            action->setIcon(QIcon(images.copy(16 * image++, 0, 16, 15)));
-        m_toolActions.emplace(button.id, action);
-    }
+    loadToolBarButtons(*m_pToolBar, toolBar, toolBarImage, [this](const QString& text, unsigned id) {
+        QAction* action = commandAction(text, id, m_pToolBar);
+        m_toolActions.emplace(id, action);
+        return action;
+    });
     for (const Accelerator& accelerator : accelerators) {
         auto* shortcut = new QShortcut(accelerator.key, this);
         const unsigned id = accelerator.id;
@@ -96,15 +89,7 @@ CMDIFrameWnd::~CMDIFrameWnd()
 
 QAction* CMDIFrameWnd::commandAction(const QString& text, unsigned id, QObject* parent)
 {
-    auto* action = new QAction(text, parent);
-    const QString prompt = AfxGetApp() ? AfxGetApp()->LoadString(id) : QString();
-    action->setStatusTip(prompt.section(u'\n', 0, 0));
-    if (!prompt.section(u'\n', 1, 1).isEmpty())
-        action->setToolTip(prompt.section(u'\n', 1, 1));
-    connect(action, &QAction::triggered, this, [this, id] { OnMenuCommand(id); });
-    if (auto* bar = qobject_cast<QToolBar*>(parent))
-        bar->addAction(action);
-    return action;
+    return ::commandAction(text, id, parent, [this](unsigned command) { OnMenuCommand(command); });
 }
 
 void CMDIFrameWnd::addMenuEntries(QMenu* menu, const std::vector<MenuEntry>& entries)
@@ -175,12 +160,8 @@ void CMDIFrameWnd::OnMenuCommand(unsigned id)
 void CMDIFrameWnd::UpdateCommandUI()
 {
     for (auto* actions : {&m_menuActions, &m_toolActions}) {
-        for (auto& [id, action] : *actions) {
-            CCmdUI update(id);
-            action->setEnabled(OnCmdMsg(id, &update) && update.IsEnabled());
-            action->setCheckable(update.GetCheck() >= 0);
-            action->setChecked(update.GetCheck() == 1);
-        }
+        for (auto& [id, action] : *actions)
+            updateAction(*action, *this);
     }
 }
 
