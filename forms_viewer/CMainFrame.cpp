@@ -12,14 +12,28 @@
 #include <QMimeData>
 #include <QStatusBar>
 
-CMainFrame::CMainFrame()
-    : CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators(), res::toolBar(),
-                   res::toolBarImagePath(res::IDR_MAINFRAME)),
-      m_wndStatusBar(statusBar())
+CMainFrame::CMainFrame() : CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators())
 {
     setWindowTitle(res::string(res::IDR_MAINFRAME));
     setWindowIcon(QIcon(res::iconPath(res::IDR_MAINFRAME)));
     resize(1000, 800);
+}
+
+bool CMainFrame::PreCreateWindow()
+{
+    setObjectName(QStringLiteral("ZoViewerSvrClass"));
+    return CMDIFrameWnd::PreCreateWindow();
+}
+
+int CMainFrame::OnCreate()
+{
+    if (CMDIFrameWnd::OnCreate() == -1)
+        return -1;
+    m_wndToolBar.SetOwner(this);
+    if (!m_wndToolBar.CreateEx(this) || !m_wndToolBar.LoadToolBar(res::toolBar(), res::toolBarImagePath(res::IDR_MAINFRAME)))
+        return -1;
+    m_wndStatusBar = new QStatusBar;
+    setStatusBar(m_wndStatusBar);
     // The message pane stretches; the lock-key panes stay empty: the keys' state cannot be read
     // portably.
     for (const unsigned indicator : res::indicators()) {
@@ -30,7 +44,9 @@ CMainFrame::CMainFrame()
         pane->setMinimumWidth(30);
         m_wndStatusBar->addPermanentWidget(pane);
     }
-    setAcceptDrops(true);
+    m_wndToolBar.EnableDocking(this);
+    UpdateCommandUI();
+    return 0;
 }
 
 bool CMainFrame::OnCopyData(const COPYDATASTRUCT& record)

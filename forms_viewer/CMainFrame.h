@@ -2,6 +2,7 @@
 // The viewer's main window on the desktop: menus, toolbar and status bar around its document
 // windows; it opens the file names that later starts hand over and the files dropped on it.
 
+#include "forms_viewer/framework/ControlBars.h"
 #include "forms_viewer/framework/Frames.h"
 
 #include <QByteArray>
@@ -26,9 +27,14 @@ public:
     // window, restored when minimised. A hidden window stays hidden.
     void RaiseInstance();
 
-    QStatusBar* m_wndStatusBar;
+    QStatusBar* m_wndStatusBar = nullptr;
+    CToolBar m_wndToolBar;
 
 protected:
+    // The window is of the class the desktop's one instance is known by.
+    bool PreCreateWindow() override;
+    // The toolbar and the status bar with its panes.
+    int OnCreate() override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };

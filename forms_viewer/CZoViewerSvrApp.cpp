@@ -149,6 +149,10 @@ bool CZoViewerSvrApp::InitInstance()
     AddDocTemplate(std::move(docTemplate));
 
     m_pMainWnd = new CMainFrame;
+    if (!m_pMainWnd->LoadFrame())
+        return EndWith(1);
+    // Files dropped on the main frame open.
+    m_pMainWnd->setAcceptDrops(true);
     // A store the user may not write (the machine's) leaves the desktop's own files.
     shellreg::registerFileType(FileType());
 

@@ -38,25 +38,6 @@ void updateActions(const QList<QAction*>& actions, CCmdTarget& target)
     }
 }
 
-bool loadToolBarButtons(QToolBar& bar, const std::vector<ToolButton>& buttons, const QString& image,
-                        const std::function<QAction*(const QString& text, unsigned id)>& makeAction)
-{
-    const QPixmap images(image);
-    bar.setIconSize(QSize(16, 15));
-    int index = 0;
-    for (const ToolButton& button : buttons) {
-        if (button.text.isEmpty()) {
-            bar.addSeparator();
-            continue;
-        }
-        QAction* action = makeAction(button.text, button.id);
-        if (!images.isNull())
-            action->setIcon(QIcon(images.copy(16 * index++, 0, 16, 15)));
-        bar.addAction(action);
-    }
-    return !images.isNull();
-}
-
 CToolBar::~CToolBar()
 {
     delete m_pBar;
@@ -77,13 +58,24 @@ bool CToolBar::LoadToolBar(const std::vector<ToolButton>& buttons, const QString
 {
     if (!m_pBar)
         return false;
-    return loadToolBarButtons(*m_pBar, buttons, image, [this](const QString& text, unsigned id) {
-        return commandAction(text, id, m_pBar, [this](unsigned command) {
+    const QPixmap images(image);
+    m_pBar->setIconSize(QSize(16, 15));
+    int index = 0;
+    for (const ToolButton& button : buttons) {
+        if (button.text.isEmpty()) {
+            m_pBar->addSeparator();
+            continue;
+        }
+        QAction* action = commandAction(button.text, button.id, m_pBar, [this](unsigned command) {
             if (m_pOwner)
                 RouteCommand(*m_pOwner, command);
             OnUpdateCmdUI();
         });
-    });
+        if (!images.isNull())
+            action->setIcon(QIcon(images.copy(16 * index++, 0, 16, 15)));
+        m_pBar->addAction(action);
+    }
+    return !images.isNull();
 }
 
 void CToolBar::EnableDocking(QMainWindow* frame)

@@ -19,10 +19,6 @@ QAction* commandAction(const QString& text, unsigned id, QObject* parent, std::f
 void updateAction(QAction& action, CCmdTarget& target);
 // The same for each command among `actions` (separators and submenus have none).
 void updateActions(const QList<QAction*>& actions, CCmdTarget& target);
-// Adds the buttons to the bar, each with its image (16 by 15 pixels, side by side in `image`,
-// separators having none), made by `makeAction`. False when the images cannot be read.
-bool loadToolBarButtons(QToolBar& bar, const std::vector<ToolButton>& buttons, const QString& image,
-                        const std::function<QAction*(const QString& text, unsigned id)>& makeAction);
 
 // A toolbar window owned by a frame: it may sit in another program's frame window, and its
 // commands and their states come from its owner. It goes with this object.
@@ -35,9 +31,10 @@ public:
 
     // The target its buttons' commands go to.
     void SetOwner(CCmdTarget* owner) { m_pOwner = owner; }
-    // Makes the window in `parent`'s top area; false without a parent.
+    // Makes the window in `parent`; false without a parent.
     bool CreateEx(QMainWindow* parent);
-    // False when there is no window or its images cannot be read.
+    // Adds the buttons, each with its image (16 by 15 pixels, side by side in `image`, separators
+    // having none). False when there is no window or its images cannot be read.
     bool LoadToolBar(const std::vector<ToolButton>& buttons, const QString& image);
     // Docks the bar on `frame`'s top side; every side is allowed.
     void EnableDocking(QMainWindow* frame);

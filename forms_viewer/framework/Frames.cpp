@@ -49,18 +49,10 @@ void CMDIChildWnd::closeEvent(QCloseEvent* event)
 }
 
 CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vector<MenuEntry> menuWithDocument,
-                           const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar,
-                           const QString& toolBarImage)
-    : m_pArea(new QMdiArea(this)), m_pToolBar(addToolBar(QString())),
-      m_menuWithoutDocument(std::move(menuWithoutDocument)), m_menuWithDocument(std::move(menuWithDocument))
+                           const std::vector<Accelerator>& accelerators)
+    : m_pArea(new QMdiArea(this)), m_menuWithoutDocument(std::move(menuWithoutDocument)), m_menuWithDocument(std::move(menuWithDocument))
 {
     setCentralWidget(m_pArea);
-    m_pToolBar->setObjectName(QStringLiteral("toolbar"));
-    loadToolBarButtons(*m_pToolBar, toolBar, toolBarImage, [this](const QString& text, unsigned id) {
-        QAction* action = commandAction(text, id, m_pToolBar);
-        m_toolActions.emplace(id, action);
-        return action;
-    });
     for (const Accelerator& accelerator : accelerators) {
         auto* shortcut = new QShortcut(accelerator.key, this);
         const unsigned id = accelerator.id;
@@ -71,8 +63,8 @@ CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vect
     OnCommand(afx::ID_WINDOW_CASCADE, [this] { m_pArea->cascadeSubWindows(); });
     OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { m_pArea->tileSubWindows(); });
     OnCommand(afx::ID_WINDOW_ARRANGE, [this] { m_pArea->tileSubWindows(); });
-    OnCommand(afx::ID_VIEW_TOOLBAR, [this] { OnBarCheck(m_pToolBar); });
-    OnUpdateCommandUI(afx::ID_VIEW_TOOLBAR, [this](CCmdUI& update) { OnUpdateControlBarMenu(m_pToolBar, update); });
+    OnCommand(afx::ID_VIEW_TOOLBAR, [this] { OnBarCheck(GetToolBar()); });
+    OnUpdateCommandUI(afx::ID_VIEW_TOOLBAR, [this](CCmdUI& update) { OnUpdateControlBarMenu(GetToolBar(), update); });
     // QMainWindow makes a status bar on first use, so only a frame that has one toggles it.
     OnCommand(afx::ID_VIEW_STATUS_BAR, [this] { OnBarCheck(findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)); });
     OnUpdateCommandUI(afx::ID_VIEW_STATUS_BAR, [this](CCmdUI& update) {
@@ -85,6 +77,16 @@ CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vect
 CMDIFrameWnd::~CMDIFrameWnd()
 {
     disconnect(m_pArea, nullptr, this, nullptr);
+}
+
+bool CMDIFrameWnd::LoadFrame()
+{
+    return PreCreateWindow() && OnCreate() != -1;
+}
+
+QToolBar* CMDIFrameWnd::GetToolBar() const
+{
+    return findChild<QToolBar*>(QStringLiteral("toolbar"), Qt::FindDirectChildrenOnly);
 }
 
 QAction* CMDIFrameWnd::commandAction(const QString& text, unsigned id, QObject* parent)
@@ -159,10 +161,10 @@ void CMDIFrameWnd::OnMenuCommand(unsigned id)
 
 void CMDIFrameWnd::UpdateCommandUI()
 {
-    for (auto* actions : {&m_menuActions, &m_toolActions}) {
-        for (auto& [id, action] : *actions)
-            updateAction(*action, *this);
-    }
+    for (auto& [id, action] : m_menuActions)
+        updateAction(*action, *this);
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        updateActions(bar->actions(), *this);
 }
 
 void CMDIFrameWnd::addWindowList(QMenu* menu)

@@ -58,14 +58,15 @@ struct ToolButton {
 class CMDIFrameWnd : public QMainWindow, public CCmdTarget {
     Q_OBJECT
 public:
-    // The menu without a document and the one with a document; accelerators; the toolbar with
-    // its buttons' images (16 by 15 pixels each, side by side, separators having none).
+    // The menu without a document and the one with a document; accelerators.
     CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vector<MenuEntry> menuWithDocument,
-                 const std::vector<Accelerator>& accelerators, const std::vector<ToolButton>& toolBar,
-                 const QString& toolBarImage);
-
-    QToolBar* GetToolBar() const { return m_pToolBar; }
+                 const std::vector<Accelerator>& accelerators);
     ~CMDIFrameWnd() override;
+
+    // Makes the window: PreCreateWindow, then OnCreate; false when either fails.
+    bool LoadFrame();
+    // The toolbar the View menu shows and hides (null when there is none).
+    QToolBar* GetToolBar() const;
 
     QMdiArea* GetMdiArea() const { return m_pArea; }
     CMDIChildWnd* MDIGetActive() const;
@@ -79,6 +80,9 @@ public:
     void RebuildMenu();
 
 protected:
+    virtual bool PreCreateWindow() { return true; }
+    // 0, or -1 when the window cannot be made.
+    virtual int OnCreate() { return 0; }
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -92,10 +96,8 @@ private:
     class QAction* commandAction(const QString& text, unsigned id, QObject* parent);
 
     QMdiArea* m_pArea;
-    QToolBar* m_pToolBar;
     std::vector<MenuEntry> m_menuWithoutDocument;
     std::vector<MenuEntry> m_menuWithDocument;
     std::multimap<unsigned, class QAction*> m_menuActions;
-    std::multimap<unsigned, class QAction*> m_toolActions;
     QPointer<CView> m_pActiveView;
 };

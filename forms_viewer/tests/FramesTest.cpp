@@ -5,7 +5,11 @@
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/tests/ViewerFixture.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -109,6 +113,25 @@ TEST_F(Frames, TheAboutBoxShowsTheIconNameAndVersion)
     EXPECT_EQ(ui::transcript(), QStringList{"form About ZoViewerSvr"});
     EXPECT_EQ(version, "ZoViewerSvr Version 1.0");
     EXPECT_TRUE(hasIcon);
+}
+
+TEST_F(Frames, LocalFilesDroppedOnTheMainFrameOpen)
+{
+    QMimeData data;
+    data.setUrls({QUrl("https://example.invalid/remote.zdm"), QUrl::fromLocalFile(kSample)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app_.m_pMainWnd, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app_.m_pMainWnd, &drop);
+    ASSERT_EQ(docTemplate().GetDocuments().size(), 1u);
+    EXPECT_EQ(docTemplate().GetDocuments().front()->GetPathName(), kSample);
+
+    QMimeData remoteOnly;
+    remoteOnly.setUrls({QUrl("https://example.invalid/remote.zdm")});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &remoteOnly, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app_.m_pMainWnd, &refused);
+    EXPECT_FALSE(refused.isAccepted());
 }
 
 struct AcceleratorCase {
