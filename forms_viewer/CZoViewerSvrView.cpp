@@ -84,8 +84,8 @@ void CZoViewerSvrView::OnFilePrint()
 {
     CView::OnFilePrint(false);
     // Printing from an OLE host may have left the host's window disabled.
-    if (AfxGetApp() && AfxGetApp()->m_pMainWnd)
-        AfxGetApp()->m_pMainWnd->setEnabled(true);
+    if (QWidget* window = AfxGetMainWnd())
+        window->setEnabled(true);
 }
 
 bool CZoViewerSvrView::OnPreparePrinting(CPrintInfo* info)

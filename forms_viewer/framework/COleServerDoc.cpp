@@ -5,6 +5,7 @@
 #include "forms_viewer/framework/COleDocIPFrameWnd.h"
 #include "forms_viewer/framework/COleServerItem.h"
 #include "forms_viewer/framework/CView.h"
+#include "forms_viewer/framework/CWinApp.h"
 
 COleServerDoc::~COleServerDoc()
 {
@@ -74,6 +75,8 @@ bool COleServerDoc::ActivateInPlace(IOleInPlaceSite* site)
     }
     m_pInPlaceFrame = frame;
     m_pInPlaceSite = site;
+    if (AfxGetApp())
+        AfxGetApp()->m_pActiveWnd = frame;
     frame->show();
     site->SetMenu(frame->GetInPlaceMenu());
     return true;
@@ -95,6 +98,8 @@ void COleServerDoc::DeactivateInPlace()
     COleDocIPFrameWnd* frame = m_pInPlaceFrame;
     m_pInPlaceFrame = nullptr;
     m_pInPlaceSite = nullptr;
+    if (AfxGetApp() && AfxGetApp()->m_pActiveWnd == frame)
+        AfxGetApp()->m_pActiveWnd = nullptr;
     frame->DestroyWindow();
 }
 

@@ -22,6 +22,13 @@ CWinApp* AfxGetApp()
     return theApp;
 }
 
+QWidget* AfxGetMainWnd()
+{
+    if (!theApp)
+        return nullptr;
+    return theApp->m_pActiveWnd ? theApp->m_pActiveWnd.data() : theApp->m_pMainWnd;
+}
+
 ui::Button AfxMessageBox(const QString& text, ui::Buttons buttons, ui::Icon icon)
 {
     ui::MessageBoxSpec box;

@@ -5,7 +5,9 @@
 #include "forms_viewer/framework/CCmdTarget.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,8 @@ public:
     QString m_pszAppName;
     QString m_pszRegistryKey;
     CMDIFrameWnd* m_pMainWnd = nullptr;
+    // The frame of a document active in place: the program's main window while it lasts.
+    QPointer<QWidget> m_pActiveWnd;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
 
 private:
@@ -93,6 +97,9 @@ private:
 
 // The one program object.
 CWinApp* AfxGetApp();
+// The program's current main window: the in-place frame while a document is active in place,
+// else the main frame (null when there is neither).
+QWidget* AfxGetMainWnd();
 // A message box titled with the application title.
 ui::Button AfxMessageBox(const QString& text, ui::Buttons buttons = ui::Buttons::Ok, ui::Icon icon = ui::Icon::Exclamation);
 // A framework string by its number (empty when it is not the framework's).

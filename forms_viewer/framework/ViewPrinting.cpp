@@ -33,12 +33,6 @@ std::vector<unsigned> pageSequence(const CPrintInfo& info)
     return pages;
 }
 
-// The main window, disabled while a job runs, so that nothing changes the document meanwhile.
-QWidget* mainWindow()
-{
-    return AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
-}
-
 }  // namespace
 
 bool CView::OnPreparePrinting(CPrintInfo* info)
@@ -105,7 +99,8 @@ bool CView::OnFilePrint(bool direct, const QString& printerName)
     const QString docName = GetDocument() ? GetDocument()->GetTitle() : QString();
     CPrintingDialog box(docName, dc.GetDeviceName());
     box.show();
-    if (QWidget* window = mainWindow())
+    // Nothing changes the document while its job runs.
+    if (QWidget* window = AfxGetMainWnd())
         window->setEnabled(false);
 
     OnBeginPrinting(&dc, &info);
@@ -133,7 +128,7 @@ bool CView::OnFilePrint(bool direct, const QString& printerName)
     }
     OnEndPrinting(&dc, &info);
 
-    if (QWidget* window = mainWindow())
+    if (QWidget* window = AfxGetMainWnd())
         window->setEnabled(true);
     if (app)
         app->m_bLastPrintDelivered = delivered;

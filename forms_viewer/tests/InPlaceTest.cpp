@@ -10,6 +10,7 @@
 #include "forms_viewer/framework/CDocObjectServer.h"
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/tests/RecordingFormsLibrary.h"
+#include "forms_viewer/tests/RecordingPrinterDC.h"
 #include "forms_viewer/tests/ViewerFixture.h"
 
 #include <QBuffer>
@@ -115,6 +116,11 @@ protected:
     RecordingFormsLibrary library_;
     TestContainer container_;
     std::unique_ptr<CDocObjectServer> server_;
+};
+
+class InPlacePrinting : public InPlace {
+protected:
+    RecordingPrinters printers_{env_, library_, {"Office"}};
 };
 
 }  // namespace
@@ -261,6 +267,18 @@ TEST_F(InPlace, TheHostsCommandsGoThroughTheDocument)
     const QUuid otherGroup("{00000000-0000-0000-0000-000000000001}");
     EXPECT_EQ(server_->Exec(nullptr, 99, 0, nullptr, nullptr), OLECMDERR_E_NOTSUPPORTED);
     EXPECT_EQ(server_->Exec(&otherGroup, OLECMDID_PRINT, 0, nullptr, nullptr), OLECMDERR_E_NOTSUPPORTED);
+}
+
+TEST_F(InPlacePrinting, TheHostsPrintKeepsTheInPlaceFrameDisabledWhileThePagesPrint)
+{
+    CZoViewerSvrDoc* document = activateAsDocObject();
+    QWidget* frame = document->GetInPlaceFrame();
+    std::vector<bool> enabledWhilePrinting;
+    library_.onPrintPage = [&](std::uint32_t) { enabledWhilePrinting = {frame->isEnabled(), app_.m_pMainWnd->isEnabled()}; };
+    answerForms({[](QDialog& dialog) { ui::pressEnter(dialog); }});
+    EXPECT_EQ(server_->Exec(nullptr, OLECMDID_PRINT, 0, nullptr, nullptr), S_OK);
+    EXPECT_EQ(enabledWhilePrinting, (std::vector<bool>{false, true})) << "the in-place frame, not the desktop's window";
+    EXPECT_TRUE(frame->isEnabled());
 }
 
 TEST_F(InPlace, TheEmbeddedItemIsThreeThousandHimetricSquareDrawsNothingAndStoresNothing)

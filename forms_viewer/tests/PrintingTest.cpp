@@ -22,20 +22,6 @@ namespace {
 
 class Printing : public ViewerFixture {
 protected:
-    void SetUp() override
-    {
-        for (const char* printer : {"Office", "Wide"})
-            QDir(env_.printersFolder()).mkpath(printer);
-        ViewerFixture::SetUp();
-        RecordingPrinterDC::install(library_);
-    }
-    void TearDown() override
-    {
-        SetPrinterDCFactory({});
-        print::setCurrentPrinter(print::defaultPrinterName());
-        ViewerFixture::TearDown();
-    }
-
     // A form of that many pages open in a view; the calls so far are taken.
     CZoViewerSvrView& openForm(std::uint16_t pages)
     {
@@ -75,6 +61,7 @@ protected:
     }
 
     RecordingFormsLibrary library_;
+    RecordingPrinters printers_{env_, library_, {"Office", "Wide"}};
 };
 
 TEST_F(Printing, TheDialogThenEachPageThroughTheLoopInOrder)

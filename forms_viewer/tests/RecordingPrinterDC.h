@@ -5,7 +5,9 @@
 #include "forms_viewer/framework/CDC.h"
 #include "forms_viewer/tests/RecordingFormsLibrary.h"
 #include "platform/print/Printers.h"
+#include "platform/testing/TestEnvironment.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QStringList>
@@ -58,6 +60,25 @@ private:
     bool failEndDoc_;
     QImage page_;
     QPainter painter_;
+};
+
+// A test's printers: folders of these names in its printers folder, whose jobs recording
+// contexts take; platform/print's contexts and the default printer come back at the end.
+class RecordingPrinters {
+public:
+    RecordingPrinters(const testing_support::TestEnvironment& env, RecordingFormsLibrary& library, const QStringList& names)
+    {
+        for (const QString& name : names)
+            QDir(env.printersFolder()).mkpath(name);
+        RecordingPrinterDC::install(library);
+    }
+    RecordingPrinters(const RecordingPrinters&) = delete;
+    RecordingPrinters& operator=(const RecordingPrinters&) = delete;
+    ~RecordingPrinters()
+    {
+        SetPrinterDCFactory({});
+        print::setCurrentPrinter(print::defaultPrinterName());
+    }
 };
 
 inline void RecordingPrinterDC::install(RecordingFormsLibrary& library, const QString& failingPrinter)
