@@ -2,6 +2,7 @@
 
 #include "forms_viewer/framework/CView.h"
 #include "forms_viewer/framework/CWinApp.h"
+#include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/framework/ControlBars.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@ COleDocIPFrameWnd::COleDocIPFrameWnd(const std::vector<MenuEntry>& inPlaceMenu, 
     : m_pMenuShared(std::make_unique<QMenu>()), m_accelerators(std::move(accelerators))
 {
     addMenuEntries(*m_pMenuShared, inPlaceMenu, this);
+    // The View menu's Toolbar: the frame's toolbar in the host.
+    OnCommand(afx::ID_VIEW_TOOLBAR, [this] { OnBarCheck(ownedBars().value(0)); });
+    OnUpdateCommandUI(afx::ID_VIEW_TOOLBAR, [this](CCmdUI& update) { OnUpdateControlBarMenu(ownedBars().value(0), update); });
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -38,6 +38,18 @@ void updateActions(const QList<QAction*>& actions, CCmdTarget& target)
     }
 }
 
+void OnBarCheck(QWidget* bar)
+{
+    if (bar)
+        bar->setVisible(bar->isHidden());
+}
+
+void OnUpdateControlBarMenu(QWidget* bar, CCmdUI& update)
+{
+    update.Enable(bar != nullptr);
+    update.SetCheck(bar && !bar->isHidden());
+}
+
 CToolBar::~CToolBar()
 {
     delete m_pBar;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class CCmdTarget;
+class CCmdUI;
 class QAction;
 
 // An action for a command: its status-bar prompt and tooltip from the program's strings, the
@@ -19,6 +20,11 @@ QAction* commandAction(const QString& text, unsigned id, QObject* parent, std::f
 void updateAction(QAction& action, CCmdTarget& target);
 // The same for each command among `actions` (separators and submenus have none).
 void updateActions(const QList<QAction*>& actions, CCmdTarget& target);
+
+// The View menu's bars: a bar is shown or hidden, and checked when shown (disabled when there is
+// no such bar).
+void OnBarCheck(QWidget* bar);
+void OnUpdateControlBarMenu(QWidget* bar, CCmdUI& update);
 
 // A toolbar window owned by a frame: it may sit in another program's frame window, and its
 // commands and their states come from its owner. It goes with this object.

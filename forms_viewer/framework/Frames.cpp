@@ -184,18 +184,6 @@ void CMDIFrameWnd::addWindowList(QMenu* menu)
     }
 }
 
-void CMDIFrameWnd::OnBarCheck(QWidget* bar)
-{
-    if (bar)
-        bar->setVisible(bar->isHidden());
-}
-
-void CMDIFrameWnd::OnUpdateControlBarMenu(QWidget* bar, CCmdUI& update)
-{
-    update.Enable(bar != nullptr);
-    update.SetCheck(bar && !bar->isHidden());
-}
-
 void CMDIFrameWnd::childActivated(QMdiSubWindow* window)
 {
     auto* child = qobject_cast<CMDIChildWnd*>(window);

@@ -90,9 +90,6 @@ private:
     void addMenuEntries(class QMenu* menu, const std::vector<MenuEntry>& entries);
     // The numbered list of document windows at the end of the Window menu.
     void addWindowList(class QMenu* menu);
-    // The View menu's Toolbar and Status Bar: shown or hidden, checked when shown.
-    void OnBarCheck(class QWidget* bar);
-    void OnUpdateControlBarMenu(class QWidget* bar, CCmdUI& update);
     class QAction* commandAction(const QString& text, unsigned id, QObject* parent);
 
     QMdiArea* m_pArea;

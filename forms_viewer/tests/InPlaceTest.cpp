@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QToolBar>
+#include <map>
 
 namespace {
 
@@ -169,6 +170,40 @@ TEST_F(InPlace, TheHostShowsTheInPlaceMenuAndToolbarWhoseCommandsReachTheView)
     ASSERT_TRUE(toolBar->actions()[7]->isEnabled());
     toolBar->actions()[7]->trigger();
     EXPECT_TRUE(library_.take().contains("ufGotoPage 101 1 2"));
+}
+
+TEST_F(InPlace, TheInPlaceMenusCommandsReachTheirHandlersOrAreDisabled)
+{
+    COleDocIPFrameWnd* frame = activateAsDocObject()->GetInPlaceFrame();
+    std::map<QString, QAction*> shown;
+    for (QAction* popup : frame->GetInPlaceMenu()->actions()) {
+        if (!popup->menu())
+            continue;
+        frame->OnInitMenuPopup(popup->menu(), 0, false);
+        for (QAction* item : popup->menu()->actions()) {
+            if (!item->isSeparator())
+                shown[popup->text() + '/' + item->text()] = item;
+        }
+    }
+    const std::vector<std::pair<const char*, bool>> expected = {
+        {"&Edit/&Undo\tCtrl+Z", true},    {"&Edit/C&lear\tCtrl+E", true}, {"&Edit/Cu&t\tCtrl+X", true},
+        {"&Edit/&Copy\tCtrl+C", true},    {"&Edit/&Paste\tCtrl+V", true}, {"&View/&Toolbar", true},
+        {"&Help/&Help Topics", false}, {"&Help/&About ZoViewerSvr...", true}};
+    ASSERT_EQ(shown.size(), expected.size());
+    for (const auto& [text, enabled] : expected) {
+        ASSERT_EQ(shown.count(text), 1u) << text;
+        EXPECT_EQ(shown[text]->isEnabled(), enabled) << text;
+    }
+
+    library_.take();
+    shown["&Edit/C&lear\tCtrl+E"]->trigger();
+    EXPECT_EQ(library_.take().value(0), "ufClearInput 101");
+    // The View menu's Toolbar shows and hides the toolbar in the host.
+    EXPECT_TRUE(shown["&View/&Toolbar"]->isChecked());
+    shown["&View/&Toolbar"]->trigger();
+    EXPECT_TRUE(container_.toolBar()->isHidden());
+    frame->OnInitMenuPopup(qobject_cast<QMenu*>(shown["&View/&Toolbar"]->parent()), 1, false);
+    EXPECT_FALSE(shown["&View/&Toolbar"]->isChecked());
 }
 
 TEST_F(InPlace, TheFrameRefusesEveryDrop)
