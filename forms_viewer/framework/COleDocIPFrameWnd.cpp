@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QThread>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 
@@ -94,8 +95,20 @@ QList<QToolBar*> COleDocIPFrameWnd::ownedBars() const
 
 void COleDocIPFrameWnd::ShowOwnedBars(bool show)
 {
-    for (QToolBar* bar : ownedBars())
-        bar->setVisible(show);
+    if (show) {
+        for (const QPointer<QToolBar>& bar : std::exchange(m_hiddenBars, {})) {
+            if (bar)
+                bar->show();
+        }
+        return;
+    }
+    // A bar the user hid stays hidden when the interface comes back.
+    for (QToolBar* bar : ownedBars()) {
+        if (!bar->isHidden()) {
+            m_hiddenBars.append(bar);
+            bar->hide();
+        }
+    }
 }
 
 void COleDocIPFrameWnd::SetView(CView* view)

@@ -37,7 +37,8 @@ public:
 
     // The menu a host shows while the in-place user interface is active.
     QMenu* GetInPlaceMenu() const { return m_pMenuShared.get(); }
-    // Shows or hides the user interface in the host: the bars this frame owns.
+    // Hides the user interface in the host (the bars this frame owns), or shows again the bars
+    // that hiding it hid.
     void ShowOwnedBars(bool show);
 
     void SetView(CView* view);
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<QMenu> m_pMenuShared;
     std::vector<Accelerator> m_accelerators;
     QPointer<CView> m_pView;
+    QList<QPointer<QToolBar>> m_hiddenBars;
     bool m_bDestroyed = false;
 };
 

@@ -270,6 +270,12 @@ TEST_F(InPlace, EscapeOnlyRemovesTheInPlaceUserInterface)
     EXPECT_EQ(server_->ActivateMe(), S_OK);
     EXPECT_EQ(container_.shownMenu_, frame->GetInPlaceMenu());
     EXPECT_FALSE(container_.toolBar()->isHidden());
+
+    // A toolbar the user hid stays hidden when the interface comes back.
+    RouteCommand(*frame, ID_VIEW_TOOLBAR);
+    QCoreApplication::sendEvent(frame, &escape);
+    EXPECT_EQ(server_->ActivateMe(), S_OK);
+    EXPECT_TRUE(container_.toolBar()->isHidden());
 }
 
 TEST_F(InPlace, CloseFromTheInPlaceFrameDoesNothing)
