@@ -7,6 +7,7 @@
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
 #include "platform/text/VbString.h"
+#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QRegularExpression>
@@ -24,6 +25,12 @@ constexpr qint32 saveFileFlags = 2050;
 constexpr qint32 formPageBit = 1073741824;
 // Positions in a settings text are counted in 16 bits.
 constexpr qsizetype longestSettingsText = 32767;
+
+// The product's print component: the client's own class.
+QString printComponentProgId()
+{
+    return ClientData::ClientCode + QLatin1String("Print.QuorPrint");
+}
 
 QVariantList reportList(const QVariant& reports)
 {
@@ -84,7 +91,7 @@ QObject* CPrintDlg::printComponent()
 {
     if (!printComponent_) {
         try {
-            printComponent_ = com::createObject(ClientData::ClientCode + QLatin1String("Print.QuorPrint"));
+            printComponent_ = com::createObject(printComponentProgId());
         } catch (const rt::RuntimeError&) {
             return nullptr;
         }
@@ -95,7 +102,7 @@ QObject* CPrintDlg::printComponent()
 QObject* CPrintDlg::requirePrintComponent()
 {
     if (!printComponent_)
-        printComponent_ = com::createObject(ClientData::ClientCode + QLatin1String("Print.QuorPrint"));
+        printComponent_ = com::createObject(printComponentProgId());
     return printComponent_.get();
 }
 
@@ -342,7 +349,7 @@ bool CPrintDlg::CreateDC(qint32 cdFlags, qint32 totalPage, qint32 bDefaultPrinte
         return hdc_ != 0;
     }
     // Kept for the object's life: the context that the dialog hands out lives as long as it does.
-    commonDialog_ = com::createObject(QStringLiteral("MSComDlg.CommonDialog"));
+    commonDialog_ = com::createObject(ui::CommonDialog::ProgId);
     QObject* dialog = commonDialog_.get();
     com::setProperty(dialog, QStringLiteral("CancelError"), true);
     com::setProperty(dialog, QStringLiteral("Flags"), fallbackPrinterFlags);
@@ -453,7 +460,7 @@ QString CPrintDlg::ShowSaveDialog(const QString& extension)
 {
     com::Object dialog;
     try {
-        dialog = com::createObject(QStringLiteral("MSComDlg.CommonDialog"));
+        dialog = com::createObject(ui::CommonDialog::ProgId);
     } catch (const rt::RuntimeError&) {
         // Without the control the print component asks, or nobody can.
     }

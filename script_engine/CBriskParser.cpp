@@ -1,5 +1,6 @@
 #include "script_engine/CBriskParser.h"
 
+#include "components/script_tokenizer/ScriptTokenizer.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CommandTable.h"
 #include "script_engine/Opcodes.h"
@@ -9,20 +10,14 @@
 
 #include <QScopeGuard>
 
-namespace {
-
-const QString TokenizerClassId = QStringLiteral("{EDD35D64-869E-4663-9FD4-988CA7955A47}");
-
-}  // namespace
-
 CBriskParser::CBriskParser()
-    : tokenizerObject_(com::createObject(TokenizerClassId)),
+    : tokenizerObject_(com::createObject(ScriptTokenizer::ClassId)),
       tokenizer_(qobject_cast<IScriptTokenizer*>(tokenizerObject_.get())),
       macros_(std::make_unique<CMacroManager>()),
       codeGen_(std::make_unique<CCodeGen>())
 {
     if (!tokenizer_)
-        throw rt::RuntimeError(430, QStringLiteral("Class does not support Automation or does not contain expected interface"));
+        rt::raise(rt::err::NoAutomationInterface);
 }
 
 void CBriskParser::Parse(const QString& sFileName)

@@ -1,10 +1,10 @@
 #include "script_engine/SystemTasksBinding.h"
 
+#include "components/system_tasks/SystemTasks.h"
+
 #include <QVariantList>
 
-const QString SystemTasksInstance::ClassId = QStringLiteral("{6160A87F-A8CE-49E0-B2B1-CC174264E226}");
-
-SystemTasksInstance::SystemTasksInstance() : object_(com::createObject(ClassId)) {}
+SystemTasksInstance::SystemTasksInstance() : object_(com::createObject(SystemTasks::ClassId)) {}
 
 int SystemTasksInstance::callWithResult(const QString& operation, const QString& fileName)
 {

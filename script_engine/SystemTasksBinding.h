@@ -9,8 +9,6 @@
 
 class SystemTasksInstance {
 public:
-    static const QString ClassId;
-
     SystemTasksInstance();
 
     int RegisterDll(const QString& fileName);

@@ -1,5 +1,6 @@
 #include "update_service/SetupPlayerBootstrap.h"
 
+#include "components/setup_player/PlayerClass.h"
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
@@ -80,7 +81,7 @@ void showPlayerMissing(const QString& clientCode)
 QString SetupPlayerBootstrap::GetPlayerProgID(const QString& installerVersion)
 {
     if (installerVersion == QLatin1String("6.0"))
-        return SetupPlayerRun::PlayerProgId;
+        return PlayerClass::ProgId;
     if (installerVersion == QLatin1String("11.0"))
         return QStringLiteral("Setup");
     return {};
@@ -98,7 +99,7 @@ bool SetupPlayerBootstrap::EnsureSetupPlayer(const QString& clientCode, const QS
     try {
         for (;;) {
             try {
-                com::createObject(SetupPlayerRun::PlayerProgId);   // released at once
+                com::createObject(PlayerClass::ProgId);   // released at once
                 return true;
             } catch (const rt::RuntimeError& error) {
                 // A class not registered and a library file that is gone both raise 429: each

@@ -1,5 +1,6 @@
 #include "update_service/SetupPlayerRun.h"
 
+#include "components/setup_player/PlayerClass.h"
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/com/Com.h"
 #include "platform/text/VbString.h"
@@ -76,7 +77,7 @@ qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl,
 qint32 RunSetupPlayer(const QString& installationUrl, const QString& clientCode, const QString& expectedVersion,
                       const PlayerWait& wait)
 {
-    return RunSetupPlayer(clientCode, installationUrl, PlayerProgId, expectedVersion, wait);
+    return RunSetupPlayer(clientCode, installationUrl, PlayerClass::ProgId, expectedVersion, wait);
 }
 
 QString GetInstalledVersion(const QString& clientCode)

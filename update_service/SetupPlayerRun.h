@@ -8,7 +8,6 @@
 
 namespace SetupPlayerRun {
 
-inline const QString PlayerProgId = QStringLiteral("Setup.Player");
 // The result when the player cannot be created (other failures are the player's LastError).
 inline constexpr qint32 PlayerNotCreated = -2;
 

@@ -34,9 +34,6 @@ constexpr int AcceptsPerTurn = 64;
 // so that closing does not reset the connection before the client has read the reply.
 constexpr std::chrono::milliseconds LingerAfterFailure {2000};
 
-constexpr int WrongConnectionState = 40006;
-constexpr int InvalidPropertyValue = 380;
-
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
 // The process may hold as many descriptors as its hard limit allows: each connection is one.
@@ -167,7 +164,7 @@ Listener::~Listener()
 bool Listener::init(qint16& port)
 {
     if (port < 0)
-        throw rt::RuntimeError(InvalidPropertyValue, QStringLiteral("Invalid property value"));
+        rt::raise(rt::err::InvalidPropertyValue);
     raiseDescriptorLimit();
     closeListening();
     listenError_.clear();
@@ -704,8 +701,7 @@ void Listener::sweep()
 Listener::Socket& Listener::connected(qint16 Index)
 {
     if (Index < 1 || Index >= qsizetype(httpListener.size()) || httpListener[Index]->state != sckConnected)
-        throw rt::RuntimeError(WrongConnectionState,
-                               QStringLiteral("Wrong protocol or connection state for the requested transaction or request"));
+        rt::raise(rt::err::WrongConnectionState);
     return *httpListener[Index];
 }
 

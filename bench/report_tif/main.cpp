@@ -6,6 +6,7 @@
 //   report_tif_bench            runs both sizes and prints the figures
 //   report_tif_bench COPIES     writes one file of COPIES times the list, prints its peak in KiB
 
+#include "components/product/CApplication.h"
 #include "platform/com/Com.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ long peakKiB()
 int writeCopies(int copies, const QString& folder)
 {
     com::registerLibrary(QStringLiteral(JUB_PRODUCT_LIBRARY), false);
-    com::Object engine = com::createObject(QStringLiteral("JubControlObject2.CApplication"));
+    com::Object engine = com::createObject(CApplication::ProgId);
     QVariantList import {caseText, 0, 268435456, 0};
     com::call(engine.get(), QStringLiteral("ImportCase"), import);
     QVariantList calculation {1, QVariant(), 0};

@@ -6,8 +6,7 @@
 
 static QList<com::ClassInfo> classes()
 {
-    return {{QStringLiteral("QuorMarvik.Server"), QStringLiteral("{04C2D58F-0905-4477-AF70-003F8EBB63AD}"),
-        [] { return new MarvikServer; }}};
+    return {{MarvikServer::ProgId, MarvikServer::ClassId, [] { return new MarvikServer; }}};
 }
 
 TANDREL_COMPONENT_LIBRARY(classes)

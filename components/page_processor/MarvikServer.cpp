@@ -86,7 +86,8 @@ void MarvikServer::Process(QString& pageName, QVariant& request, QVariant& respo
     } else if (is("WrongObject")) {
         response = QVariant::fromValue(com::Object(std::make_shared<QObject>()));
     } else if (is("Error")) {
-        throw rt::RuntimeError(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("QuorMarvik.Server"));
+        throw rt::RuntimeError(rt::err::InvalidProcedureCall, rt::standardDescription(rt::err::InvalidProcedureCall),
+                               MarvikServer::ProgId);
     }
     // "Empty", "LogOut" and unknown pages write nothing.
 }

@@ -18,6 +18,9 @@ class MarvikServer : public QObject {
     Q_OBJECT
 
 public:
+    static inline const QString ProgId = QStringLiteral("QuorMarvik.Server");
+    static inline const QString ClassId = QStringLiteral("{04C2D58F-0905-4477-AF70-003F8EBB63AD}");
+
     // Ready for pages: gives 0 and the text "Ready".
     Q_INVOKABLE qint32 InitializeDU(QString& sErrorMessage);
     // Writes page `pageName` of `url` into `response` (a Response object) from `request`.

@@ -15,6 +15,9 @@ class CApplication : public QObject {
     Q_OBJECT
 
 public:
+    static inline const QString ProgId = QStringLiteral("JubControlObject2.CApplication");
+    static inline const QString ClassId = QStringLiteral("{C584ECE4-B8CD-4E7C-BE9C-75D1C35AEB8F}");
+
     // Set-up: each sets its status to 0.
     Q_INVOKABLE void OpenEngine(QVariant& engine, QString reserved, QString clientCode, qint32& status);
     Q_INVOKABLE void SetOptionEx(qint32 option, qint32& status);

@@ -14,6 +14,9 @@ class cConvertData : public QObject {
     Q_OBJECT
 
 public:
+    static inline const QString ProgId = QStringLiteral("JubConvert.cConvertData");
+    static inline const QString ClassId = QStringLiteral("{DBB547D4-9C61-44DC-85F4-4C7E79D0D7D8}");
+
     // Fills the QuorXML template from the record's fields (type 2: "NAME=value" lines after
     // "[Illustration]"; type 3: slices by the ASCII template; type 4: "<NAME>value" items up to
     // the first "&"), with the XML templates' defaults for fields the record lacks. A record without

@@ -1,6 +1,7 @@
 #include "components/setup_player/SetupPlayer.h"
 
 #include "components/setup_player/Installation.h"
+#include "components/setup_player/PlayerClass.h"
 #include "components/setup_player/PlayerErrors.h"
 #include "components/setup_player/SignedPackage.h"
 #include "platform/fs/Drives.h"
@@ -24,8 +25,7 @@ QString packageName(const QString& url)
 
 const com::ClassInfo& SetupPlayer::classInfo()
 {
-    static const com::ClassInfo info {QStringLiteral("Setup.Player"), QStringLiteral("{333755F7-37A8-4F5F-B007-96417AEE46E3}"),
-        [] { return new SetupPlayer; }};
+    static const com::ClassInfo info {PlayerClass::ProgId, PlayerClass::ClassId, [] { return new SetupPlayer; }};
     return info;
 }
 

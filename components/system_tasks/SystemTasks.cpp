@@ -12,9 +12,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-const QString SystemTasks::ClassId = QStringLiteral("{6160A87F-A8CE-49E0-B2B1-CC174264E226}");
-const QString SystemTasks::InterfaceId = QStringLiteral("{9F88276B-0755-4003-9BC6-0A6B6D1A8ABC}");
-const QString SystemTasks::ProgId = QStringLiteral("Tandrel.SystemTasks");
 const QStringList SystemTasks::Operations = {
     QString(),
     QStringLiteral("RegisterDll"),

@@ -14,9 +14,9 @@ class SystemTasks : public QObject {
     Q_OBJECT
 
 public:
-    static const QString ClassId;
-    static const QString InterfaceId;
-    static const QString ProgId;
+    static inline const QString ClassId = QStringLiteral("{6160A87F-A8CE-49E0-B2B1-CC174264E226}");
+    static inline const QString InterfaceId = QStringLiteral("{9F88276B-0755-4003-9BC6-0A6B6D1A8ABC}");
+    static inline const QString ProgId = QStringLiteral("Tandrel.SystemTasks");
     // The operations in their interface slot order; the first slot is reserved (no caller uses it).
     static const QStringList Operations;
     // The class as platform/com registers it.

@@ -30,10 +30,7 @@ bool names(const ClassInfo& info, const QString& id)
 
 rt::RuntimeError cannotCreate(const QString& detail = {})
 {
-    QString description = rt::standardDescription(rt::err::CantCreateObject);
-    if (!detail.isEmpty())
-        description += QStringLiteral(": ") + detail;
-    return rt::RuntimeError(rt::err::CantCreateObject, description);
+    return rt::error(rt::err::CantCreateObject, detail);
 }
 
 Object createBuiltin(const QString& id)

@@ -55,11 +55,13 @@ void registerLibrary(const QString& hostPath, bool unregister)
         rt::raise(rt::err::FileNotFound, path);
     Library library(path);
     if (!library.isLoaded())
-        throw rt::RuntimeError(48, QStringLiteral("Error in loading DLL %1 (%2)").arg(path, library.errorString()));
+        throw rt::RuntimeError(rt::err::ErrorLoadingDll, rt::standardDescription(rt::err::ErrorLoadingDll)
+                                                             + QStringLiteral(" %1 (%2)").arg(path, library.errorString()));
     const auto registration = reinterpret_cast<RegistrationFunction>(library.resolve(exportName));
     if (!registration) {
-        throw rt::RuntimeError(453, QStringLiteral("Can't find DLL entry point %1 in %2")
-                                        .arg(QLatin1String(exportName), path));
+        throw rt::RuntimeError(rt::err::DllEntryPointNotFound,
+                               rt::standardDescription(rt::err::DllEntryPointNotFound)
+                                   + QStringLiteral(" %1 in %2").arg(QLatin1String(exportName), path));
     }
     if (const long status = registration(); status != 0) {
         throw rt::RuntimeError(int(status), QStringLiteral("%1 in %2 failed with code 0x%3")

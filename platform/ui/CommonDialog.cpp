@@ -8,17 +8,11 @@
 
 namespace ui {
 
-namespace {
-
-constexpr int cancelErrorNumber = 32755;
-
-}  // namespace
-
 CommonDialog::~CommonDialog() { print::deleteDC(hdc_); }
 
 void CommonDialog::raiseCancel() const
 {
-    throw rt::RuntimeError(cancelErrorNumber, QStringLiteral("The dialog was cancelled"));
+    rt::raise(rt::err::DialogCancelled);
 }
 
 void CommonDialog::ShowPrinter()
@@ -58,8 +52,7 @@ void CommonDialog::ShowSave()
 
 void registerCommonDialog()
 {
-    com::registerBuiltinClass({QStringLiteral("MSComDlg.CommonDialog"), QStringLiteral("{2B33BEF0-B1BA-4FAE-A56C-39B535D80C81}"),
-                               [] { return new CommonDialog; }});
+    com::registerBuiltinClass({CommonDialog::ProgId, CommonDialog::ClassId, [] { return new CommonDialog; }});
 }
 
 }  // namespace ui

@@ -24,6 +24,9 @@ class CommonDialog : public QObject {
     Q_PROPERTY(QString Filter MEMBER filter_)
 
 public:
+    static inline const QString ProgId = QStringLiteral("MSComDlg.CommonDialog");
+    static inline const QString ClassId = QStringLiteral("{2B33BEF0-B1BA-4FAE-A56C-39B535D80C81}");
+
     ~CommonDialog() override;
     qint32 hdc() const { return hdc_; }
     Q_INVOKABLE void ShowPrinter();
