@@ -49,14 +49,12 @@ QString ReadRegDword(Hkey root, const QString& keyPath, const QString& valueName
 
 bool WriteRegString(Hkey root, const QString& keyPath, const QString& valueName, const QString& text)
 {
-    Hkey key = 0;
-    if (createKey(root, keyPath, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS || key == 0)
+    const OpenKey key(root, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
+    if (!key.isOpen() || key.handle() == 0)
         return false;
     QByteArray data = text::toAnsi(text);
     data.append('\0');
-    const bool written = setValue(key, valueName, REG_SZ, data) == ERROR_SUCCESS;
-    closeKey(key);
-    return written;
+    return setValue(key.handle(), valueName, REG_SZ, data) == ERROR_SUCCESS;
 }
 
 bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, std::int32_t number)

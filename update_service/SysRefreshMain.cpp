@@ -34,12 +34,10 @@ void reportNoRun(const char* reason)
 // that is there: registering the server makes sure it is.
 void createRunOnceKey()
 {
-    registry::Hkey key = 0;
-    if (const long status = registry::createKey(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey,
-                                                registry::KEY_QUERY_VALUE, &key);
-        status != registry::ERROR_SUCCESS)
+    const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_QUERY_VALUE,
+                                registry::OpenKey::Create);
+    if (!key.isOpen())
         rt::raise(rt::err::PathFileAccessError, QStringLiteral("HKEY_LOCAL_MACHINE\\") + XMLHttpDownload::RunOnceKey);
-    registry::closeKey(key);
 }
 
 // StartService's arguments from the command line, the document's place marked; empty when they

@@ -5,6 +5,7 @@
 #include "batch/ClientData.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,8 @@ namespace batch_testing {
 
 inline void setApplicationPath(const QByteArray& path)
 {
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::createKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Tandrel\\DE2000"),
-                                  registry::KEY_ALL_ACCESS, &key),
-              registry::ERROR_SUCCESS);
-    ASSERT_EQ(registry::setValue(key, QStringLiteral("ApplicationPath"), registry::REG_SZ, path),
-              registry::ERROR_SUCCESS);
-    registry::closeKey(key);
+    testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Tandrel\\DE2000"),
+                                QStringLiteral("ApplicationPath"), registry::REG_SZ, path);
 }
 
 // ApplicationPath C:\App and its batchconfig.xml holding `content`.

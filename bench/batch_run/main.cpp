@@ -40,11 +40,9 @@ struct Figures {
 
 void setApplicationPath(const QString& path)
 {
-    registry::Hkey key = 0;
-    registry::createKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Tandrel\\DE2000"),
-                        registry::KEY_ALL_ACCESS, &key);
-    registry::setValue(key, QStringLiteral("ApplicationPath"), registry::REG_SZ, path.toLatin1());
-    registry::closeKey(key);
+    const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Tandrel\\DE2000"),
+                                registry::KEY_ALL_ACCESS, registry::OpenKey::Create);
+    registry::setValue(key.handle(), QStringLiteral("ApplicationPath"), registry::REG_SZ, path.toLatin1());
 }
 
 // One run of KVBatch over N cases in a world of its own; this process's only child is KVBatch,

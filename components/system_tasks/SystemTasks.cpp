@@ -91,14 +91,11 @@ void SystemTasks::RegisterTypeLib(const QString& fileName)
     if (!fs::fileExists(path))
         rt::raise(rt::err::FileNotFound);
     const QString fullPath = fs::toFullPath(path);
-    registry::Hkey key = 0;
     const QString keyPath = QStringLiteral("TypeLib\\") + QFileInfo(fs::toHostPath(path)).fileName();
-    long status = registry::createKey(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, &key);
-    if (status == registry::ERROR_SUCCESS) {
-        status = registry::setValue(key, QString(), registry::REG_SZ, registry::pathText(fullPath));
-        registry::closeKey(key);
-    }
-    if (status != registry::ERROR_SUCCESS)
+    const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, registry::OpenKey::Create);
+    if (!key.isOpen()
+        || registry::setValue(key.handle(), QString(), registry::REG_SZ, registry::pathText(fullPath))
+            != registry::ERROR_SUCCESS)
         rt::raise(rt::err::PermissionDenied);
 }
 

@@ -35,13 +35,10 @@ void failed(const QString& keyPath, long status)
 // Writes a REG_SZ default value (the bytes of ansiText or pathText).
 void writeDefault(const QString& keyPath, const QByteArray& value)
 {
-    Hkey key = 0;
-    long status = createKey(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, &key);
-    if (status != ERROR_SUCCESS)
-        failed(keyPath, status);
-    status = setValue(key, QString(), REG_SZ, value);
-    closeKey(key);
-    if (status != ERROR_SUCCESS)
+    const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
+    if (!key.isOpen())
+        failed(keyPath, key.status());
+    if (const long status = setValue(key.handle(), QString(), REG_SZ, value); status != ERROR_SUCCESS)
         failed(keyPath, status);
 }
 

@@ -75,10 +75,17 @@ long createKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* resu
                bool* created = nullptr);
 long closeKey(Hkey key);
 
-// An existing key opened for the length of a scope; the handle is closed when it goes.
+// A key handle held for the length of a scope: an existing key opened, or (Create) a key
+// created with every missing key on its path. The handle is closed when it goes, an exception
+// included, so no caller closes a key by hand.
 class OpenKey {
 public:
-    OpenKey(Hkey key, const QString& subKey, std::uint32_t access) : status_(openKey(key, subKey, access, &handle_)) {}
+    enum Mode { Open, Create };
+
+    OpenKey(Hkey key, const QString& subKey, std::uint32_t access, Mode mode = Open)
+        : status_(mode == Create ? createKey(key, subKey, access, &handle_) : openKey(key, subKey, access, &handle_))
+    {
+    }
     ~OpenKey()
     {
         if (isOpen())
@@ -88,6 +95,8 @@ public:
     OpenKey& operator=(const OpenKey&) = delete;
 
     bool isOpen() const { return status_ == ERROR_SUCCESS; }
+    // The open or create call's answer.
+    long status() const { return status_; }
     Hkey handle() const { return handle_; }
 
 private:

@@ -8,6 +8,7 @@
 #include "components/system_tasks/SystemTasks.h"
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/tests/ActionsFixture.h"
@@ -62,30 +63,15 @@ protected:
     // A value under HKEY_LOCAL_MACHINE: its type and bytes, or nothing when key or value is missing.
     static std::optional<std::pair<std::uint32_t, QByteArray>> stored(const QString& key, const QString& name)
     {
-        registry::Hkey handle = 0;
-        if (registry::openKey(registry::HKEY_LOCAL_MACHINE, key, registry::KEY_READ, &handle) != 0)
-            return std::nullopt;
-        std::uint32_t type = 0;
-        QByteArray data;
-        const long status = registry::queryValue(handle, name, &type, &data);
-        registry::closeKey(handle);
-        if (status != 0)
-            return std::nullopt;
-        return std::pair{type, data};
+        return testing_support::storedValue(registry::HKEY_LOCAL_MACHINE, key, name);
     }
     static bool keyExists(const QString& key)
     {
-        registry::Hkey handle = 0;
-        if (registry::openKey(registry::HKEY_LOCAL_MACHINE, key, registry::KEY_READ, &handle) != 0)
-            return false;
-        registry::closeKey(handle);
-        return true;
+        return testing_support::keyExists(registry::HKEY_LOCAL_MACHINE, key);
     }
     static void writeKey(const QString& key)
     {
-        registry::Hkey handle = 0;
-        ASSERT_EQ(registry::createKey(registry::HKEY_LOCAL_MACHINE, key, registry::KEY_ALL_ACCESS, &handle), 0);
-        registry::closeKey(handle);
+        testing_support::makeKey(registry::HKEY_LOCAL_MACHINE, key);
     }
 
     std::function<void(QDialog&)> answerForm = [](QDialog& form) { ui::pressEnter(form); };

@@ -5,6 +5,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
+#include "platform/testing/RegistryFixture.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/MainModule.h"
 #include "script_engine/tests/NaltoRun.h"
@@ -67,11 +68,10 @@ protected:
         makeFile(onD(QStringLiteral("Media/Bin/obsolete.txt")));
         makeFile(onD(QStringLiteral("Media/readme.txt")), "Read me");
         writeKey(QStringLiteral("SOFTWARE\\Demo\\Old"));
-        registry::Hkey key = 0;
-        ASSERT_EQ(registry::openKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Demo"), registry::KEY_ALL_ACCESS, &key), 0);
-        registry::setValue(key, QStringLiteral("Path"), registry::REG_SZ, QByteArray("C:\\Apps\\Older", 14));
-        registry::setValue(key, QStringLiteral("Stale"), registry::REG_SZ, QByteArray("x", 2));
-        registry::closeKey(key);
+        testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Demo"), QStringLiteral("Path"),
+                                    registry::REG_SZ, QByteArray("C:\\Apps\\Older", 14));
+        testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Demo"), QStringLiteral("Stale"),
+                                    registry::REG_SZ, QByteArray("x", 2));
         com::registerLibrary(onD(QStringLiteral("Media/Bin/old.so")), false);
     }
     void expectInstalled() const

@@ -5,6 +5,7 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "script_engine/FileActions.h"
 #include "script_engine/tests/ActionsFixture.h"
 #include "script_engine/tests/Printing.h"
@@ -203,16 +204,12 @@ TEST_F(RegistrationForReal, RegisterAndUnregisterAComponentLibrary)
     ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT_LIBRARY), onC("lib/Probe Lib.dll")));
     const QString file = QStringLiteral("\"C:\\lib\\Probe Lib.dll\"");
     EXPECT_TRUE(RegisterDllFile(file));
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::openKey(registry::HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + ProbeClassId + QStringLiteral("\\InprocServer32"),
-                                registry::KEY_READ, &key),
-              registry::ERROR_SUCCESS);
-    registry::closeKey(key);
+    ASSERT_TRUE(testing_support::keyExists(registry::HKEY_CLASSES_ROOT,
+                                           QStringLiteral("CLSID\\") + ProbeClassId + QStringLiteral("\\InprocServer32")));
     EXPECT_NE(com::createObject(QStringLiteral("TandrelTest.Thing")), nullptr);
 
     EXPECT_TRUE(UnregisterDllFile(file));
-    EXPECT_NE(registry::openKey(registry::HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + ProbeClassId, registry::KEY_READ, &key),
-              registry::ERROR_SUCCESS);
+    EXPECT_FALSE(testing_support::keyExists(registry::HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + ProbeClassId));
 }
 
 TEST_F(RegistrationForReal, AFileThatIsNoComponentLibraryIsRefused)
@@ -227,14 +224,9 @@ TEST_F(RegistrationForReal, RegisterTlbRecordsTheFile)
 {
     makeFile(onC("lib/types.tlb"));
     EXPECT_TRUE(RegisterTlb(QStringLiteral("\"C:\\lib\\types.tlb\"")));
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::openKey(registry::HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\types.tlb"), registry::KEY_READ, &key),
-              registry::ERROR_SUCCESS);
-    std::uint32_t type = 0;
-    QByteArray data;
-    EXPECT_EQ(registry::queryValue(key, QString(), &type, &data), registry::ERROR_SUCCESS);
-    registry::closeKey(key);
-    EXPECT_EQ(data, QByteArray("C:\\lib\\types.tlb\0", 17));
+    const auto value = testing_support::storedValue(registry::HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\types.tlb"), QString());
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->second, QByteArray("C:\\lib\\types.tlb\0", 17));
     EXPECT_FALSE(RegisterTlb(QStringLiteral("C:\\lib\\missing.tlb")));
 }
 

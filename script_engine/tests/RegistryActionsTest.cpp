@@ -1,10 +1,12 @@
 #include "script_engine/RegistryActions.h"
 
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "script_engine/tests/Printing.h"
 
 #include <QtEndian>
 #include <string>
+#include <tuple>
 #include <gtest/gtest.h>
 
 using namespace registry;
@@ -18,33 +20,23 @@ protected:
     // Writes a value's type and bytes exactly, making the key.
     static void store(const QString& key, const QString& name, std::uint32_t type, const QByteArray& data)
     {
-        Hkey handle = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, key, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
-        ASSERT_EQ(setValue(handle, name, type, data), ERROR_SUCCESS);
-        closeKey(handle);
+        testing_support::storeValue(HKEY_LOCAL_MACHINE, key, name, type, data);
     }
     static void makeKey(const QString& key)
     {
-        Hkey handle = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, key, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
-        closeKey(handle);
+        testing_support::makeKey(HKEY_LOCAL_MACHINE, key);
     }
     static bool keyExists(const QString& key)
     {
-        Hkey handle = 0;
-        if (openKey(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle) != ERROR_SUCCESS)
-            return false;
-        closeKey(handle);
-        return true;
+        return testing_support::keyExists(HKEY_LOCAL_MACHINE, key);
     }
     static bool fetch(const QString& key, const QString& name, std::uint32_t* type, QByteArray* data)
     {
-        Hkey handle = 0;
-        if (openKey(HKEY_LOCAL_MACHINE, key, KEY_READ, &handle) != ERROR_SUCCESS)
+        const auto value = testing_support::storedValue(HKEY_LOCAL_MACHINE, key, name);
+        if (!value)
             return false;
-        const bool found = queryValue(handle, name, type, data) == ERROR_SUCCESS;
-        closeKey(handle);
-        return found;
+        std::tie(*type, *data) = *value;
+        return true;
     }
     static QByteArray dword(std::uint32_t value)
     {

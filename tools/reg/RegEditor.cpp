@@ -89,24 +89,21 @@ void check(long error, const QString& what)
     throw ToolError((what + QStringLiteral(": ") + reason).toStdString());
 }
 
-// An open key, closed when it goes.
+// An open key, closed when it goes; one that cannot be opened is the tool's error.
 class Key {
 public:
     Key(Hkey parent, const QString& subKey, std::uint32_t access, const QString& what, bool create = false)
+        : key_(parent, subKey, access, create ? OpenKey::Create : OpenKey::Open)
     {
-        check(create ? createKey(parent, subKey, access, &handle_) : openKey(parent, subKey, access, &handle_),
-              QStringLiteral("key %1").arg(what));
+        check(key_.status(), QStringLiteral("key %1").arg(what));
     }
-    ~Key() { closeKey(handle_); }
-    Key(const Key&) = delete;
-    Key& operator=(const Key&) = delete;
-    operator Hkey() const { return handle_; }
+    operator Hkey() const { return key_.handle(); }
 
     std::vector<QString> subKeyNames() const
     {
         std::vector<QString> names;
         QString name;
-        while (enumKey(handle_, std::uint32_t(names.size()), &name, 1u << 20) == ERROR_SUCCESS)
+        while (enumKey(key_.handle(), std::uint32_t(names.size()), &name, 1u << 20) == ERROR_SUCCESS)
             names.push_back(name);
         return names;
     }
@@ -115,13 +112,13 @@ public:
     {
         std::vector<ValueEntry> values;
         ValueEntry value;
-        while (enumValue(handle_, std::uint32_t(values.size()), &value.name, &value.type, &value.data) == ERROR_SUCCESS)
+        while (enumValue(key_.handle(), std::uint32_t(values.size()), &value.name, &value.type, &value.data) == ERROR_SUCCESS)
             values.push_back(value);
         return values;
     }
 
 private:
-    Hkey handle_ = 0;
+    OpenKey key_;
 };
 
 // The command's words after the command name: positional arguments and /x VALUE options.

@@ -45,18 +45,17 @@ void report(const Entry& entry, const QString& why)
 
 int run()
 {
-    Hkey key = 0;
-    if (const long opened = openKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_QUERY_VALUE | KEY_SET_VALUE, &key);
-        opened != ERROR_SUCCESS) {
-        if (opened == ERROR_FILE_NOT_FOUND)
+    const OpenKey key(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    if (!key.isOpen()) {
+        if (key.status() == ERROR_FILE_NOT_FOUND)
             return 0;
         std::fprintf(stderr, "tandrel-runonce: cannot open HKEY_LOCAL_MACHINE\\%s (error %ld)\n",
-                     qPrintable(XMLHttpDownload::RunOnceKey), opened);
+                     qPrintable(XMLHttpDownload::RunOnceKey), key.status());
         return 1;
     }
     int status = 0;
-    for (const Entry& entry : entries(key)) {
-        if (const long deleted = deleteValue(key, entry.name); deleted != ERROR_SUCCESS) {
+    for (const Entry& entry : entries(key.handle())) {
+        if (const long deleted = deleteValue(key.handle(), entry.name); deleted != ERROR_SUCCESS) {
             report(entry, QStringLiteral("cannot remove the entry (error %1), so it is not run").arg(deleted));
             status = 1;
             continue;
@@ -68,7 +67,6 @@ int run()
             status = 1;
         }
     }
-    closeKey(key);
     return status;
 }
 

@@ -3,6 +3,7 @@
 // one text written there as the product's installer writes it.
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 
 #include <QVariant>
 #include <QtEndian>
@@ -30,12 +31,7 @@ inline QVariant machineValue(const QString& keyPath, const QString& name)
 // Writes a REG_SZ (with its terminating NUL) into the key, made when missing.
 inline void setMachineText(const QString& keyPath, const QString& name, const QString& text)
 {
-    using namespace registry;
-    Hkey key = 0;
-    if (createKey(HKEY_LOCAL_MACHINE, keyPath, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        throw std::runtime_error("cannot create " + keyPath.toStdString());
-    setValue(key, name, REG_SZ, text.toLatin1() + '\0');
-    closeKey(key);
+    testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, keyPath, name, registry::REG_SZ, text.toLatin1() + '\0');
 }
 
 }  // namespace testing_support

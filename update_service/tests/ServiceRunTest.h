@@ -5,6 +5,7 @@
 // what StartService left can be seen before the run, however slowly the test runs.
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/FrmHelper.h"
@@ -26,9 +27,7 @@ protected:
         using namespace registry;
         sysrefresh::timing() = {std::chrono::hours(1), std::chrono::milliseconds(0)};
         registerScriptedPlayer();
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        closeKey(key);
+        testing_support::makeKey(HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey);
         ui::installTestAnswerer([this](const ui::DialogEvent& event) {
             boxes.append(event.box);
             return ui::Button::None;

@@ -6,6 +6,7 @@
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QStringList>
@@ -30,11 +31,7 @@ QStringList transcript;
 
 void store(const QString& path, const QString& name, const QByteArray& data)
 {
-    using namespace registry;
-    Hkey key = 0;
-    createKey(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key);
-    setValue(key, name, REG_SZ, data);
-    closeKey(key);
+    testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, path, name, registry::REG_SZ, data);
 }
 
 const QString ProviderKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000\\Providers\\RX");

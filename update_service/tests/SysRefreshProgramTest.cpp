@@ -4,6 +4,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 #include "platform/trust/Ed25519.h"
@@ -66,13 +67,9 @@ protected:
         www = env.root() + QStringLiteral("/updates");
         QDir().mkpath(www);
         signer = trust::newPrivateKeyPem();
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        setValue(key, QStringLiteral("release"), REG_SZ, trust::toLine(trust::publicKeyOf(signer)) + '\0');
-        closeKey(key);
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, Provider, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        setValue(key, QStringLiteral("Version"), REG_SZ, QByteArray("4.2.0", 6));
-        closeKey(key);
+        testing_support::storeValue(HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, QStringLiteral("release"), REG_SZ,
+                                    trust::toLine(trust::publicKeyOf(signer)) + '\0');
+        testing_support::storeValue(HKEY_LOCAL_MACHINE, Provider, QStringLiteral("Version"), REG_SZ, QByteArray("4.2.0", 6));
         // The player finds nalto on PATH: SysRefresh has none beside it in the build folder.
         const QString naltoFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("nalto"))).path();
         qputenv("PATH", (naltoFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());

@@ -6,6 +6,7 @@
 
 #include "platform/fs/Drives.h"
 #include "platform/testing/ErrorNumber.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
@@ -199,22 +200,16 @@ class RunOnceAndTitleTest : public ::testing::Test {
 protected:
     static void store(const QString& path, const QString& name, const QByteArray& data)
     {
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        if (!name.isNull()) {
-            ASSERT_EQ(setValue(key, name, REG_SZ, data), ERROR_SUCCESS);
-        }
-        closeKey(key);
+        if (name.isNull())
+            testing_support::makeKey(HKEY_LOCAL_MACHINE, path);
+        else
+            testing_support::storeValue(HKEY_LOCAL_MACHINE, path, name, REG_SZ, data);
     }
     static std::pair<std::uint32_t, QByteArray> stored(const QString& path, const QString& name)
     {
-        std::pair<std::uint32_t, QByteArray> result{0, "(missing)"};
-        const OpenKey key(HKEY_LOCAL_MACHINE, path, KEY_READ);
-        if (key.isOpen())
-            queryValue(key.handle(), name, &result.first, &result.second);
-        return result;
+        return testing_support::storedValue(HKEY_LOCAL_MACHINE, path, name).value_or(std::pair<std::uint32_t, QByteArray> {0, "(missing)"});
     }
-    static bool keyExists(const QString& path) { return OpenKey(HKEY_LOCAL_MACHINE, path, KEY_READ).isOpen(); }
+    static bool keyExists(const QString& path) { return testing_support::keyExists(HKEY_LOCAL_MACHINE, path); }
 
     TestEnvironment env;
     const QString provider = QStringLiteral("SOFTWARE\\Tandrel\\DE2000\\Providers\\");

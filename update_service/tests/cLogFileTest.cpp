@@ -3,6 +3,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 #include "update_service/cLogFile.h"
@@ -29,11 +30,8 @@ cLogFile::Clock fixed(const QDateTime& when)
 
 void writeLatestLog(const QString& clientCode, const QString& name)
 {
-    Hkey key = 0;
-    ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, UniversalFunctions::ProviderKey(clientCode), KEY_ALL_ACCESS, &key),
-              ERROR_SUCCESS);
-    setValue(key, QStringLiteral("LatestLog"), REG_SZ, name.toLatin1() + '\0');
-    closeKey(key);
+    testing_support::storeValue(HKEY_LOCAL_MACHINE, UniversalFunctions::ProviderKey(clientCode), QStringLiteral("LatestLog"),
+                                REG_SZ, name.toLatin1() + '\0');
 }
 
 class cLogFileTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDateTime>
@@ -353,12 +354,7 @@ TEST_F(QuorWebServerTest, BadCommandLinesFailWithAReason)
 TEST_F(QuorWebServerTest, RegistrationSwitches)
 {
     const auto classIdOf = [](const QString& progId) {
-        registry::Hkey key = 0;
-        if (registry::openKey(registry::HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"), registry::KEY_READ, &key)
-            != registry::ERROR_SUCCESS)
-            return false;
-        registry::closeKey(key);
-        return true;
+        return testing_support::keyExists(registry::HKEY_CLASSES_ROOT, progId + QStringLiteral("\\CLSID"));
     };
 
     EXPECT_EQ(Program({QStringLiteral("/RegServer")}).finish(), 0);

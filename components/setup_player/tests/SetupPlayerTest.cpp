@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/ScriptedHttpServer.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
@@ -51,11 +52,8 @@ protected:
 
     static void trustKey(const QString& name, const QByteArray& key)
     {
-        using namespace registry;
-        Hkey handle = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
-        ASSERT_EQ(setValue(handle, name, REG_SZ, trust::toLine(key)), ERROR_SUCCESS);
-        closeKey(handle);
+        testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, name, registry::REG_SZ,
+                                    trust::toLine(key));
     }
 
     // Puts a package and, unless `key` is empty, its signature by that key on the server.

@@ -4,6 +4,7 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -109,10 +110,7 @@ TEST_F(SystemTasksTest, RegisterTypeLibRecordsTheFileAndRaisesForAMissingOne)
 {
     env.writeFile(onC("lib/types.tlb"), "x");
     com::call(tasks.get(), QStringLiteral("RegisterTypeLib"), {QStringLiteral("\"C:\\lib\\types.tlb\"")});
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::openKey(registry::HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\types.tlb"), registry::KEY_READ, &key),
-              registry::ERROR_SUCCESS);
-    registry::closeKey(key);
+    EXPECT_TRUE(testing_support::keyExists(registry::HKEY_CLASSES_ROOT, QStringLiteral("TypeLib\\types.tlb")));
     EXPECT_THROW(com::call(tasks.get(), QStringLiteral("RegisterTypeLib"), {QStringLiteral("C:\\lib\\missing.tlb")}),
                  rt::RuntimeError);
 }

@@ -1,5 +1,6 @@
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -25,23 +26,18 @@ com::ClassInfo namedClass(const QString& progId, const QString& clsid, const QSt
 // The REG_SZ default value of a classes-root key as its raw bytes, or "missing".
 QByteArray defaultValue(const QString& keyPath)
 {
-    Hkey key = 0;
-    if (openKey(HKEY_CLASSES_ROOT, keyPath, KEY_READ, &key) != ERROR_SUCCESS)
+    const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_READ);
+    if (!key.isOpen())
         return "missing";
     std::uint32_t type = REG_NONE;
     QByteArray data;
-    const long status = queryValue(key, QString(), &type, &data);
-    closeKey(key);
+    const long status = queryValue(key.handle(), QString(), &type, &data);
     return status == ERROR_SUCCESS && type == REG_SZ ? data : QByteArray("not text");
 }
 
 bool keyExists(const QString& keyPath)
 {
-    Hkey key = 0;
-    if (openKey(HKEY_CLASSES_ROOT, keyPath, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    closeKey(key);
-    return true;
+    return testing_support::keyExists(HKEY_CLASSES_ROOT, keyPath);
 }
 
 rt::RuntimeError creationError(const QString& id)

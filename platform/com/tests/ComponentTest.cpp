@@ -140,18 +140,17 @@ TEST_F(ComponentTest, TheComponentSeesTheProgramsBuiltInClassesAndRegistryHandle
     const QString hostProgId = QStringLiteral("TandrelTest.HostThing");
     com::registerBuiltinClass({hostProgId, QStringLiteral("{5A0C7E21-93D4-4B6F-8E12-C4A9F0D3B771}"),
                                [] { return new HostThing; }});
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::createKey(registry::HKEY_CURRENT_USER, QStringLiteral("Software\\Host"),
-                                  registry::KEY_ALL_ACCESS, &key), registry::ERROR_SUCCESS);
-    ASSERT_EQ(registry::setValue(key, QStringLiteral("Owner"), registry::REG_SZ, "host"), registry::ERROR_SUCCESS);
+    const registry::OpenKey key(registry::HKEY_CURRENT_USER, QStringLiteral("Software\\Host"), registry::KEY_ALL_ACCESS,
+                                registry::OpenKey::Create);
+    ASSERT_TRUE(key.isOpen());
+    ASSERT_EQ(registry::setValue(key.handle(), QStringLiteral("Owner"), registry::REG_SZ, "host"), registry::ERROR_SUCCESS);
 
     const com::Object thing = com::createObject(ProgId);
     EXPECT_EQ(com::call(thing.get(), QStringLiteral("PropertyOfNew"), {hostProgId, QStringLiteral("Name")}),
               QVariant(QStringLiteral("made by the host")));
-    EXPECT_EQ(com::call(thing.get(), QStringLiteral("ValueThrough"), {qulonglong(key), QStringLiteral("Owner")}),
+    EXPECT_EQ(com::call(thing.get(), QStringLiteral("ValueThrough"), {qulonglong(key.handle()), QStringLiteral("Owner")}),
               QVariant(QStringLiteral("host")));
 
-    registry::closeKey(key);
     com::unregisterBuiltinClass(hostProgId);
 }
 

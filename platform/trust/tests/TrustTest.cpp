@@ -1,5 +1,6 @@
 // Ed25519 keys and signatures, and the machine's trusted keys in the registry.
 
+#include "platform/testing/RegistryFixture.h"
 #include "platform/trust/Ed25519.h"
 #include "platform/trust/TrustedKeys.h"
 
@@ -22,11 +23,7 @@ protected:
 
     static void storeValue(const QString& name, std::uint32_t type, const QByteArray& data)
     {
-        using namespace registry;
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, TrustedKeysKey, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        ASSERT_EQ(setValue(key, name, type, data), ERROR_SUCCESS);
-        closeKey(key);
+        testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, TrustedKeysKey, name, type, data);
     }
 
     void trust(const QByteArray& pem, const QString& name = QStringLiteral("release"))

@@ -1,4 +1,5 @@
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QProcess>
@@ -43,13 +44,12 @@ protected:
 
     static QByteArray valueOf(Hkey root, const QString& path, const QString& name, std::uint32_t* type = nullptr)
     {
-        Hkey key = 0;
         QByteArray data;
         std::uint32_t ignored = 0;
-        if (openKey(root, path, KEY_READ, &key) != ERROR_SUCCESS)
+        const OpenKey key(root, path, KEY_READ);
+        if (!key.isOpen())
             return "(no key)";
-        const long error = queryValue(key, name, type ? type : &ignored, &data);
-        closeKey(key);
+        const long error = queryValue(key.handle(), name, type ? type : &ignored, &data);
         return error == ERROR_SUCCESS ? data : QByteArray("(no value)");
     }
 };
@@ -177,12 +177,11 @@ TEST_F(TandrelReg, ExportAndImportKeepEveryTypeAndByte)
     };
     const QString base = QStringLiteral("SOFTWARE\\Tandrel\\Round");
     for (const auto& row : table) {
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, base + QString::fromUtf16(row.key), KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        if (row.name) {
-            ASSERT_EQ(setValue(key, QString::fromUtf16(row.name), row.type, row.data), ERROR_SUCCESS);
-        }
-        closeKey(key);
+        if (row.name)
+            testing_support::storeValue(HKEY_LOCAL_MACHINE, base + QString::fromUtf16(row.key), QString::fromUtf16(row.name),
+                                        row.type, row.data);
+        else
+            testing_support::makeKey(HKEY_LOCAL_MACHINE, base + QString::fromUtf16(row.key));
     }
     const QString first = env.root() + "/first.reg";
     const QString second = env.root() + "/second.reg";

@@ -2,6 +2,7 @@
 // before each run, a command that cannot start, entries added while it runs, and no key at all.
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "update_service/XMLHttpDownload.h"
 
@@ -23,19 +24,14 @@ protected:
 
     static void createRunOnceKey()
     {
-        registry::Hkey key = 0;
-        ASSERT_EQ(registry::createKey(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_ALL_ACCESS, &key),
-                  registry::ERROR_SUCCESS);
-        registry::closeKey(key);
+        testing_support::makeKey(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey);
     }
 
     static void addEntry(const QString& name, const QString& commandLine)
     {
-        registry::Hkey key = 0;
-        ASSERT_EQ(registry::openKey(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_SET_VALUE, &key),
-                  registry::ERROR_SUCCESS);
-        registry::setValue(key, name, registry::REG_SZ, commandLine.toLatin1() + '\0');
-        registry::closeKey(key);
+        const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, XMLHttpDownload::RunOnceKey, registry::KEY_SET_VALUE);
+        ASSERT_TRUE(key.isOpen());
+        registry::setValue(key.handle(), name, registry::REG_SZ, commandLine.toLatin1() + '\0');
     }
 
     static QStringList entryNames()
@@ -142,11 +138,12 @@ TEST_F(RunOnceTest, NothingToRunIsNoFailure)
 {
     EXPECT_EQ(runOnce().status, 0);  // an empty key
 
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::openKey(registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion"),
-                                registry::KEY_ALL_ACCESS, &key), registry::ERROR_SUCCESS);
-    ASSERT_EQ(registry::deleteKey(key, QStringLiteral("RunOnce")), registry::ERROR_SUCCESS);
-    registry::closeKey(key);
+    {
+        const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion"),
+                                    registry::KEY_ALL_ACCESS);
+        ASSERT_TRUE(key.isOpen());
+        ASSERT_EQ(registry::deleteKey(key.handle(), QStringLiteral("RunOnce")), registry::ERROR_SUCCESS);
+    }
     const Run run = runOnce();
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.errors.isEmpty());

@@ -3,6 +3,7 @@
 #include "tools/sign/SignTool.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/trust/TrustedKeys.h"
 
@@ -61,11 +62,7 @@ protected:
 
     static void trust(const QString& name, const QByteArray& line)
     {
-        using namespace registry;
-        Hkey handle = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, KEY_ALL_ACCESS, &handle), ERROR_SUCCESS);
-        ASSERT_EQ(setValue(handle, name, REG_SZ, line), ERROR_SUCCESS);
-        closeKey(handle);
+        testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, trust::TrustedKeysKey, name, registry::REG_SZ, line);
     }
 
     TestEnvironment env;

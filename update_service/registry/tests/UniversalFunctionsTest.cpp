@@ -1,5 +1,6 @@
 #include "update_service/registry/UniversalFunctions.h"
 
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -20,21 +21,12 @@ protected:
 
     static void store(const QString& path, const QString& name, std::uint32_t type, const QByteArray& data)
     {
-        Hkey key = 0;
-        ASSERT_EQ(createKey(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-        ASSERT_EQ(setValue(key, name, type, data), ERROR_SUCCESS);
-        closeKey(key);
+        testing_support::storeValue(HKEY_LOCAL_MACHINE, path, name, type, data);
     }
 
     static std::pair<std::uint32_t, QByteArray> stored(const QString& path, const QString& name)
     {
-        Hkey key = 0;
-        std::pair<std::uint32_t, QByteArray> result{0, "(missing)"};
-        if (openKey(HKEY_LOCAL_MACHINE, path, KEY_READ, &key) == ERROR_SUCCESS) {
-            queryValue(key, name, &result.first, &result.second);
-            closeKey(key);
-        }
-        return result;
+        return testing_support::storedValue(HKEY_LOCAL_MACHINE, path, name).value_or(std::pair<std::uint32_t, QByteArray> {0, "(missing)"});
     }
 
     // The cache belongs to the thread: a new thread starts with none.
@@ -201,8 +193,7 @@ TEST_F(UniversalFunctionsTest, SetValueWritesIntoExistingKeysOnly)
         EXPECT_EQ(SetValue(HKEY_LOCAL_MACHINE, row.key, row.name, row.type, row.value), row.result) << row.what;
         EXPECT_EQ(stored(row.key, row.name), row.stored) << row.what;
     }
-    Hkey key = 0;
-    EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, kProduct + "\\Missing", KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(OpenKey(HKEY_LOCAL_MACHINE, kProduct + "\\Missing", KEY_READ).status(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(UniversalFunctionsTest, TextWrittenBySetValueReadsBackTheSame)
