@@ -44,14 +44,13 @@ void CRecentFileList::Add(const QString& pathName)
 
 void CRecentFileList::WriteList() const
 {
-    registry::Hkey key = 0;
-    if (registry::createKey(registry::HKEY_CURRENT_USER, m_strKey, registry::KEY_WRITE, &key) != registry::ERROR_SUCCESS)
+    const registry::OpenKey key(registry::HKEY_CURRENT_USER, m_strKey, registry::KEY_WRITE, registry::OpenKey::Create);
+    if (!key.isOpen())
         return;
     for (int i = 0; i < m_nSize; ++i) {
         if (i < m_arrNames.size())
-            registry::setValue(key, entryName(i), registry::REG_SZ, text::toAnsi(m_arrNames[i]) + '\0');
+            registry::setValue(key.handle(), entryName(i), registry::REG_SZ, text::toAnsi(m_arrNames[i]) + '\0');
         else
-            registry::deleteValue(key, entryName(i));
+            registry::deleteValue(key.handle(), entryName(i));
     }
-    registry::closeKey(key);
 }

@@ -34,12 +34,8 @@ QString classKey(const QUuid& classId)
 
 bool writeDefault(const QString& keyPath, const QByteArray& value)
 {
-    Hkey key = 0;
-    if (createKey(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return false;
-    const bool written = setValue(key, QString(), REG_SZ, value) == ERROR_SUCCESS;
-    closeKey(key);
-    return written;
+    const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
+    return key.isOpen() && setValue(key.handle(), QString(), REG_SZ, value) == ERROR_SUCCESS;
 }
 
 QString readDefault(const QString& keyPath)

@@ -5,6 +5,7 @@
 #include "forms_viewer/tests/ViewerFixture.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/TextValues.h"
+#include "platform/testing/RegistryFixture.h"
 
 #include <QCoreApplication>
 
@@ -26,10 +27,7 @@ QString classesDefault(const QString& keyPath)
 
 void setClassesDefault(const QString& keyPath, const QString& value)
 {
-    registry::Hkey key = 0;
-    ASSERT_EQ(registry::createKey(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, &key), 0);
-    registry::setValue(key, QString(), registry::REG_SZ, registry::ansiText(value));
-    registry::closeKey(key);
+    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, keyPath, QString(), registry::REG_SZ, registry::ansiText(value));
 }
 
 class Registration : public ::testing::Test {
