@@ -8,6 +8,7 @@
 
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
+#include "platform/registry/StoreFailure.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 
@@ -70,9 +71,10 @@ void cBatch::Process()
             }
         }
         FinishRun();
-    } catch (const rt::RuntimeError& error) {
+    } catch (...) {
+        const rt::RuntimeError error = registry::caughtRuntimeError();
         WriteRunEnd(error.description());
-        throw;
+        throw error;
     }
 }
 

@@ -3,7 +3,7 @@
 // configuration, runs every batch in order (each record of its input file becomes a case that is
 // converted, calculated and written as PDF, TIF, text and printed reports) and ends the run,
 // reporting everything in the run log. An error that no step handles ends the run and reaches
-// the caller of Process.
+// the caller of Process as a run-time error (a registry store that cannot be used as 75 naming it).
 
 #include "batch/ClientData.h"
 #include "batch/cBatchConfig.h"

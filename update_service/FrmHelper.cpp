@@ -1,6 +1,7 @@
 #include "update_service/FrmHelper.h"
 
 #include "platform/com/Com.h"
+#include "platform/registry/StoreFailure.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/RunEnd.h"
 #include "update_service/ServiceTiming.h"
@@ -51,8 +52,10 @@ void FrmHelper::Timer1_Timer()
 {
     try {
         com::call(obj_.data(), QStringLiteral("DoTimer"));
-    } catch (const rt::RuntimeError& error) {
-        // The service object is gone or is not one: there was no run to speak of.
+    } catch (...) {
+        // The service object is gone or is not one, so there was no run to speak of; or the
+        // registry store cannot be used, when the run cannot even show its error box.
+        const rt::RuntimeError error = registry::caughtRuntimeError();
         std::fprintf(stderr, "SysRefresh: %s\n", error.what());
         sysrefresh::noteRunEnd(sysrefresh::ExitRuntimeError);
     }

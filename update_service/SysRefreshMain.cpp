@@ -2,6 +2,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreFailure.h"
 #include "update_service/CBatchSysRefresh.h"
 #include "update_service/CSysRefresh.h"
 #include "update_service/DocumentArgument.h"
@@ -95,8 +96,8 @@ int SysRefreshMain(const QStringList& arguments)
     try {
         object = com::createObject(progId);
         com::call(object.get(), QStringLiteral("StartService"), start.values);
-    } catch (const rt::RuntimeError& error) {
-        reportNoRun(error.what());
+    } catch (...) {
+        reportNoRun(registry::caughtRuntimeError().what());
         return ExitNoRun;
     }
     return QCoreApplication::exec();

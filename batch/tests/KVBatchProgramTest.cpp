@@ -290,6 +290,21 @@ TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLi
         << result.errors.toStdString();
 }
 
+// A registry store that cannot be used ends the run as the run-time error 75 naming the store.
+TEST_F(KVBatchProgram, AnUnusableRegistryStoreEndsTheRunWithError75)
+{
+    writeConfig(illustrationsBatch("any", "two.txt", {}));
+    registry::reconnect();   // closed first, so that nothing of the store stays in its write-ahead log
+    env.writeFile(env.registryFile(), QByteArray(5000, 'x'));
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.errors.startsWith(
+        QStringLiteral("KVBatch: Run-time error '75':\\n\\nPath/File access error: registry store ")))
+        << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(env.registryFile())) << result.errors.toStdString();
+}
+
 TEST_F(KVBatchProgram, WithoutTheEngineTheRunEndsBeforeAnyLog)
 {
     com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libjub_product.so")), true);

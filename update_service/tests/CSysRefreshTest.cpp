@@ -226,6 +226,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to instantiate ISPlayer or initialization of the ISPlayer failed."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A registry store that stops being usable after StartService ends the run as a run-time error,
+// told on standard error: the service's box cannot be shown, as its title is read from the store.
+TEST_F(CSysRefreshTest, AnUnusableRegistryStoreEndsTheRunAsARunTimeError)
+{
+    const com::Object service = com::createObject(QStringLiteral("SysRefresh.CSysRefresh"));
+    com::call(service.get(), QStringLiteral("StartService"),
+              {Client, QStringLiteral("4.2.0"), document(offer(QStringLiteral("4.2.1"))), QString()});
+    // Closed first, so that nothing of the store stays in its write-ahead log.
+    registry::reconnect();
+    env.writeFile(env.registryFile(), QByteArray(5000, 'x'));
+    EXPECT_EQ(runToEnd(), sysrefresh::ExitRuntimeError);
+    EXPECT_TRUE(playerScript().opened.isEmpty());
+    EXPECT_TRUE(ui::transcript().isEmpty()) << ui::transcript().join(u'\n').toStdString();
+}
+
 TEST_F(CSysRefreshTest, NoPlayerGivesItsOwnText)
 {
     com::unregisterBuiltinClass(QStringLiteral("Setup.Player"));

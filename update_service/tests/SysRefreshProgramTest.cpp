@@ -226,6 +226,17 @@ TEST_F(SysRefreshProgramTest, NoPlayerRegisteredGivesItsText)
         << run.errors.toStdString();
 }
 
+TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
+{
+    registry::reconnect();   // closed first, so that nothing of the store stays in its write-ahead log
+    env.writeFile(env.registryFile(), QByteArray(5000, 'x'));
+    const Ended run = update(document({{QStringLiteral("4.2.1"), QStringLiteral("http://127.0.0.1:1/4.2.1.brisk")}}));
+    EXPECT_EQ(run.status, sysrefresh::ExitNoRun) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: no run: Path/File access error: registry store ")
+                                    + env.registryFile()))
+        << run.errors.toStdString();
+}
+
 struct RunTimeErrorCase {
     const char* name;
     const char* xml;
