@@ -66,11 +66,9 @@ PathParts partsOf(const QString& path)
     return {path.split(separators), QStringLiteral("\\")};
 }
 
-bool isBareDrive(const QString& path) { return path.size() == 2 && path[1] == QLatin1Char(':'); }
-
 void makeFolderWhenMissing(const QString& path)
 {
-    if (!path.isEmpty() && !isBareDrive(path) && !fs::fileExists(path) && !fs::folderExists(path))
+    if (!path.isEmpty() && !fs::isBareDrive(path) && !fs::fileExists(path) && !fs::folderExists(path))
         fs::makeFolder(path);
 }
 
@@ -380,11 +378,11 @@ void CPrintDlg::enterOutputFolder(const QString& outFileName)
         folder = i == 0 ? path.parts[0] : folder + path.separator + path.parts[i];
         makeFolderWhenMissing(folder);
     }
-    if (outFileName.size() > 2 && outFileName[1] == QLatin1Char(':')
+    if (outFileName.size() > 2 && fs::startsWithDrive(outFileName)
         && text::compareNoCase(outFileName.left(2), savedFolder_.left(2)) != 0)
         fs::changeDrive(outFileName[0]);
     if (!folder.isEmpty())
-        fs::changeFolder(isBareDrive(folder) ? folder + path.separator : folder);
+        fs::changeFolder(fs::isBareDrive(folder) ? folder + path.separator : folder);
     const QString output = folder + path.separator + QLatin1String("Output");
     makeFolderWhenMissing(output);
     fs::changeFolder(output);

@@ -1,6 +1,7 @@
 #include "script_engine/CBriskParser.h"
 
 #include "components/script_tokenizer/ScriptTokenizer.h"
+#include "platform/text/Quotes.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CommandTable.h"
 #include "script_engine/Opcodes.h"
@@ -175,7 +176,7 @@ bool CBriskParser::ParseComparison(bool /*bExec*/)
         if (kind == TK_MACRO) {
             right = macros_->GetString(StripMacroBrackets(GetTokenText()));
         } else if (kind == TK_STRING) {
-            right = StripQuotesIfQuoted(GetTokenText());
+            right = text::withoutQuotes(GetTokenText());
         } else {
             ReportParseError(QStringLiteral(": IF rValue problem"));
             return false;

@@ -23,11 +23,6 @@
 
 namespace {
 
-bool hasDriveColon(const QString& path)
-{
-    return path.size() >= 2 && path[1] == u':';
-}
-
 void showCopyMessage(const QString& text, ui::Icon icon)
 {
     ui::messageBox({ScriptTitle, text, ui::Buttons::Ok, icon});
@@ -152,7 +147,7 @@ bool copyTree(const QString& source, const QString& target, CopyWalk& walk)
         const QString folder = fs::toFullPath(source);
         fs::changeFolder(folder);
         bool made = false;
-        if (!DirExists(target) && hasDriveColon(target) && target.size() > 3) {
+        if (!DirExists(target) && fs::startsWithDrive(target) && target.size() > 3) {
             fs::makeFolder(target);
             made = true;
         }
@@ -214,7 +209,7 @@ bool XCopyDir(const QString& source, const QString& target, bool processMessages
     QString to = target;
     try {
         const QString saved = fs::currentFolder();
-        if (!hasDriveColon(from))
+        if (!fs::startsWithDrive(from))
             from = childPath(saved, from);
         const QList<fs::DirEntry> found = fs::search(from, fs::attr::Directory);
         if (found.isEmpty()) {
@@ -225,7 +220,7 @@ bool XCopyDir(const QString& source, const QString& target, bool processMessages
             showCopyMessage(from + QStringLiteral(" is not a directory."), ui::Icon::Exclamation);
             return false;
         }
-        if (!hasDriveColon(to))
+        if (!fs::startsWithDrive(to))
             to = childPath(saved, to);
         if (isInsideFolder(to, from)) {
             showCopyMessage(from + QStringLiteral(" cannot be copied into its own sub-folder ") + to + u'.',
@@ -233,7 +228,7 @@ bool XCopyDir(const QString& source, const QString& target, bool processMessages
             return false;
         }
         fs::changeDrive(from[0]);
-        CopyWalk walk{processMessages, hasDriveColon(to)};
+        CopyWalk walk{processMessages, fs::startsWithDrive(to)};
         copyTree(from, to, walk);
         ChangeDir(saved);
         return walk.complete;
@@ -245,7 +240,7 @@ bool XCopyDir(const QString& source, const QString& target, bool processMessages
 
 bool CopyTree(const QString& source, const QString& target, bool processMessages)
 {
-    CopyWalk walk{processMessages, hasDriveColon(target)};
+    CopyWalk walk{processMessages, fs::startsWithDrive(target)};
     return copyTree(source, target, walk);
 }
 

@@ -1,21 +1,17 @@
 #include "script_engine/FileActions.h"
 
 #include "platform/error/RuntimeError.h"
-#include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
-#include "platform/registry/Registry.h"
+#include "platform/fs/WindowsFolder.h"
+#include "platform/text/Quotes.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/SystemTasksBinding.h"
-#include "script_engine/TextRoutines.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 bool KillFile(const QString& name)
 {
     const bool exists = FileExists(name);
     if (exists)
-        fs::deleteFile(StripQuotesIfQuoted(name));
+        fs::deleteFile(text::withoutQuotes(name));
     return exists;
 }
 
@@ -32,15 +28,7 @@ QString CreateTempWorkName()
 
 QString GetWindowsDir()
 {
-    QString folder = qEnvironmentVariable("TANDREL_WINDIR");
-    if (folder.isEmpty()) {
-        folder = QFileInfo(registry::storePath()).dir().filePath(QStringLiteral("windows"));
-        QDir().mkpath(folder);
-    }
-    // A Windows-style setting stands as written; a host folder is named through the drives.
-    if (folder.size() >= 2 && folder[1] == u':')
-        return folder;
-    return fs::toWindowsPath(QDir::cleanPath(folder));
+    return fs::windowsFolder();
 }
 
 bool IsWindowsNT()
@@ -51,14 +39,14 @@ bool IsWindowsNT()
 QString WriteFileNow(const QString& fileName, const QString& text)
 {
     SystemTasksInstance tasks;
-    tasks.WriteTextFile(StripQuotesIfQuoted(fileName), text);
+    tasks.WriteTextFile(text::withoutQuotes(fileName), text);
     return text;
 }
 
 bool CheckWritable(const QString& fileName)
 {
     SystemTasksInstance tasks;
-    return tasks.IsWritable(StripQuotesIfQuoted(fileName)) != 0;
+    return tasks.IsWritable(text::withoutQuotes(fileName)) != 0;
 }
 
 bool IsObjectSet(const QObject* reference)

@@ -10,8 +10,7 @@
 bool KillFile(const QString& name);
 // A name in the temporary folder, beginning with "DSK", that names nothing; empty on failure.
 QString CreateTempWorkName();
-// The Windows folder in Windows form: TANDREL_WINDIR, else "windows" beside the registry
-// store, made when missing.
+// The Windows folder (fs::windowsFolder).
 QString GetWindowsDir();
 bool IsWindowsNT();
 // WriteFile: the system-tasks component writes the text into the file (quotes stripped); the

@@ -1,8 +1,10 @@
 #include "script_engine/FileRoutines.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
-#include "script_engine/TextRoutines.h"
+#include "platform/fs/PathNames.h"
+#include "platform/text/Quotes.h"
 
 namespace {
 
@@ -10,16 +12,11 @@ namespace {
 // folder whose path does not fit is no answer.
 constexpr qsizetype TempPathBufferSize = 255;
 
-bool isSeparator(QChar c)
-{
-    return c == u'\\' || c == u'/';
-}
-
 }  // namespace
 
 bool FileExists(const QString& name)
 {
-    const QString path = StripQuotesIfQuoted(name);
+    const QString path = text::withoutQuotes(name);
     return !path.isEmpty() && !fs::search(path).isEmpty();
 }
 
@@ -28,11 +25,11 @@ bool DirExists(const QString& name)
     if (name.isEmpty())
         return false;
     QString folder = name;
-    while (!folder.isEmpty() && isSeparator(folder.back()))
+    while (!folder.isEmpty() && fs::isSeparator(folder.back()))
         folder.chop(1);
     // A root ("\", "C:\") or a bare drive ("C:") has no name to search for: it exists when the
     // folder itself does.
-    if (folder.isEmpty() || (folder.size() == 2 && folder[1] == u':'))
+    if (folder.isEmpty() || fs::isBareDrive(folder))
         return fs::folderExists(name);
     return !fs::search(folder, fs::attr::Directory).isEmpty();
 }

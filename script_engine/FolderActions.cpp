@@ -3,11 +3,11 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
+#include "platform/text/Quotes.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/SystemTasksBinding.h"
-#include "script_engine/TextRoutines.h"
 #include "script_engine/TreeEntries.h"
 
 #include <QDir>
@@ -89,18 +89,18 @@ bool MakeDirNow(const QString& path)
 void MakeDirRun(const QString& path)
 {
     SystemTasksInstance tasks;
-    tasks.MakeDir(StripQuotesIfQuoted(path));
+    tasks.MakeDir(text::withoutQuotes(path));
 }
 
 bool HasDriveLetter(const QString& text)
 {
-    return text.size() > 2 && text[1] == u':';
+    return text.size() > 2 && fs::startsWithDrive(text);
 }
 
 bool ChangeDir(const QString& path)
 {
     try {
-        const QString folder = StripQuotesIfQuoted(path);
+        const QString folder = text::withoutQuotes(path);
         if (folder.isEmpty())
             return false;
         fs::changeDrive(folder[0]);

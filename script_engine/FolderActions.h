@@ -10,7 +10,7 @@ bool RemoveDir(const QString& path);
 bool MakeDirNow(const QString& path);
 // md in the run loop: the system-tasks component makes the folder (quotes stripped).
 void MakeDirRun(const QString& path);
-// Longer than two characters with ":" second.
+// Longer than two characters and beginning with a drive ("C:x"); a bare "C:" is not.
 bool HasDriveLetter(const QString& text);
 // Makes the drive named by the path's first character current, then the path its folder
 // (quotes stripped); false on any failure, leaving drive and folder where the failure left them.

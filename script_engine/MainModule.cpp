@@ -2,13 +2,13 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Quotes.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/CFileEncoder.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/ProgramEnd.h"
-#include "script_engine/TextRoutines.h"
 #include "script_engine/frmStatusDlg.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ void placeFirstStatusDialog()
 
 QString commandTextOf(const QStringList& arguments)
 {
-    return StripQuotesIfQuoted(arguments.join(u' '));
+    return text::withoutQuotes(arguments.join(u' '));
 }
 
 bool isEncodedScript(const QString& path)

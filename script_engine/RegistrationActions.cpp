@@ -1,10 +1,10 @@
 #include "script_engine/RegistrationActions.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/text/Quotes.h"
 #include "script_engine/FileActions.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/SystemTasksBinding.h"
-#include "script_engine/TextRoutines.h"
 
 bool RegisterDllFile(const QString& fileName)
 {
@@ -51,7 +51,7 @@ bool UnregisterExe(const QString& programFile)
 bool RunProgramNow(const QString& program, const QString& arguments)
 {
     SystemTasksInstance tasks;
-    tasks.RunProgram(StripQuotesIfQuoted(program), StripQuotesIfQuoted(arguments));
+    tasks.RunProgram(text::withoutQuotes(program), text::withoutQuotes(arguments));
     return false;
 }
 
@@ -59,7 +59,7 @@ void RunShellCommand(const QString& command)
 {
     SystemTasksInstance tasks;
     const QString windowsFolder = GetWindowsDir();
-    const QString commandText = StripQuotesIfQuoted(command);
+    const QString commandText = text::withoutQuotes(command);
     const QString interpreter = IsWindowsNT() ? windowsFolder + QStringLiteral("\\system32\\cmd.exe")
                                               : QStringLiteral("C:\\COMMAND.COM");
     tasks.RunProgram(interpreter, QStringLiteral("/c ") + commandText);

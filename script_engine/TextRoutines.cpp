@@ -1,24 +1,5 @@
 #include "script_engine/TextRoutines.h"
 
-namespace {
-const QChar Quote = u'"';
-}
-
-bool IsQuoted(const QString& text)
-{
-    return text.size() >= 2 && text.front() == Quote && text.back() == Quote;
-}
-
-QString StripQuotes(const QString& text)
-{
-    return text.mid(1, text.size() - 2);
-}
-
-QString StripQuotesIfQuoted(const QString& name)
-{
-    return IsQuoted(name) ? StripQuotes(name) : name;
-}
-
 QString StripMacroBrackets(const QString& reference)
 {
     if (reference.size() <= 3)

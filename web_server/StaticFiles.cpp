@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
+#include "platform/fs/PathNames.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -22,33 +23,6 @@ constexpr qsizetype MaxCachedFiles = 4096;
 // that preceded its status: file times are coarse, and two changes within one tick would leave
 // them alike; any change after the reading shows as a newer change time.
 constexpr qint64 SettleSeconds = 2;
-
-// The names of the path below the root with "." and ".." applied; false when the path leaves
-// the root or holds a NUL, which no file name can.
-bool namesBelowRoot(QStringView name, QStringList& names)
-{
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= name.size(); ++i) {
-        if (i < name.size()) {
-            if (name[i] == QChar(0))
-                return false;
-            if (name[i] != u'/' && name[i] != u'\\')
-                continue;
-        }
-        const QStringView part = name.mid(start, i - start);
-        start = i + 1;
-        if (part.isEmpty() || part == u".")
-            continue;
-        if (part == u"..") {
-            if (names.isEmpty())
-                return false;
-            names.removeLast();
-        } else {
-            names.append(part.toString());
-        }
-    }
-    return true;
-}
 
 // All bytes of an open file up to its end, whatever size it claims (files of the system report
 // none); false when reading fails.
@@ -153,8 +127,10 @@ StaticFiles::Reply StaticFiles::reply(QStringView name, QStringView ifModifiedSi
 
 bool StaticFiles::locate(QStringView name, QByteArray& hostPath, struct stat& status, qint64 nowSecond)
 {
+    // No file is found by a path that leaves the root, nor by one holding a NUL, which no file
+    // name can.
     QStringList names;
-    if (!namesBelowRoot(name, names))
+    if (name.contains(QChar(0)) || !fs::applyNames(names, name))
         return false;
     try {
         if (rootHost_.isEmpty())

@@ -8,6 +8,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/registry/TextValues.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Quotes.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -25,19 +26,12 @@ const QStringList SystemTasks::Operations = {
 
 namespace {
 
-QString withoutQuotes(const QString& name)
-{
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
-        return name.mid(1, name.size() - 2);
-    return name;
-}
-
 // Registration that the library refuses (or a file that is no component library) is the
 // library's own answer, reported in the result rather than as a failing status.
 bool registerLibraryFile(const QString& fileName, bool unregister)
 {
     try {
-        com::registerLibrary(fs::toHostPath(withoutQuotes(fileName)), unregister);
+        com::registerLibrary(fs::toHostPath(text::withoutQuotes(fileName)), unregister);
         return true;
     } catch (const rt::RuntimeError&) {
         return false;
@@ -63,7 +57,7 @@ void SystemTasks::UnregisterDll(const QString& fileName, int& result)
 
 void SystemTasks::RunProgram(const QString& program, const QString& arguments)
 {
-    proc::runAndWait(withoutQuotes(program), arguments);
+    proc::runAndWait(text::withoutQuotes(program), arguments);
 }
 
 void SystemTasks::MakeDir(const QString& path)
@@ -87,7 +81,7 @@ void SystemTasks::WriteTextFile(const QString& fileName, const QString& text)
 
 void SystemTasks::RegisterTypeLib(const QString& fileName)
 {
-    const QString path = withoutQuotes(fileName);
+    const QString path = text::withoutQuotes(fileName);
     if (!fs::fileExists(path))
         rt::raise(rt::err::FileNotFound);
     const QString fullPath = fs::toFullPath(path);

@@ -1,6 +1,7 @@
 #include "platform/fs/Drives.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/fs/PathNames.h"
 #include "platform/text/VbString.h"
 
 #include <QDir>
@@ -35,29 +36,6 @@ DriveMap& driveMap()
 {
     static DriveMap map;
     return map;
-}
-
-bool isSeparator(QChar c) { return c == u'\\' || c == u'/'; }
-
-// Applies the names of `rest` to `names`: empty names and "." are skipped, ".." goes up (never
-// above the root), as Windows does before it looks at the disk.
-void applyNames(QStringList& names, QStringView rest)
-{
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= rest.size(); ++i) {
-        if (i < rest.size() && !isSeparator(rest[i]))
-            continue;
-        const QStringView name = rest.mid(start, i - start);
-        start = i + 1;
-        if (name.isEmpty() || name == u".")
-            continue;
-        if (name == u"..") {
-            if (!names.isEmpty())
-                names.removeLast();
-            continue;
-        }
-        names.append(name.toString());
-    }
 }
 
 QString joinHost(const QString& root, const QStringList& names)
@@ -117,7 +95,7 @@ Location locate(const DriveMap& map, const QString& path)
     }
     Location location;
     QStringView rest = path;
-    if (path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128) {
+    if (startsWithDrive(path)) {
         location.drive = checkedDrive(map, path[0]);
         rest = rest.mid(2);
     } else {
@@ -238,6 +216,13 @@ QString toWindowsPath(const QString& hostPath)
     const QMutexLocker lock(&mutex);
     return windowsForm(hostLocation(loadedMap(), QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath())));
 }
+
+bool startsWithDrive(QStringView path)
+{
+    return path.size() >= 2 && path[1] == u':' && path[0].isLetter() && path[0].unicode() < 128;
+}
+
+bool isBareDrive(QStringView path) { return path.size() == 2 && startsWithDrive(path); }
 
 bool isDriveMapped(QChar letter)
 {

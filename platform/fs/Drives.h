@@ -10,6 +10,7 @@
 // Failures raise rt::RuntimeError with the numbers of platform/error.
 
 #include <QString>
+#include <QStringView>
 
 namespace fs {
 
@@ -33,6 +34,11 @@ QString toFullPath(const QString& path);
 // The Windows form of a host path, through the drive map (the longest matching root wins);
 // a host path outside every drive stays a host path.
 QString toWindowsPath(const QString& hostPath);
+
+// Whether a path begins with a drive: an ASCII letter and ":" ("C:", "c:\\x", "D:name").
+bool startsWithDrive(QStringView path);
+// Whether a path is a drive and nothing more ("C:"): the current folder of that drive.
+bool isBareDrive(QStringView path);
 
 bool isDriveMapped(QChar letter);
 QChar currentDrive();

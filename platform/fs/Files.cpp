@@ -24,7 +24,7 @@ bool hasWildcards(QStringView name) { return name.contains(u'*') || name.contain
 qsizetype nameStart(const QString& path)
 {
     qsizetype start = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1;
-    if (start == 0 && path.size() >= 2 && path[1] == u':')
+    if (start == 0 && startsWithDrive(path))
         start = 2;
     return start;
 }

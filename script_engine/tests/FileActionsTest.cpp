@@ -77,21 +77,11 @@ TEST_F(FileActions, CreateTempWorkNameWithoutATemporaryFolderIsEmpty)
     EXPECT_EQ(CreateTempWorkName(), QString());
 }
 
-TEST_F(FileActions, GetWindowsDirNamesTheSettingThroughTheDrives)
+TEST_F(FileActions, GetWindowsDirIsTheSystemsWindowsFolder)
 {
     makeFolder(onC("WINNT"));
     qputenv("TANDREL_WINDIR", onC("WINNT").toLocal8Bit());
     EXPECT_EQ(GetWindowsDir(), QStringLiteral("C:\\WINNT"));
-    qputenv("TANDREL_WINDIR", "D:\\Windows");
-    EXPECT_EQ(GetWindowsDir(), QStringLiteral("D:\\Windows"));
-}
-
-TEST_F(FileActions, GetWindowsDirDefaultsToAFolderBesideTheRegistryStore)
-{
-    qunsetenv("TANDREL_WINDIR");
-    qputenv("TANDREL_REGISTRY", onC("Store/registry.db").toLocal8Bit());
-    EXPECT_EQ(GetWindowsDir(), QStringLiteral("C:\\Store\\windows"));
-    EXPECT_TRUE(QFileInfo(onC("Store/windows")).isDir());
 }
 
 TEST_F(FileActions, IsWindowsNT)

@@ -5,36 +5,6 @@
 
 namespace {
 
-struct QuoteCase {
-    const char16_t* text;
-    bool quoted;
-    const char16_t* stripped;  // what quote stripping of a name gives
-    friend void PrintTo(const QuoteCase& c, std::ostream* os) { *os << caseName(QString::fromUtf16(c.text)); }
-};
-
-class QuoteRoutines : public ::testing::TestWithParam<QuoteCase> {};
-
-TEST_P(QuoteRoutines, TestAndStrip)
-{
-    const QuoteCase& c = GetParam();
-    const QString text = QString::fromUtf16(c.text);
-    EXPECT_EQ(IsQuoted(text), c.quoted);
-    EXPECT_EQ(StripQuotesIfQuoted(text), QString::fromUtf16(c.stripped));
-    if (c.quoted) {
-        EXPECT_EQ(StripQuotes(text), QString::fromUtf16(c.stripped));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, QuoteRoutines, ::testing::Values(
-    QuoteCase{u"\"x\"", true, u"x"},
-    QuoteCase{u"\"\"", true, u""},
-    QuoteCase{u"\"", false, u"\""},
-    QuoteCase{u"", false, u""},
-    QuoteCase{u"\"C:\\Program Files\\x.exe\"", true, u"C:\\Program Files\\x.exe"},
-    QuoteCase{u"\"left only", false, u"\"left only"},
-    QuoteCase{u"right only\"", false, u"right only\""},
-    QuoteCase{u"\"\"\"a\"\"\"", true, u"\"\"a\"\""}));
-
 struct BracketCase {
     const char16_t* reference;
     const char16_t* name;

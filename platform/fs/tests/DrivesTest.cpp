@@ -65,6 +65,26 @@ TEST_F(DrivesTest, MapsPathsToHostPaths)
     EXPECT_EQ(fs::toHostPath(QStringLiteral("C:\\\u00E4RGER")), c(QStringLiteral("\u00C4rger")));
 }
 
+TEST(DriveNames, APathBeginsWithADriveWhenAnAsciiLetterAndAColonLead)
+{
+    const struct {
+        const char16_t* path;
+        bool startsWithDrive;
+        bool isBareDrive;
+    } cases[] = {
+        {u"C:", true, true},          {u"d:", true, true},          {u"C:\\", true, false},
+        {u"c:name", true, false},     {u"Z:/x", true, false},       {u"", false, false},
+        {u"C", false, false},         {u":", false, false},         {u"1:", false, false},
+        {u"ab:", false, false},       {u"\\\\server\\share", false, false},
+        {u"/host", false, false},     {u"\u00c4:", false, false},   {u" C:", false, false},
+    };
+    for (const auto& test : cases) {
+        const QString path = QString::fromUtf16(test.path);
+        EXPECT_EQ(fs::startsWithDrive(path), test.startsWithDrive) << path.toStdString();
+        EXPECT_EQ(fs::isBareDrive(path), test.isBareDrive) << path.toStdString();
+    }
+}
+
 TEST_F(DrivesTest, GivesFullWindowsFormsWithoutTheDisk)
 {
     fs::changeFolder(QStringLiteral("C:\\Work"));
