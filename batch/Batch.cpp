@@ -3,7 +3,7 @@
 #include "batch/cBatch.h"
 
 #include "platform/com/Com.h"
-#include "platform/text/VbString.h"
+#include "platform/text/Numbers.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 

@@ -6,6 +6,7 @@
 #include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"

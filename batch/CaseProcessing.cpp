@@ -8,6 +8,7 @@
 #include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 
 using RunValues::isYes;

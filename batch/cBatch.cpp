@@ -9,6 +9,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/registry/StoreFailure.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 

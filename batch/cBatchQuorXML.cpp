@@ -5,6 +5,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 
 #include <QDomNodeList>

@@ -1,6 +1,7 @@
 #include "script_engine/OpcodeTable.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/text/Numbers.h"
 #include "script_engine/AskDialogs.h"
 #include "script_engine/CopyActions.h"
 #include "script_engine/FileActions.h"
@@ -59,7 +60,7 @@ OpcodeTable& opcodeTable()
          [](const Instruction& i) { WriteRegString(HKEY_LOCAL_MACHINE, i.Param1, i.Param2, i.Param3); }},
         {OP_REGWRITEVALUE,
          [](const Instruction& i) {
-             WriteRegDword(HKEY_LOCAL_MACHINE, i.Param1, i.Param2, RegNumberFromText(i.Param3));
+             WriteRegDword(HKEY_LOCAL_MACHINE, i.Param1, i.Param2, text::toScriptInt32(i.Param3));
          }},
         {OP_ASKYESNODLG, [](const Instruction& i) { AskYesNo(i.Param1); }},
         {OP_ASKSTRINGDLG, [](const Instruction& i) { AskForString(i.Param1, i.Param2); }},

@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Numbers.h"
 
 #include <QtDebug>
 #include <arpa/inet.h>
@@ -54,18 +55,6 @@ QByteArrayView trimSpaces(QByteArrayView text)
     while (!text.isEmpty() && text.back() == ' ')
         text.chop(1);
     return text;
-}
-
-bool isDecimalNumber(QByteArrayView text)
-{
-    if (!text.isEmpty() && (text.front() == '+' || text.front() == '-'))
-        text = text.sliced(1);
-    if (text.isEmpty())
-        return false;
-    for (const char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
 }
 
 // How a request head says where its body ends.
@@ -473,13 +462,13 @@ bool Listener::completeHead(Socket& socket)
         clearSlot(socket);
         return false;
     }
-    const QByteArrayView value = framing.contentLength;
-    const bool number = isDecimalNumber(value);
-    bool inRange = false;
-    const qint64 declared = number ? value.toLongLong(&inRange) : 0;
+    const text::WholeNumber length = text::readInt64(QString::fromLatin1(framing.contentLength));
+    const bool inRange = length.error == 0;
+    const qint64 declared = length.value;
     // A length that is no number, or a negative one beyond 32 bits, fails like any other bad
     // head; a long one is refused with the connection, whose body would follow.
-    if (!number || (value.front() == '-' && (!inRange || declared < INT32_MIN))) {
+    const bool negative = framing.contentLength.startsWith('-');
+    if (length.error == rt::err::TypeMismatch || (negative && (!inRange || declared < INT32_MIN))) {
         PutErr(socket.index, QStringLiteral("error"), 500);
         clearSlot(socket);
         return false;

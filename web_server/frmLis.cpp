@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 #include "web_server/CRequestDictionary.h"
 #include "web_server/Request.h"

@@ -1,5 +1,6 @@
 #include "IllustrationCase.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 
 #include <QDomDocument>
@@ -38,9 +39,7 @@ QString fullNameOf(const QDomElement& person)
 // A code that is not a whole number stands for no report the model knows.
 qint32 codeOf(const QString& value)
 {
-    bool ok = false;
-    const qint32 code = text::trimBlanks(value).toInt(&ok);
-    return ok ? code : -1;
+    return text::int32Of(value).value_or(-1);
 }
 
 }  // namespace

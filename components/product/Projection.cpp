@@ -1,7 +1,6 @@
 #include "Projection.h"
 
-#include "platform/error/RuntimeError.h"
-#include "platform/text/VbString.h"
+#include "platform/text/Numbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,16 +17,6 @@ constexpr int maturityAge = 100;
 constexpr int oldestIssueAge = 85;
 // The surrender charge in the first year, as a share of the cash value.
 constexpr double firstYearSurrenderCharge = 0.10;
-
-template <typename Convert>
-auto parsed(const QString& value, Convert convert) -> std::optional<decltype(convert(value))>
-{
-    try {
-        return convert(value);
-    } catch (const rt::RuntimeError&) {
-        return std::nullopt;
-    }
-}
 
 double surrenderCharge(const Product& product, int year, double cashValue)
 {
@@ -57,13 +46,14 @@ double mortalityRate(int age)
 std::optional<Projection> project(const IllustrationCase& facts)
 {
     const Product* product = findProduct(facts.productId);
-    const auto age = parsed(facts.issueAge, [](const QString& s) { return text::toInt32(s); });
-    const auto face = parsed(facts.faceAmount, [](const QString& s) { return text::toInt64(s); });
-    const auto premium = parsed(facts.premium, [](const QString& s) { return text::toDouble(s); });
-    if (!product || !age || *age < 0 || *age > oldestIssueAge || !face || *face <= 0 || !premium || *premium < 0)
+    const std::optional<std::int32_t> age = text::int32Of(facts.issueAge);
+    const text::WholeNumber face = text::readInt64(facts.faceAmount);
+    const std::optional<double> premium = text::doubleOf(facts.premium);
+    if (!product || !age || *age < 0 || *age > oldestIssueAge || face.error != 0 || face.value <= 0 || !premium
+        || *premium < 0)
         return std::nullopt;
 
-    Projection projection {product, *age, *face, *premium, {}};
+    Projection projection {product, *age, face.value, *premium, {}};
     const int years = product->termYears > 0 ? product->termYears : maturityAge - *age;
     double account = 0;
     for (int year = 1; year <= years; ++year) {
@@ -74,15 +64,15 @@ std::optional<Projection> project(const IllustrationCase& facts)
         const double rate = mortalityRate(row.age);
         if (product->buildsCash) {
             const double start = account + row.premium * (1 - product->premiumLoad);
-            row.costOfInsurance = std::max(0.0, double(*face) - start) * rate;
+            row.costOfInsurance = std::max(0.0, double(face.value) - start) * rate;
             row.interest = std::max(0.0, start - row.costOfInsurance) * product->creditedInterest;
             account = std::max(0.0, start - row.costOfInsurance + row.interest);
         } else {
-            row.costOfInsurance = double(*face) * rate;
+            row.costOfInsurance = double(face.value) * rate;
         }
         row.cashValue = account;
         row.surrenderValue = account - surrenderCharge(*product, year, account);
-        row.deathBenefit = std::max(double(*face), account);
+        row.deathBenefit = std::max(double(face.value), account);
         projection.years.append(row);
     }
     return projection;

@@ -1,5 +1,6 @@
 #include "RecordFields.h"
 
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 
 #include <QDomDocument>
@@ -13,11 +14,10 @@ QStringList linesOf(const QString& text)
     return text.split(lineEnd);
 }
 
-std::optional<int> positiveNumber(const QString& text)
+std::optional<int> positiveNumber(const QString& value)
 {
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    if (!ok || number < 1)
+    const std::optional<std::int32_t> number = text::int32Of(value);
+    if (!number || *number < 1)
         return std::nullopt;
     return number;
 }

@@ -1,5 +1,7 @@
 #include "ReportCatalog.h"
 
+#include "platform/text/Numbers.h"
+
 namespace {
 
 constexpr ReportInfo reports[] = {
@@ -21,9 +23,5 @@ const ReportInfo* findReport(qint32 code)
 
 std::optional<qint32> codeOfSpecifier(const QString& specifier)
 {
-    bool ok = false;
-    const qint32 code = specifier.section(u';', 0, 0).trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return code;
+    return text::int32Of(specifier.section(u';', 0, 0));
 }

@@ -1,19 +1,8 @@
 #include "cConvertData.h"
 
-#include "platform/error/RuntimeError.h"
-#include "platform/text/VbString.h"
+#include "platform/text/Numbers.h"
 
 namespace {
-
-bool isNumber(const QString& value)
-{
-    try {
-        text::toDouble(value);
-        return true;
-    } catch (const rt::RuntimeError&) {
-        return false;
-    }
-}
 
 // Why the fields make no case; empty when they do.
 QString faultOf(const Fields& fields)
@@ -21,7 +10,7 @@ QString faultOf(const Fields& fields)
     if (fields.value(QStringLiteral("POLICY")).isEmpty())
         return QStringLiteral("Record has no POLICY.");
     for (const char* name : {"AGE", "FACEAMOUNT", "PREMIUM"}) {
-        if (!isNumber(fields.value(QLatin1StringView(name))))
+        if (!text::doubleOf(fields.value(QLatin1StringView(name))))
             return QStringLiteral("%1 is not a number.").arg(QLatin1StringView(name));
     }
     return {};

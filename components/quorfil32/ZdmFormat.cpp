@@ -1,5 +1,7 @@
 #include "components/quorfil32/ZdmFormat.h"
 
+#include "platform/text/Numbers.h"
+
 #include <QSet>
 #include <cstdint>
 #include <QXmlStreamReader>
@@ -111,22 +113,18 @@ private:
         }
 
     private:
-        int toInteger(QLatin1StringView name, QStringView text, int min, int max)
+        int toInteger(QLatin1StringView name, QStringView written, int min, int max)
         {
-            // Decimal digits with an optional minus sign, nothing else: no blanks, no plus, no hex.
-            const qsizetype digitsFrom = text.startsWith(u'-') ? 1 : 0;
-            bool wellFormed = text.size() > digitsFrom && text.size() - digitsFrom <= 9;
-            int magnitude = 0;
-            for (qsizetype i = digitsFrom; wellFormed && i < text.size(); ++i) {
-                wellFormed = text[i] >= u'0' && text[i] <= u'9';
-                magnitude = magnitude * 10 + (text[i].unicode() - u'0');
-            }
-            if (!wellFormed)
+            // The format holds numbers as its writer writes them: the system's whole numbers without
+            // the blanks or the plus sign that the system's rule also reads, so that a file carries
+            // one spelling of each value.
+            const bool bare = !written.isEmpty() && written.front() != u' ' && written.front() != u'+' && written.back() != u' ';
+            const std::optional<std::int32_t> value = bare ? text::int32Of(written) : std::nullopt;
+            if (!value)
                 reader_.fail(QStringLiteral("attribute \"%1\" is not a decimal integer").arg(name));
-            const int value = digitsFrom ? -magnitude : magnitude;
-            if (value < min || value > max)
+            if (*value < min || *value > max)
                 reader_.fail(QStringLiteral("attribute \"%1\" outside %2..%3").arg(name).arg(min).arg(max));
-            return value;
+            return *value;
         }
 
         Reader& reader_;

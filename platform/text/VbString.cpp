@@ -2,9 +2,6 @@
 
 #include "platform/error/RuntimeError.h"
 
-#include <QLocale>
-#include <limits>
-
 namespace text {
 
 namespace {
@@ -42,18 +39,6 @@ void requireNonNegative(qsizetype n)
         rt::raise(rt::err::InvalidProcedureCall);
 }
 
-[[noreturn]] void typeMismatch()
-{
-    rt::raise(rt::err::TypeMismatch);
-}
-
-[[noreturn]] void overflow()
-{
-    rt::raise(rt::err::Overflow);
-}
-
-bool isDigit(QChar ch) { return ch >= u'0' && ch <= u'9'; }
-
 // The view without its leading and trailing spaces.
 QStringView withoutBlanks(QStringView s, bool leading, bool trailing)
 {
@@ -64,20 +49,6 @@ QStringView withoutBlanks(QStringView s, bool leading, bool trailing)
     while (trailing && end > begin && s[end - 1] == u' ')
         --end;
     return s.mid(begin, end - begin);
-}
-
-// The text between the blanks, which must be an optional sign and then digits only.
-QStringView integerText(QStringView s)
-{
-    const QStringView body = withoutBlanks(s, true, true);
-    qsizetype i = (!body.isEmpty() && (body[0] == u'+' || body[0] == u'-')) ? 1 : 0;
-    if (i == body.size())
-        typeMismatch();
-    for (; i < body.size(); ++i) {
-        if (!isDigit(body[i]))
-            typeMismatch();
-    }
-    return body;
 }
 
 }  // namespace
@@ -124,57 +95,5 @@ QString mid(QStringView s, qsizetype start, qsizetype length)
     const QStringView rest = s.mid(start - 1);
     return (length < 0 ? rest : rest.left(length)).toString();
 }
-
-std::int64_t toInt64(QStringView s)
-{
-    bool ok = false;
-    const qlonglong n = integerText(s).toLongLong(&ok, 10);
-    if (!ok)
-        overflow();
-    return n;
-}
-
-std::int32_t toInt32(QStringView s)
-{
-    const std::int64_t n = toInt64(s);
-    if (n < std::numeric_limits<std::int32_t>::min() || n > std::numeric_limits<std::int32_t>::max())
-        overflow();
-    return std::int32_t(n);
-}
-
-double toDouble(QStringView s)
-{
-    const QStringView body = withoutBlanks(s, true, true);
-    // sign? digits [. digits] or . digits, then (e|E) sign? digits
-    qsizetype i = (!body.isEmpty() && (body[0] == u'+' || body[0] == u'-')) ? 1 : 0;
-    qsizetype digits = 0;
-    for (; i < body.size() && isDigit(body[i]); ++i)
-        ++digits;
-    if (i < body.size() && body[i] == u'.') {
-        for (++i; i < body.size() && isDigit(body[i]); ++i)
-            ++digits;
-    }
-    if (digits == 0)
-        typeMismatch();
-    if (i < body.size() && (body[i] == u'e' || body[i] == u'E')) {
-        ++i;
-        if (i < body.size() && (body[i] == u'+' || body[i] == u'-'))
-            ++i;
-        const qsizetype exponentStart = i;
-        while (i < body.size() && isDigit(body[i]))
-            ++i;
-        if (i == exponentStart)
-            typeMismatch();
-    }
-    if (i != body.size())
-        typeMismatch();
-    bool ok = false;
-    const double value = QLocale::c().toDouble(body, &ok);
-    if (!ok)
-        overflow();
-    return value;
-}
-
-QString fromInt(std::int64_t n) { return QString::number(n); }
 
 }  // namespace text

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <cstdint>
 
 namespace text {
 
@@ -27,15 +26,5 @@ QString trimTrailingBlanks(QStringView s);
 QString left(QStringView s, qsizetype n);
 QString right(QStringView s, qsizetype n);
 QString mid(QStringView s, qsizetype start, qsizetype length = -1);
-
-// Decimal conversions of text to numbers. Leading and trailing blanks are allowed, an optional
-// sign, then digits (and for toDouble a fraction and exponent). Anything else raises
-// rt::RuntimeError 13 "Type mismatch"; a number out of range raises 6 "Overflow".
-std::int32_t toInt32(QStringView s);
-std::int64_t toInt64(QStringView s);
-double toDouble(QStringView s);
-
-// Str-like decimal text of a number: no leading blank, "-" for negatives.
-QString fromInt(std::int64_t n);
 
 }  // namespace text

@@ -7,11 +7,6 @@
 // MsgBox: the text in a message box with OK only and no icon, under the application title.
 void ShowScriptMessage(const QString& text);
 
-// RegWriteValue's number: a decimal integer in the 32-bit signed range, with an optional sign
-// and blanks around it. Anything else raises a run-time error: 6 "Overflow" for digits out of
-// range, 13 "Type mismatch" for any other text.
-qint32 RegNumberFromText(const QString& text);
-
 // DelDir in the run loop: when the folder exists, its drive becomes current, the folder its
 // current folder, and DeleteTreeChecked deletes it; then the drive and folder that were current
 // before are made current again. Failures raise.

@@ -2,6 +2,7 @@
 
 #include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Numbers.h"
 #include "script_engine/AskDialogs.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/CopyActions.h"
@@ -20,7 +21,7 @@ namespace {
 
 using registry::HKEY_LOCAL_MACHINE;
 
-QString text(bool b)
+QString boolText(bool b)
 {
     return CBriskParser::BoolToText(b);
 }
@@ -30,7 +31,7 @@ QString runBoolCommand(CBriskParser& parser, bool bExec, bool bExecAtParseTime, 
                        bool (*action)(const QString&), const ParameterErrors& errors = standardParameterErrors())
 {
     return runCommand(
-        parser, bExec, bExecAtParseTime, opcode, 1, [action](const QStringList& p) { return text(action(p[0])); },
+        parser, bExec, bExecAtParseTime, opcode, 1, [action](const QStringList& p) { return boolText(action(p[0])); },
         errors);
 }
 
@@ -80,7 +81,7 @@ QString DoDelDir(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
     if (HasDriveLetter(folder))
         fs::changeDrive(folder.at(0));
     const QString result = appendOrRun(parser, bExecAtParseTime, OP_DELDIR, *parameters,
-                                       [](const QStringList& p) { return text(DeleteTree(p[0])); });
+                                       [](const QStringList& p) { return boolText(DeleteTree(p[0])); });
     if (HasDriveLetter(noted))
         fs::changeDrive(noted.at(0));
     fs::changeFolder(noted);
@@ -117,7 +118,7 @@ QString DoRegReadValue(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 QString DoRegWriteString(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runCommand(parser, bExec, bExecAtParseTime, OP_REGWRITESTRING, 3, [](const QStringList& p) {
-        return text(WriteRegString(HKEY_LOCAL_MACHINE, p[0], p[1], p[2]));
+        return boolText(WriteRegString(HKEY_LOCAL_MACHINE, p[0], p[1], p[2]));
     });
 }
 
@@ -128,9 +129,9 @@ QString DoRegWriteValue(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
     const std::optional<QStringList> parameters = readParameters(parser, 3);
     if (!parameters || !bExec)
         return {};
-    const qint32 number = RegNumberFromText(parameters->at(2));
+    const qint32 number = text::toScriptInt32(parameters->at(2));
     return appendOrRun(parser, bExecAtParseTime, OP_REGWRITEVALUE, *parameters, [number](const QStringList& p) {
-        return text(WriteRegDword(HKEY_LOCAL_MACHINE, p[0], p[1], number));
+        return boolText(WriteRegDword(HKEY_LOCAL_MACHINE, p[0], p[1], number));
     });
 }
 
@@ -188,20 +189,20 @@ QString DoMsgBox(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runCommand(parser, bExec, bExecAtParseTime, OP_MSGBOX, 1, [](const QStringList& p) {
         ShowScriptMessage(p[0]);
-        return text(false);
+        return boolText(false);
     });
 }
 
 QString DoXCopy(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runCommand(parser, bExec, bExecAtParseTime, OP_XCOPY, 2,
-                      [](const QStringList& p) { return text(XCopyDir(p[0], p[1], false)); });
+                      [](const QStringList& p) { return boolText(XCopyDir(p[0], p[1], false)); });
 }
 
 QString DoCopy(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runCommand(parser, bExec, bExecAtParseTime, OP_COPY, 2,
-                      [](const QStringList& p) { return text(CopyOneFile(p[0], p[1])); });
+                      [](const QStringList& p) { return boolText(CopyOneFile(p[0], p[1])); });
 }
 
 QString DoAskYesNoDlg(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
@@ -218,7 +219,7 @@ QString DoAskStringDlg(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 QString DoAskOKDlg(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runCommand(parser, bExec, bExecAtParseTime, OP_ASKOKDLG, 2,
-                      [](const QStringList& p) { return text(AskOK(p[0], p[1])); });
+                      [](const QStringList& p) { return boolText(AskOK(p[0], p[1])); });
 }
 
 QString DoUnregEXE(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
@@ -234,7 +235,7 @@ QString DoRegEXE(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 QString DoRun(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runCommand(parser, bExec, bExecAtParseTime, OP_RUN, 2,
-                      [](const QStringList& p) { return text(RunProgramNow(p[0], p[1])); });
+                      [](const QStringList& p) { return boolText(RunProgramNow(p[0], p[1])); });
 }
 
 QString DoCreateTemp(CBriskParser& parser, bool bExec, bool bExecAtParseTime)

@@ -283,45 +283,4 @@ Run "/bin/sh", "-c ""echo run > run.txt"""
     EXPECT_EQ(env.readFile(onC(QStringLiteral("Work/run.txt"))), "run\n");
 }
 
-struct NumberCase {
-    const char* text;
-    qint64 number;   // the number converted, or the run-time error's number
-    bool converts = true;
-    friend void PrintTo(const NumberCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
-};
-
-class RegWriteValueNumber : public ::testing::TestWithParam<NumberCase> {};
-
-TEST_P(RegWriteValueNumber, ConvertsPlainDecimalIntegersOnly)
-{
-    const NumberCase& c = GetParam();
-    if (c.converts) {
-        EXPECT_EQ(RegNumberFromText(QString::fromLatin1(c.text)), c.number);
-        return;
-    }
-    try {
-        RegNumberFromText(QString::fromLatin1(c.text));
-        FAIL() << "no run-time error";
-    } catch (const rt::RuntimeError& error) {
-        EXPECT_EQ(error.number(), c.number);
-    }
-}
-
-NumberCase fails(const char* text, int error)
-{
-    return {text, error, false};
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegWriteValueNumber,
-    ::testing::Values(NumberCase{"12", 12}, NumberCase{"0", 0}, NumberCase{"  -5 ", -5}, NumberCase{"+7", 7},
-                      NumberCase{"\t42\t", 42}, NumberCase{"007", 7}, NumberCase{"2147483647", 2147483647},
-                      NumberCase{"-2147483648", -2147483648LL}, NumberCase{"00000000000000000001", 1},
-                      fails("2147483648", rt::err::Overflow), fails("-2147483649", rt::err::Overflow),
-                      fails("99999999999999999999999", rt::err::Overflow), fails("abc", rt::err::TypeMismatch),
-                      fails("", rt::err::TypeMismatch), fails(" ", rt::err::TypeMismatch),
-                      fails("1.5", rt::err::TypeMismatch), fails("12abc", rt::err::TypeMismatch),
-                      fails("0x10", rt::err::TypeMismatch), fails("1 2", rt::err::TypeMismatch),
-                      fails("+-1", rt::err::TypeMismatch), fails("-", rt::err::TypeMismatch)));
-
 }  // namespace

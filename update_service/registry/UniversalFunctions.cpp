@@ -1,8 +1,8 @@
 #include "update_service/registry/UniversalFunctions.h"
 
 #include "platform/text/Ansi.h"
+#include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
-#include "platform/error/RuntimeError.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -29,13 +29,13 @@ std::optional<std::int32_t> toInt32(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? -1 : 0;
-    case QMetaType::QString:
-        try {
-            number = text::toDouble(value.toString());
-        } catch (const rt::RuntimeError&) {
+    case QMetaType::QString: {
+        const std::optional<double> read = text::doubleOf(value.toString());
+        if (!read)
             return std::nullopt;
-        }
+        number = *read;
         break;
+    }
     case QMetaType::Int:
         return value.toInt();
     case QMetaType::LongLong:

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -114,68 +113,6 @@ TEST(VbString, SliceWithBadArgumentsRaisesError5)
     EXPECT_EQ(errorOf([] { text::left(u"abc", -1); }), 5);
     EXPECT_EQ(errorOf([] { text::right(u"abc", -1); }), 5);
     EXPECT_EQ(errorOf([] { text::mid(u"abc", 0); }), 5);
-}
-
-TEST(VbString, ToInt64)
-{
-    const struct {
-        const char16_t* in;
-        std::int64_t value;
-        int error;  // 0: converts to value
-    } table[] = {
-        {u"0", 0, 0}, {u"  42  ", 42, 0}, {u"-17", -17, 0}, {u"+8", 8, 0}, {u"007", 7, 0},
-        {u"9223372036854775807", std::numeric_limits<std::int64_t>::max(), 0},
-        {u"-9223372036854775808", std::numeric_limits<std::int64_t>::min(), 0},
-        {u"9223372036854775808", 0, 6}, {u"-99999999999999999999", 0, 6},
-        {u"", 0, 13}, {u"   ", 0, 13}, {u"-", 0, 13}, {u"1 2", 0, 13}, {u"12a", 0, 13},
-        {u"0x10", 0, 13}, {u"1.5", 0, 13}, {u"\t1", 0, 13},
-        {u"\u0661", 0, 13},  // a digit of another script
-    };
-    for (const auto& row : table) {
-        SCOPED_TRACE(q(row.in).toStdString());
-        if (row.error == 0)
-            EXPECT_EQ(text::toInt64(q(row.in)), row.value);
-        else
-            EXPECT_EQ(errorOf([&] { text::toInt64(q(row.in)); }), row.error);
-    }
-}
-
-TEST(VbString, ToInt32Range)
-{
-    EXPECT_EQ(text::toInt32(u" 2147483647"), 2147483647);
-    EXPECT_EQ(text::toInt32(u"-2147483648"), std::numeric_limits<std::int32_t>::min());
-    EXPECT_EQ(errorOf([] { text::toInt32(u"2147483648"); }), 6);
-    EXPECT_EQ(errorOf([] { text::toInt32(u"-2147483649"); }), 6);
-    EXPECT_EQ(errorOf([] { text::toInt32(u"x"); }), 13);
-}
-
-TEST(VbString, ToDouble)
-{
-    const struct {
-        const char16_t* in;
-        double value;
-        int error;
-    } table[] = {
-        {u"1", 1.0, 0}, {u" -2.5 ", -2.5, 0}, {u".5", 0.5, 0}, {u"3.", 3.0, 0},
-        {u"1e3", 1000.0, 0}, {u"+1.5E-2", 0.015, 0},
-        {u"1e999", 0, 6}, {u"-1e999", 0, 6},
-        {u"", 0, 13}, {u".", 0, 13}, {u"1e", 0, 13}, {u"e5", 0, 13}, {u"1,5", 0, 13},
-        {u"inf", 0, 13}, {u"nan", 0, 13}, {u"1.5x", 0, 13}, {u"- 1", 0, 13},
-    };
-    for (const auto& row : table) {
-        SCOPED_TRACE(q(row.in).toStdString());
-        if (row.error == 0)
-            EXPECT_DOUBLE_EQ(text::toDouble(q(row.in)), row.value);
-        else
-            EXPECT_EQ(errorOf([&] { text::toDouble(q(row.in)); }), row.error);
-    }
-}
-
-TEST(VbString, FromInt)
-{
-    EXPECT_EQ(text::fromInt(0), QStringLiteral("0"));
-    EXPECT_EQ(text::fromInt(-12), QStringLiteral("-12"));
-    EXPECT_EQ(text::fromInt(std::numeric_limits<std::int64_t>::min()), QStringLiteral("-9223372036854775808"));
 }
 
 }  // namespace
