@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -169,11 +170,11 @@ void Server::accept()
 
 void Server::readFrom(QLocalSocket* socket)
 {
-    if (socket->bytesAvailable() < HeaderSize)
+    std::array<char, HeaderSize> header;
+    if (socket->peek(header.data(), HeaderSize) < HeaderSize)
         return;
-    const QByteArray header = socket->peek(HeaderSize);
-    const quint32 kind = qFromLittleEndian<quint32>(header.constData());
-    const quint32 length = qFromLittleEndian<quint32>(header.constData() + 8);
+    const quint32 kind = qFromLittleEndian<quint32>(header.data());
+    const quint32 length = qFromLittleEndian<quint32>(header.data() + 8);
     if ((kind != Request::CopyData && kind != Request::ShellRequest) || length > MaxPayload) {
         socket->abort();
         socket->deleteLater();
@@ -187,7 +188,7 @@ void Server::readFrom(QLocalSocket* socket)
     socket->read(HeaderSize);
     Request request;
     request.kind = Request::Kind(kind);
-    request.data = qFromLittleEndian<quint32>(header.constData() + 4);
+    request.data = qFromLittleEndian<quint32>(header.data() + 4);
     request.bytes = socket->read(length);
     // The handler may run a dialog's event loop, in which the caller may give up and go.
     QPointer<QLocalSocket> alive(socket);
