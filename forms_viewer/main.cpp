@@ -3,9 +3,11 @@
 
 #include "forms_viewer/CZoViewerSvrApp.h"
 #include "forms_viewer/Resources.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -14,7 +16,14 @@ int main(int argc, char** argv)
     QStringList parameters = QCoreApplication::arguments();
     parameters.removeFirst();
     CZoViewerSvrApp app(parameters);
-    if (!app.InitInstance())
-        return app.ExitInstance();
+    try {
+        if (!app.InitInstance())
+            return app.ExitInstance();
+    } catch (const registry::StoreError& error) {
+        // The start registers the program and reads its settings: without a usable store it
+        // cannot start, and says which file it is.
+        std::fprintf(stderr, "ZoViewerSvr: %s\n", error.what());
+        return 1;
+    }
     return app.Run();
 }

@@ -15,6 +15,15 @@ CRecentFileList::CRecentFileList(QString key, int size) : m_strKey(std::move(key
 void CRecentFileList::ReadList()
 {
     m_arrNames.clear();
+    try {
+        readStored();
+    } catch (const registry::StoreError&) {
+        // A store that cannot be used holds no list, as a key that cannot be opened.
+    }
+}
+
+void CRecentFileList::readStored()
+{
     const registry::OpenKey key(registry::HKEY_CURRENT_USER, m_strKey, registry::KEY_QUERY_VALUE);
     if (!key.isOpen())
         return;
@@ -43,6 +52,16 @@ void CRecentFileList::Add(const QString& pathName)
 }
 
 void CRecentFileList::WriteList() const
+{
+    try {
+        writeStored();
+    } catch (const registry::StoreError&) {
+        // The list stays in this run only, as when its key cannot be made: a store that cannot
+        // be used must not end the program with the user's documents open.
+    }
+}
+
+void CRecentFileList::writeStored() const
 {
     const registry::OpenKey key(registry::HKEY_CURRENT_USER, m_strKey, registry::KEY_WRITE, registry::OpenKey::Create);
     if (!key.isOpen())

@@ -1,6 +1,7 @@
 #pragma once
 // The recent-file list: the newest first, kept in the user's registry as "File1", "File2", ...
-// under a key of the program's settings, stored at every change.
+// under a key of the program's settings, stored at every change. A registry store that cannot be
+// used leaves the list to this run only.
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,8 @@ public:
 
 private:
     void WriteList() const;
+    void readStored();
+    void writeStored() const;
 
     QString m_strKey;
     int m_nSize;

@@ -5,6 +5,7 @@
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/framework/RecentFileList.h"
 #include "forms_viewer/tests/ViewerFixture.h"
+#include "forms_viewer/tests/ViewerProcess.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/Tools.h"
 
@@ -89,6 +90,15 @@ TEST_F(Viewer, RecentFilesAreKeptNewestFirstAsAnsiText)
     reread.ReadList();
     ASSERT_EQ(reread.GetSize(), 4);
     EXPECT_EQ(reread[0], paths[4]);
+}
+
+TEST_F(Viewer, AStoreThatFailsWhileRunningLeavesTheOpenedFormInTheRecentFilesOfThisRun)
+{
+    registry::reconnect();   // closed first, so that nothing of the store stays in its write-ahead log
+    env_.writeFile(env_.registryFile(), QByteArray(5000, 'x'));
+    ASSERT_NE(open(env_.writeFile(env_.root() + "/a.zdm", kForm)), nullptr);
+    EXPECT_TRUE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1));
+    EXPECT_EQ(env_.readFile(env_.registryFile()), QByteArray(5000, 'x')) << "a damaged store is never replaced";
 }
 
 TEST_F(Viewer, ADamagedFormDoesNotOpenAndItsFileAndRecentFilesStay)
@@ -180,4 +190,16 @@ TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
     EXPECT_TRUE(program.readAllStandardError().contains("ZoViewerSvr: Error opening form.\\n" + path.toUtf8() + ": line 1: "));
+}
+
+TEST(ViewerProgram, AStoreThatCannotBeUsedEndsTheStartWithStatusOneNamingIt)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    registry::reconnect();
+    env.writeFile(env.registryFile(), QByteArray(5000, 'x'));
+    const Finished run = runViewer({QStringLiteral("/Unregister")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.startsWith("ZoViewerSvr: ")) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(env.registryFile().toUtf8())) << run.errors.toStdString();
 }

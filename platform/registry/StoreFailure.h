@@ -6,6 +6,8 @@
 //   tandrel-reg    run: "tandrel-reg: <the store's message>" on standard error, exit status 1
 //   SysRefresh     the run's timer and the start (caughtRuntimeError): told on standard error
 //   KVBatch        cBatch::Process (caughtRuntimeError): logged and shown as any run-time error
+//   ZoViewerSvr    main, around the start: told on standard error, exit status 1; the
+//                  recent-file list keeps itself to the run when the store fails later
 
 #include "platform/error/RuntimeError.h"
 
