@@ -539,6 +539,11 @@ TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
 
 TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers test whether memory can be read by writing it to a pipe; with no descriptor
+    // left in the process that fails, and a sound object is reported as a broken one.
+    GTEST_SKIP() << "the sanitizer run-time needs free descriptors";
+#endif
     ASSERT_TRUE(start());
     constexpr int Clients = 6;
     std::vector<std::unique_ptr<RawClient>> clients;
