@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -59,6 +60,14 @@ Figures measure(const QStringList& command)
         std::exit(1);
     }
     return {seconds, usage.ru_maxrss / 1024.0};
+}
+
+// The one-minute load average: the machine may be shared, and the figures mean little without it.
+void printLoad(const char* when)
+{
+    double load = 0;
+    if (getloadavg(&load, 1) == 1)
+        std::printf("load average (1 min) %s: %.2f\n", when, load);
 }
 
 double median(std::vector<double> values)
@@ -128,6 +137,7 @@ int main(int argc, char** argv)
     const QString port = QString::fromLatin1(quor.readLine().trimmed());
     const QString self = app.applicationFilePath();
 
+    printLoad("at the start");
     std::printf("%-10s %-14s %10s %14s\n", "file MiB", "client", "MB/s", "peak RSS MiB");
     for (const qint64 size : sizes) {
         const QString name = QStringLiteral("file%1.bin").arg(size);
@@ -156,6 +166,7 @@ int main(int argc, char** argv)
             median(ourRate) / median(curlRate), median(ourPeak) / median(curlPeak));
         QFile::remove(QDir(www).filePath(name));
     }
+    printLoad("at the end");
     quor.terminate();
     quor.waitForFinished(10'000);
     return 0;
