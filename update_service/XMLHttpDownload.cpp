@@ -3,47 +3,14 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/StreamedSaveFile.h"
 #include "platform/http/HttpGet.h"
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <memory>
 
 namespace XMLHttpDownload {
-
-namespace {
-
-
-// The body on its way to the target: a temporary file beside it, made when the first byte
-// arrives, that takes the target's name only when complete.
-class TargetWriter {
-public:
-    explicit TargetWriter(QString hostPath) : hostPath_(std::move(hostPath)) {}
-
-    bool write(QByteArrayView part)
-    {
-        return open() && file_->write(part.constData(), part.size()) == part.size();
-    }
-    bool commit() { return open() && fs::commitWhole(*file_); }
-
-private:
-    bool open()
-    {
-        if (!file_) {
-            file_ = std::make_unique<QSaveFile>(hostPath_);
-            if (!file_->open(QIODevice::WriteOnly))
-                return false;
-        }
-        return file_->isOpen();
-    }
-
-    QString hostPath_;
-    std::unique_ptr<QSaveFile> file_;   // a file never committed is discarded with it
-};
-
-}  // namespace
 
 qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting)
 {
@@ -63,9 +30,10 @@ qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeou
     if (!http::isFetchable(address))
         rt::raise(rt::err::InvalidProcedureCall, url);
 
-    TargetWriter writer(target);
-    const http::Result result = http::get(address, {timeoutSeconds, -1}, [&writer](QByteArrayView part) {
-        return writer.write(part);
+    // A temporary file beside the target, made when the first byte arrives.
+    fs::StreamedSaveFile file(target);
+    const http::Result result = http::get(address, {timeoutSeconds, -1}, [&file](QByteArrayView part) {
+        return file.write(part);
     });
     switch (result.outcome) {
     case http::Outcome::TimedOut:
@@ -75,7 +43,7 @@ qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeou
     case http::Outcome::Answered:
         if (result.status != 200)
             return -1;
-        if (!writer.commit())
+        if (!file.commit())
             rt::raise(rt::err::PermissionDenied, targetPath);
         return 0;
     case http::Outcome::NoAnswer:
