@@ -6,6 +6,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <algorithm>
+#include <malloc.h>
+#include <mutex>
 
 namespace http {
 
@@ -15,6 +17,22 @@ namespace {
 // sink instead of growing a buffer as large as the file.
 constexpr qint64 ReadBufferBytes = 1 << 20;
 constexpr qint64 PartBytes = 256 * 1024;
+
+// Qt reads each stretch of a body from the socket into a buffer it allocates afresh (up to
+// ReadBufferBytes) and frees once the sink has the bytes. With the C library's default thresholds
+// the freed pages soon go back to the system and the next reads fault them in again, which cost
+// a large download about a third of its time. The heap keeps a few such buffers for reuse
+// instead; the setting is the process's, made once.
+void keepReadBuffersInTheHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 4 * ReadBufferBytes);
+        mallopt(M_TRIM_THRESHOLD, 8 * ReadBufferBytes);
+    });
+#endif
+}
 
 // Milliseconds until the whole-second count since now passes `seconds`.
 qint64 millisecondsUntilGivenUp(int seconds)
@@ -136,6 +154,7 @@ bool isFetchable(const QUrl& url)
 
 Result get(const QUrl& url, const Limits& limits, const Sink& sink)
 {
+    keepReadBuffersInTheHeap();
     // The time-out covers the whole road, redirects included.
     QTimer giveUp;
     giveUp.setSingleShot(true);
