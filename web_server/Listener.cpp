@@ -6,9 +6,10 @@
 
 #include <QtDebug>
 #include <arpa/inet.h>
-#include <deque>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <deque>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -46,6 +47,16 @@ void raiseDescriptorLimit()
         return;
     limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// A client that goes away while a file is sent to it must end its connection only: unlike send,
+// sendfile takes no flag that keeps away the broken-pipe signal, which would end the process. Left
+// alone when something in the process handles that signal itself.
+void ignoreBrokenPipes()
+{
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
 }
 
 QByteArrayView trimSpaces(QByteArrayView text)
@@ -155,6 +166,7 @@ bool Listener::init(qint16& port)
     if (port < 0)
         rt::raise(rt::err::InvalidPropertyValue);
     raiseDescriptorLimit();
+    ignoreBrokenPipes();
     closeListening();
     listenError_.clear();
     iPort = port;

@@ -300,6 +300,20 @@ TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
     }
 }
 
+TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnections)
+{
+    // Larger than the server keeps in memory, so that it is sent from the file.
+    env.writeFile(root + QStringLiteral("/large.bin"), QByteArray(8 << 20, 'x'));
+    auto program = startProgram();
+    for (int i = 0; i < 20; ++i) {
+        // Gone before the reply begins: the reply then meets a connection the client has closed.
+        RawClient client(port);
+        client.send("GET /large.bin HTTP/1.1\r\n\r\n");
+    }
+    EXPECT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+    EXPECT_EQ(program->stop(), 0);
+}
+
 TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
 {
     QString fixed;
