@@ -82,11 +82,12 @@ void CBatchSysRefresh::DoTimer()
         loadedPlayers_ = QStringLiteral("::");
         qint32 result = 0;
         QString failureText;
+        QString failureReason;
         bool goesOn = true;
         for (qsizetype i = 0; goesOn && i < items_.size(); ++i) {
             clientCode = items_[i].DevUnit;
             for (const QDomElement& list : offeredVersions(items_[i].XMLDoc)) {
-                goesOn = runOffer(items_[i], list, result, failureText);
+                goesOn = runOffer(items_[i], list, result, failureText, failureReason);
                 if (!goesOn)
                     break;
             }
@@ -100,8 +101,12 @@ void CBatchSysRefresh::DoTimer()
             noteRunEnd(ExitRestartPrompt);
             return;
         }
+        reportFailureReason(failureReason);
         showError(clientCode, failureText + QLatin1String("\r\nUpgrade aborted."));
+        // The failure's text and reason follow in the same paragraph, a line each.
         log_.WriteLog(QStringLiteral("Upgrade aborted."), false, false);
+        for (const QString& line : (failureText + QLatin1String("\r\n") + failureReason).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            log_.WriteLog(line, false, true);
         if (autoRun.wanted()) {
             log_.WriteLog(QStringLiteral("Clear RunOnce Flag"), false, false);
             setCheckUpdates(defaultClientCode_, 0);
@@ -115,7 +120,8 @@ void CBatchSysRefresh::DoTimer()
     }
 }
 
-bool CBatchSysRefresh::runOffer(const CHolder& item, const QDomElement& list, qint32& result, QString& failureText)
+bool CBatchSysRefresh::runOffer(const CHolder& item, const QDomElement& list, qint32& result, QString& failureText,
+                                QString& failureReason)
 {
     const QString& clientCode = item.DevUnit;
     const QString version = childText(list, QStringLiteral("VERSION"));
@@ -137,6 +143,7 @@ bool CBatchSysRefresh::runOffer(const CHolder& item, const QDomElement& list, qi
     if (!loadedPlayers_.contains(QLatin1String("::") + installerVersion + QLatin1String("::"))) {
         if (!bootstrap_.LoadSetupPlayer(installerVersion, clientCode, item.SetupPlayerURL)) {
             failureText = baseText + QLatin1String("Load Setup Player Failed");
+            failureReason = bootstrap_.failureReason();
             result = -1;
             return RunEnds;
         }
@@ -147,7 +154,7 @@ bool CBatchSysRefresh::runOffer(const CHolder& item, const QDomElement& list, qi
     frmSplash::form().showStatus(XMLHttpDownload::GetSysTitle(clientCode),
                                  QStringLiteral("Upgrade ") + clientCode + QLatin1String(" to Version ") + version);
     QThread::msleep(static_cast<unsigned long>(timing().pause.count()));
-    result = SetupPlayerRun::RunSetupPlayer(clientCode, installationUrl, playerProgId, version, playerWait());
+    result = SetupPlayerRun::RunSetupPlayer(clientCode, installationUrl, playerProgId, version, playerWait(), &failureReason);
     if (result != 0) {
         failureText = baseText + SetupPlayerRun::PlayerFailureText(result, installationUrl);
         return RunEnds;

@@ -31,9 +31,10 @@ public:
     Q_INVOKABLE void DoTimer();
 
 private:
-    // One offer of an item: skipped, installed, or the end of the run (false; result and
-    // failure text say how it ended).
-    bool runOffer(const CHolder& item, const QDomElement& list, qint32& result, QString& failureText);
+    // One offer of an item: skipped, installed, or the end of the run (false; result, failure
+    // text and reason say how it ended).
+    bool runOffer(const CHolder& item, const QDomElement& list, qint32& result, QString& failureText,
+                  QString& failureReason);
 
     QDomDocument document_;
     QString defaultClientCode_;

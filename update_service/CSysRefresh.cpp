@@ -79,6 +79,7 @@ void CSysRefresh::DoTimer()
             sysrefresh::noteRunEnd(sysrefresh::ExitRestartPrompt);
             return;
         }
+        reportFailureReason(failureReason_);
         showError(clientCode_, failureText + QLatin1String("\r\nUpgrade aborted."));
         if (autoRun.wanted()) {
             setCheckUpdates(clientCode_, 0);
@@ -94,5 +95,5 @@ void CSysRefresh::DoTimer()
 
 qint32 CSysRefresh::RunSetupPlayer(const QString& installationUrl)
 {
-    return SetupPlayerRun::RunSetupPlayer(installationUrl, clientCode_, version_, playerWait());
+    return SetupPlayerRun::RunSetupPlayer(installationUrl, clientCode_, version_, playerWait(), &failureReason_);
 }

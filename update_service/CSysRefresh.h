@@ -27,6 +27,9 @@ public:
 private:
     qint32 RunSetupPlayer(const QString& installationUrl);
 
+    // Why the last installation failed, when it was said.
+    QString failureReason_;
+
     QString version_;
     QDomDocument document_;
     QString clientCode_;

@@ -8,6 +8,8 @@
 #include "update_service/frmSplash.h"
 #include "update_service/registry/UniversalFunctions.h"
 
+#include <cstdio>
+
 namespace sysrefresh {
 
 QList<QDomElement> offeredVersions(const QDomDocument& document)
@@ -50,6 +52,15 @@ void showError(const QString& clientCode, const QString& text)
     box.icon = ui::Icon::Critical;
     box.systemModal = true;
     ui::messageBox(box);
+}
+
+void reportFailureReason(const QString& reason)
+{
+    if (reason.isEmpty())
+        return;
+    const QByteArray line = (QStringLiteral("SysRefresh: ") + reason + u'\n').toLocal8Bit();
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
 }
 
 SetupPlayerRun::PlayerWait playerWait()

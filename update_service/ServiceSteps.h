@@ -38,6 +38,10 @@ void setCheckUpdates(const QString& clientCode, int value);
 // A system-modal critical box with OK, titled for the client code.
 void showError(const QString& clientCode, const QString& text);
 
+// Why an installation failed, as one line "SysRefresh: " and the reason on standard error, so
+// that the cause is seen beside the failure's box; nothing for an empty reason.
+void reportFailureReason(const QString& reason);
+
 // The wait on an installation as the service runs it: the splash goes once the player has
 // opened it, and the checks follow the service's pause.
 SetupPlayerRun::PlayerWait playerWait();

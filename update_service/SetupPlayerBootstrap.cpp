@@ -7,7 +7,7 @@
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
-#include "platform/trust/TrustedKeys.h"
+#include "platform/trust/SignatureCheck.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/SetupPlayerRun.h"
 #include "update_service/XMLHttpDownload.h"
@@ -28,25 +28,33 @@ void removeWithSignature(const QString& hostPath)
     QFile::remove(hostPath + trust::SignatureSuffix);
 }
 
-// Fetches one player file and its signature into the folder and checks it. A file that is not
-// both fetched and trusted goes, with its signature, so nothing unchecked stays behind.
-bool fetchTrusted(const QString& url, const QString& folder, const QString& name)
+// Fetches one player file and its signature into the folder and checks it, as the file of its
+// name. A file that is not both fetched and trusted goes, with its signature, so nothing
+// unchecked stays behind. Empty when the file is in place, else why not.
+QString fetchTrusted(const QString& url, const QString& folder, const QString& name)
 {
     const QString target = folder + u'\\' + name;
     const QString hostPath = fs::toHostPath(target);
-    bool trusted = false;
+    QString failure;
     try {
-        trusted = XMLHttpDownload::DownloadFile(url + name, target, DownloadTimeoutSeconds, false) == 0
-            && XMLHttpDownload::DownloadFile(url + name + trust::SignatureSuffix, target + trust::SignatureSuffix,
-                                             DownloadTimeoutSeconds, false) == 0
-            && trust::isTrustedFile(hostPath);
+        for (const QString& suffix : {QString(), trust::SignatureSuffix}) {
+            if (XMLHttpDownload::DownloadFile(url + name + suffix, target + suffix, DownloadTimeoutSeconds, false, &failure) != 0) {
+                failure = url + name + suffix + QLatin1String(": ") + failure;
+                break;
+            }
+        }
+        if (failure.isEmpty()) {
+            const trust::Verdict verdict = trust::checkSignedFile(hostPath, {name, {}, {}});
+            if (!verdict.trusted())
+                failure = url + name + QLatin1String(": ") + verdict.why;
+        }
     } catch (const rt::RuntimeError&) {
         removeWithSignature(hostPath);
         throw;
     }
-    if (!trusted)
+    if (!failure.isEmpty())
         removeWithSignature(hostPath);
-    return trusted;
+    return failure;
 }
 
 // tandrel-regsvr /s on the library, waited for; whether it took shows when the player is created.
@@ -90,7 +98,10 @@ QString SetupPlayerBootstrap::GetPlayerProgID(const QString& installerVersion)
 bool SetupPlayerBootstrap::LoadSetupPlayer(const QString& installerVersion, const QString& clientCode,
                                            const QString& playerUrl)
 {
-    return installerVersion == QLatin1String("6.0") && EnsureSetupPlayer(clientCode, playerUrl);
+    if (installerVersion == QLatin1String("6.0"))
+        return EnsureSetupPlayer(clientCode, playerUrl);
+    failureReason_ = QStringLiteral("installer version %1 has no setup player that can be loaded").arg(installerVersion);
+    return false;
 }
 
 bool SetupPlayerBootstrap::EnsureSetupPlayer(const QString& clientCode, const QString& playerUrl)
@@ -100,23 +111,32 @@ bool SetupPlayerBootstrap::EnsureSetupPlayer(const QString& clientCode, const QS
         for (;;) {
             try {
                 com::createObject(PlayerClass::ProgId);   // released at once
+                failureReason_.clear();
                 return true;
             } catch (const rt::RuntimeError& error) {
                 // A class not registered and a library file that is gone both raise 429: each
                 // gets one fetch, and only one.
-                if (error.number() != rt::err::CantCreateObject || fetched)
+                if (error.number() != rt::err::CantCreateObject || fetched) {
+                    failureReason_ = QStringLiteral("the setup player %1 cannot be created%2: %3")
+                                         .arg(PlayerClass::ProgId,
+                                              fetched ? QStringLiteral(" after it was fetched and registered") : QString(),
+                                              error.description());
                     return false;
+                }
             }
             fetched = true;
-            if (downloadResult_ == -1)
+            if (downloadResult_ == -1) {
+                failureReason_ = QStringLiteral("the setup player is not there, and fetching it failed earlier in this run");
                 return false;
+            }
             downloadResult_ = qint16(DownloadSetupPlayer(clientCode, playerUrl));
             if (downloadResult_ != 0) {
                 showPlayerMissing(clientCode);
                 return false;
             }
         }
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& error) {
+        failureReason_ = error.description();
         return false;
     }
 }
@@ -137,8 +157,11 @@ qint32 SetupPlayerBootstrap::DownloadSetupPlayer(const QString& clientCode, QStr
 {
     if (playerUrl.isEmpty())
         playerUrl = GetSetupPlayerURL(clientCode);
-    if (playerUrl.isEmpty())
+    if (playerUrl.isEmpty()) {
+        failureReason_ = QStringLiteral("no setup player URL: neither SETUPPLAYERURL of the version-check document "
+                                        "nor SetupPlayerURL of the provider key of %1 names one").arg(clientCode);
         return -1;
+    }
     if (!playerUrl.endsWith(u'/'))
         playerUrl += u'/';
 
@@ -147,9 +170,11 @@ qint32 SetupPlayerBootstrap::DownloadSetupPlayer(const QString& clientCode, QStr
         folder = fs::tempFolder();
         folder.chop(1);   // its separator: the file names bring their own
     }
-    if (!fetchTrusted(playerUrl, folder, QStringLiteral("isetup.exe"))
-        || !fetchTrusted(playerUrl, folder, QStringLiteral("isetup.dll")))
-        return -1;
+    for (const QString& name : {QStringLiteral("isetup.exe"), QStringLiteral("isetup.dll")}) {
+        failureReason_ = fetchTrusted(playerUrl, folder, name);
+        if (!failureReason_.isEmpty())
+            return -1;
+    }
     registerLibrary(fs::toHostPath(folder + QStringLiteral("\\isetup.dll")));
     return 0;
 }

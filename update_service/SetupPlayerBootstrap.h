@@ -23,11 +23,16 @@ public:
 
     // Fetches both player files and their ".sig" files from playerUrl (the provider key's when
     // empty) into the application folder (else the temporary folder), checks each against the
-    // trusted keys and registers the library. 0, or -1 when there is no URL or a file cannot be
+    // trusted keys as the file of its name (a file signed as another is refused) and registers
+    // the library. 0, or -1 when there is no URL or a file cannot be
     // fetched or fails its check (that file and its signature are deleted, nothing registered).
     // A download error raised on the way (a full disk) passes to the caller.
     qint32 DownloadSetupPlayer(const QString& clientCode, QString playerUrl);
 
+    // Why the last of the calls above failed, in words naming what failed.
+    QString failureReason() const { return failureReason_; }
+
 private:
     qint16 downloadResult_ = 0;   // of the last download: 0 none yet or succeeded, -1 failed
+    QString failureReason_;
 };

@@ -3,6 +3,7 @@
 #include "components/setup_player/PlayerClass.h"
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/com/Com.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
 #include "update_service/registry/UniversalFunctions.h"
 
@@ -27,6 +28,16 @@ const std::pair<qint32, QString> FailureTexts[] = {
     {PlayerError::HostNotFound, QStringLiteral("The server name could not be resolved. Verify the URL used in your player.Open call. Misspelling the domain name the URL is a common cause of this error.")},
 };
 
+// Why the player failed, when it says; a player that cannot say gives nothing.
+QString reasonOf(QObject* player)
+{
+    try {
+        return com::getProperty(player, QStringLiteral("LastErrorReason")).toString();
+    } catch (const rt::RuntimeError&) {
+        return {};
+    }
+}
+
 // Play the opened installation to its end: 0 installed, else the player's LastError.
 qint32 play(QObject* player, QObject* installation, const PlayerWait& wait)
 {
@@ -40,44 +51,72 @@ qint32 play(QObject* player, QObject* installation, const PlayerWait& wait)
     return com::getProperty(player, QStringLiteral("LastError")).toInt();
 }
 
-qint32 openAndPlay(const QString& installationUrl, const QString& playerProgId, const PlayerWait& wait)
+struct Outcome {
+    qint32 result = 0;
+    QString reason;
+};
+
+Outcome openAndPlay(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
+                    const QString& expectedVersion, const PlayerWait& wait)
 {
     com::Object player;
     try {
         player = com::createObject(playerProgId);
-    } catch (const rt::RuntimeError&) {
-        return PlayerNotCreated;
+    } catch (const rt::RuntimeError& error) {
+        return {PlayerNotCreated, QStringLiteral("the setup player %1 cannot be created: %2").arg(playerProgId, error.description())};
     }
+    com::setProperty(player.get(), QStringLiteral("ExpectedClientCode"), clientCode);
+    com::setProperty(player.get(), QStringLiteral("ExpectedVersion"), expectedVersion);
     // The installation goes before the player that made it.
     const com::Object installation =
         com::call(player.get(), QStringLiteral("open"), {installationUrl}).value<com::Object>();
     const qint32 lastError = com::getProperty(player.get(), QStringLiteral("LastError")).toInt();
     if (lastError != 0)
-        return lastError;
+        return {lastError, reasonOf(player.get())};
     if (wait.unloadSplash)
         wait.unloadSplash();
-    return play(player.get(), installation.get(), wait);
+    const qint32 result = play(player.get(), installation.get(), wait);
+    return {result, result == 0 ? QString() : reasonOf(player.get())};
+}
+
+// Why the provider key does not show the version: what it shows instead, and a machine store
+// that this user may not write, which no installation can change.
+QString versionMismatch(const QString& clientCode, const QString& expectedVersion, const QString& installed)
+{
+    QString reason = installed.isEmpty()
+        ? QStringLiteral("the provider key of %1 holds no Version after the installation, not %2").arg(clientCode, expectedVersion)
+        : QStringLiteral("the provider key of %1 holds the Version %2 after the installation, not %3")
+              .arg(clientCode, installed, expectedVersion);
+    if (!registry::mayWrite(registry::HKEY_LOCAL_MACHINE))
+        reason += QLatin1String("; ") + registry::accessDeniedText(registry::HKEY_LOCAL_MACHINE);
+    return reason;
 }
 
 }  // namespace
 
 qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
-                      const QString& expectedVersion, const PlayerWait& wait)
+                      const QString& expectedVersion, const PlayerWait& wait, QString* reason)
 {
+    Outcome outcome;
     try {
-        const qint32 result = openAndPlay(installationUrl, playerProgId, wait);
-        if (result != 0)
-            return result;
-        return GetInstalledVersion(clientCode) == expectedVersion ? 0 : -1;
-    } catch (const rt::RuntimeError&) {
-        return -1;
+        outcome = openAndPlay(clientCode, installationUrl, playerProgId, expectedVersion, wait);
+        if (outcome.result == 0) {
+            const QString installed = GetInstalledVersion(clientCode);
+            if (installed != expectedVersion)
+                outcome = {-1, versionMismatch(clientCode, expectedVersion, installed)};
+        }
+    } catch (const rt::RuntimeError& error) {
+        outcome = {-1, error.description()};
     }
+    if (reason)
+        *reason = outcome.reason;
+    return outcome.result;
 }
 
 qint32 RunSetupPlayer(const QString& installationUrl, const QString& clientCode, const QString& expectedVersion,
-                      const PlayerWait& wait)
+                      const PlayerWait& wait, QString* reason)
 {
-    return RunSetupPlayer(clientCode, installationUrl, PlayerClass::ProgId, expectedVersion, wait);
+    return RunSetupPlayer(clientCode, installationUrl, PlayerClass::ProgId, expectedVersion, wait, reason);
 }
 
 QString GetInstalledVersion(const QString& clientCode)

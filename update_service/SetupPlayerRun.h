@@ -16,15 +16,17 @@ struct PlayerWait {
     std::chrono::milliseconds pollInterval {1000};       // between the checks of isPlaying
 };
 
-// Creates the player by ProgID, opens the installation at the URL and plays it to its end,
-// pumping the thread's events between checks. The result: 0 installed and the provider key's
-// Version equals expectedVersion exactly; -1 another version, or a run-time error on the way;
-// -2 no player; any other value the player's LastError.
+// Creates the player by ProgID, hands it the offer (ExpectedClientCode and ExpectedVersion: it
+// refuses a package signed for another), opens the installation at the URL and plays it to its
+// end, pumping the thread's events between checks. The result: 0 installed and the provider
+// key's Version equals expectedVersion exactly; -1 another version, or a run-time error on the
+// way; -2 no player; any other value the player's LastError. For any result but 0, `reason`
+// (when given) receives why in words, or nothing when the player did not say.
 qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
-                      const QString& expectedVersion, const PlayerWait& wait = {});
+                      const QString& expectedVersion, const PlayerWait& wait = {}, QString* reason = nullptr);
 // The single-client service's form: the player is "Setup.Player".
 qint32 RunSetupPlayer(const QString& installationUrl, const QString& clientCode, const QString& expectedVersion,
-                      const PlayerWait& wait = {});
+                      const PlayerWait& wait = {}, QString* reason = nullptr);
 
 // Version of the client code's provider key without surrounding blanks; empty when missing.
 QString GetInstalledVersion(const QString& clientCode);

@@ -5,6 +5,7 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/StreamedSaveFile.h"
 #include "platform/http/HttpGet.h"
+#include "platform/http/ResultText.h"
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QFile>
@@ -12,7 +13,8 @@
 
 namespace XMLHttpDownload {
 
-qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting)
+qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting,
+                    QString* failure)
 {
     const QString target = fs::toHostPath(targetPath);
     const QString parent = QFileInfo(target).path();
@@ -32,9 +34,12 @@ qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeou
 
     // A temporary file beside the target, made when the first byte arrives.
     fs::StreamedSaveFile file(target);
-    const http::Result result = http::get(address, {timeoutSeconds, -1}, [&file](QByteArrayView part) {
+    const http::Limits limits {timeoutSeconds, -1};
+    const http::Result result = http::get(address, limits, [&file](QByteArrayView part) {
         return file.write(part);
     });
+    if (failure)
+        *failure = http::failureText(result, limits);
     switch (result.outcome) {
     case http::Outcome::TimedOut:
         return -2;

@@ -20,8 +20,10 @@ inline const QString RunOnceKey = QStringLiteral("Software\\Microsoft\\Windows\\
 // is made. The body goes to a temporary file beside the target that replaces it only once
 // complete and on disk, so no result but 0 leaves a file. The caller's event loop runs during
 // the wait. Raises a run-time error for a URL of another scheme, a missing grandparent folder,
-// or a file that cannot be written (a full disk included).
-qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting);
+// or a file that cannot be written (a full disk included). For -1 and -2, `failure` (when given)
+// receives why in words ("the server answered with status 404").
+qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting,
+                    QString* failure = nullptr);
 
 // The title of the service's windows for a client code without one of its own.
 inline const QString DefaultTitle = QStringLiteral("Velmora RX Remote System Update");

@@ -3,11 +3,14 @@
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/process/Process.h"
 
+#include <QCoreApplication>
 
 namespace setup_player {
 
-Installation::Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError)
-    : folder_(std::move(folder)), packagePath_(std::move(packagePath)), lastError_(std::move(lastError))
+Installation::Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError,
+                           std::shared_ptr<QString> lastErrorReason)
+    : folder_(std::move(folder)), packagePath_(std::move(packagePath)), lastError_(std::move(lastError)),
+      lastErrorReason_(std::move(lastErrorReason))
 {
 }
 
@@ -32,6 +35,10 @@ void Installation::Play()
             return;
     }
     *lastError_ = PlayerError::CannotStart;
+    *lastErrorReason_ = program.isEmpty()
+        ? QStringLiteral("nalto was not found beside %1 nor on PATH (%2)")
+              .arg(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"))
+        : QStringLiteral("%1 could not be started: %2").arg(program, run_->errorString());
     folder_.reset();
 }
 

@@ -15,8 +15,9 @@ class Installation : public QObject {
     Q_PROPERTY(bool isInstalled READ isInstalled)
 
 public:
-    // `lastError` is the player's, which a run that cannot start sets.
-    Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError);
+    // `lastError` and `lastErrorReason` are the player's, which a run that cannot start sets.
+    Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError,
+                 std::shared_ptr<QString> lastErrorReason);
     // A run still going is waited for: an installation is never cut off halfway.
     ~Installation() override;
 
@@ -32,6 +33,7 @@ private:
     std::unique_ptr<QTemporaryDir> folder_;
     QString packagePath_;
     std::shared_ptr<qint32> lastError_;
+    std::shared_ptr<QString> lastErrorReason_;
     std::unique_ptr<QProcess> run_;
     bool installed_ = false;
 };

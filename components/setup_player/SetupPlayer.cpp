@@ -3,7 +3,6 @@
 #include "components/setup_player/Installation.h"
 #include "components/setup_player/PlayerClass.h"
 #include "components/setup_player/PlayerErrors.h"
-#include "components/setup_player/SignedPackage.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 
@@ -31,8 +30,9 @@ const com::ClassInfo& SetupPlayer::classInfo()
 
 QVariant SetupPlayer::open(const QString& url)
 {
-    SignedPackage package = fetchSignedPackage(url);
+    SignedPackage package = fetchSignedPackage(url, offer_);
     *lastError_ = package.error;
+    *lastErrorReason_ = package.reason;
     if (package.error != PlayerError::None)
         return {};
 
@@ -44,9 +44,13 @@ QVariant SetupPlayer::open(const QString& url)
     if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package.bytes) != package.bytes.size()
         || !fs::commitWhole(file)) {
         *lastError_ = PlayerError::CannotStart;
+        *lastErrorReason_ = QStringLiteral("the package cannot be stored in %1: %2")
+                                .arg(folder->isValid() ? folder->path() : fs::toHostPath(fs::tempFolder()),
+                                     folder->isValid() ? file.errorString() : folder->errorString());
         return {};
     }
-    return QVariant::fromValue(com::Object(std::make_shared<Installation>(std::move(folder), path, lastError_)));
+    return QVariant::fromValue(
+        com::Object(std::make_shared<Installation>(std::move(folder), path, lastError_, lastErrorReason_)));
 }
 
 }  // namespace setup_player

@@ -1,7 +1,10 @@
 #pragma once
 // The setup player (Setup.Player): opens an installation from a URL, accepting only a package
-// signed by a key the machine trusts, and reports the last failure as a PlayerError code.
+// that a key the machine trusts signed as the file of that URL's name and, once the caller has
+// set the offer it installs, for that client code and version. It reports the last failure as a
+// PlayerError code and says why in words.
 
+#include "components/setup_player/SignedPackage.h"
 #include "platform/com/Com.h"
 
 #include <QObject>
@@ -12,18 +15,31 @@ namespace setup_player {
 class SetupPlayer : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint32 LastError READ LastError)
+    Q_PROPERTY(QString LastErrorReason READ LastErrorReason)
+    Q_PROPERTY(QString ExpectedClientCode READ ExpectedClientCode WRITE setExpectedClientCode)
+    Q_PROPERTY(QString ExpectedVersion READ ExpectedVersion WRITE setExpectedVersion)
 
 public:
     static const com::ClassInfo& classInfo();
 
     // Fetches the package and its signature (time-out 60 s, at most 16 MiB), checks the
-    // signature, and stores the package in a private folder: a Brisk script, encoded when the
+    // signature against the URL's name and the offer, and stores the package in a private folder: a Brisk script, encoded when the
     // URL ends in ".YRB". The opened installation, or nothing when LastError says why not.
     Q_INVOKABLE QVariant open(const QString& url);
     qint32 LastError() const { return *lastError_; }
+    // Why the last failure happened, naming what failed; empty after a success.
+    QString LastErrorReason() const { return *lastErrorReason_; }
+
+    // The offer that open installs; a package signed for another is refused. Empty: not checked.
+    QString ExpectedClientCode() const { return offer_.clientCode; }
+    void setExpectedClientCode(const QString& clientCode) { offer_.clientCode = clientCode; }
+    QString ExpectedVersion() const { return offer_.version; }
+    void setExpectedVersion(const QString& version) { offer_.version = version; }
 
 private:
     std::shared_ptr<qint32> lastError_ = std::make_shared<qint32>(0);
+    std::shared_ptr<QString> lastErrorReason_ = std::make_shared<QString>();
+    Offer offer_;
 };
 
 }  // namespace setup_player

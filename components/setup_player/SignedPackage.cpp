@@ -2,24 +2,24 @@
 
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/http/HttpGet.h"
-#include "platform/trust/TrustedKeys.h"
+#include "platform/http/ResultText.h"
+#include "platform/trust/SignatureCheck.h"
 
 namespace setup_player {
 
 namespace {
 
-// A signature line is short; anything much longer is no signature.
-constexpr qint64 MaxSignatureBytes = 4096;
-
 struct Fetched {
     http::Result result;
+    http::Limits limits;
     QByteArray body;
 };
 
 Fetched fetch(const QString& url, qint64 maxBytes)
 {
     Fetched fetched;
-    fetched.result = http::get(QUrl(url), {FetchTimeoutSeconds, maxBytes}, [&fetched](QByteArrayView part) {
+    fetched.limits = {FetchTimeoutSeconds, maxBytes};
+    fetched.result = http::get(QUrl(url), fetched.limits, [&fetched](QByteArrayView part) {
         fetched.body.append(part);
         return true;
     });
@@ -49,25 +49,36 @@ qint32 errorOf(const http::Result& result)
     return PlayerError::OpenFailed;
 }
 
+SignedPackage failed(qint32 error, const QString& url, const QString& why)
+{
+    return {error, url + QLatin1String(": ") + why, {}};
+}
+
 }  // namespace
 
-SignedPackage fetchSignedPackage(const QString& url)
+SignedPackage fetchSignedPackage(const QString& url, const Offer& offer)
 {
     if (!http::isFetchable(QUrl(url)))
-        return {PlayerError::OpenFailed, {}};
+        return failed(PlayerError::OpenFailed, url, QStringLiteral("not an http or https URL"));
     Fetched package = fetch(url, MaxPackageBytes);
     if (const qint32 error = errorOf(package.result))
-        return {error, {}};
+        return failed(error, url, http::failureText(package.result, package.limits));
 
-    const Fetched signature = fetch(url + trust::SignatureSuffix, MaxSignatureBytes);
+    const QString signatureUrl = url + trust::SignatureSuffix;
+    const Fetched signature = fetch(signatureUrl, trust::MaxSignatureFileBytes);
     const http::Outcome outcome = signature.result.outcome;
     if (outcome == http::Outcome::Answered || outcome == http::Outcome::TooLarge) {
         // Whatever the server gives instead of a signature, the package stays unsigned.
-        if (errorOf(signature.result) != PlayerError::None || !trust::isTrustedSignature(package.body, signature.body))
-            return {PlayerError::NotPermitted, {}};
-        return {PlayerError::None, std::move(package.body)};
+        if (errorOf(signature.result) != PlayerError::None)
+            return failed(PlayerError::NotPermitted, signatureUrl, http::failureText(signature.result, signature.limits));
+        // The name it is published under is the one the URL gives, wherever redirects lead.
+        const trust::Verdict verdict =
+            trust::checkSignature(package.body, signature.body, {QUrl(url).fileName(), offer.clientCode, offer.version});
+        if (!verdict.trusted())
+            return failed(PlayerError::NotPermitted, url, verdict.why);
+        return {PlayerError::None, {}, std::move(package.body)};
     }
-    return {errorOf(signature.result), {}};
+    return failed(errorOf(signature.result), signatureUrl, http::failureText(signature.result, signature.limits));
 }
 
 }  // namespace setup_player

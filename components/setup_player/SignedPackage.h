@@ -1,6 +1,7 @@
 #pragma once
-// An installation package fetched with its signature (URL + ".sig") and accepted only when a
-// key that the machine trusts signed its exact bytes.
+// An installation package fetched with its signature (URL + ".sig") and accepted only when a key
+// that the machine trusts signed it as the file of that URL's name and, when an offer is given,
+// for that offer's client code and version.
 
 #include <QByteArray>
 #include <QString>
@@ -10,11 +11,18 @@ namespace setup_player {
 inline constexpr qint64 MaxPackageBytes = 16 * 1024 * 1024;
 inline constexpr int FetchTimeoutSeconds = 60;
 
+// What the package is installed as; an empty client code or version is not checked.
+struct Offer {
+    QString clientCode;
+    QString version;
+};
+
 struct SignedPackage {
     qint32 error = 0;    // a PlayerError code; 0 when `bytes` are the verified package
+    QString reason;      // why not, naming the URL; empty when verified
     QByteArray bytes;
 };
 
-SignedPackage fetchSignedPackage(const QString& url);
+SignedPackage fetchSignedPackage(const QString& url, const Offer& offer);
 
 }  // namespace setup_player

@@ -88,6 +88,8 @@ public:
         take();   // what arrived together with the end
 
         result_.error = reply_->error();
+        if (result_.error != QNetworkReply::NoError)
+            result_.errorText = reply_->errorString();
         const bool answered = isAnswer(*reply_);
         if (answered)
             result_.status = statusOf(*reply_);
@@ -171,7 +173,7 @@ Result get(const QUrl& url, const Limits& limits, const Sink& sink)
             return result;
         current = exchange.redirectTarget();
         if (redirects == MaxRedirects || !isFetchable(current))
-            return {Outcome::NoAnswer, 0, QNetworkReply::NoError};
+            return {Outcome::NoAnswer, 0, QNetworkReply::NoError, {}};
     }
 }
 

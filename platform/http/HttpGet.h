@@ -25,6 +25,7 @@ struct Result {
     Outcome outcome = Outcome::NoAnswer;
     int status = 0;                                       // of the last answer; 0 without one
     QNetworkReply::NetworkError error = QNetworkReply::NoError;   // why there was no answer
+    QString errorText;                                            // the same in words
 };
 
 struct Limits {

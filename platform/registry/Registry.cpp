@@ -350,6 +350,27 @@ QString storePath(Hkey root)
     return registry.path(root == HKEY_CURRENT_USER ? Place::User : Place::Machine);
 }
 
+bool mayWrite(Hkey key)
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    const std::optional<Base> base = registry.base(key);
+    return base && !registry.store(base->place).isReadOnly();
+}
+
+QString accessDeniedText(Hkey key)
+{
+    if (mayWrite(key))
+        return QStringLiteral("access denied: the key does not allow it");
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    const std::optional<Base> base = registry.base(key);
+    if (!base)
+        return QStringLiteral("access denied");
+    return QStringLiteral("this user may not write the %1 registry store %2")
+        .arg(base->place == Place::Machine ? QLatin1String("machine's") : QLatin1String("user's"), registry.path(base->place));
+}
+
 void reconnect()
 {
     Registry& registry = Registry::instance();

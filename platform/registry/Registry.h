@@ -130,6 +130,15 @@ QString keyName(Hkey key);
 // The store file that holds a root key (named, not yet opened, when no call has reached it).
 QString storePath(Hkey root = HKEY_CURRENT_USER);
 
+// Whether this process may write the store that holds a key (a root or an open handle); false
+// for a handle that is not one.
+bool mayWrite(Hkey key);
+
+// ERROR_ACCESS_DENIED from a write under a key, in words: that this user may not write the
+// machine's (or the user's) registry store, and which file that is, when that is the cause; else
+// that the key or handle does not allow the write.
+QString accessDeniedText(Hkey key);
+
 // Closes the store and forgets every open handle: the next call opens the store that the
 // environment names then. For a process that changes its environment (each test does).
 void reconnect();

@@ -3,8 +3,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/trust/Ed25519.h"
 
-#include <QFile>
-
 namespace trust {
 
 QList<QByteArray> trustedKeys()
@@ -25,29 +23,6 @@ QList<QByteArray> trustedKeys()
             keys.append(raw);
     }
     return keys;
-}
-
-bool isTrustedSignature(QByteArrayView data, QByteArrayView signatureLine)
-{
-    const QByteArray signature = fromLine(signatureLine, SignatureBytes);
-    if (signature.isEmpty())
-        return false;
-    for (const QByteArray& key : trustedKeys()) {
-        if (verify(key, data, signature))
-            return true;
-    }
-    return false;
-}
-
-bool isTrustedFile(const QString& hostPath)
-{
-    QFile file(hostPath);
-    QFile signature(hostPath + SignatureSuffix);
-    if (!file.open(QIODevice::ReadOnly) || !signature.open(QIODevice::ReadOnly))
-        return false;
-    // A signature is one short line; anything longer is no signature.
-    const QByteArray line = signature.read(4096);
-    return signature.atEnd() && isTrustedSignature(file.readAll(), line);
 }
 
 }  // namespace trust

@@ -1,10 +1,11 @@
 #include "tools/sign/SignTool.h"
 
 #include "platform/trust/Ed25519.h"
-#include "platform/trust/TrustedKeys.h"
+#include "platform/trust/SignatureCheck.h"
 #include "platform/fs/Files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <optional>
 
@@ -18,6 +19,7 @@ const char* const UsageText =
     "usage: tandrel-sign keygen KEYFILE\n"
     "       tandrel-sign pubkey KEYFILE\n"
     "       tandrel-sign sign KEYFILE FILE...\n"
+    "       tandrel-sign sign --client CODE --version VERSION KEYFILE PACKAGE...\n"
     "       tandrel-sign verify FILE...\n";
 
 class Tool {
@@ -48,7 +50,8 @@ public:
         return Done;
     }
 
-    int sign(const QString& keyFile, const QStringList& files)
+    // Each file is signed under its own name, as it is published; a package with its offer.
+    int sign(const QString& keyFile, const QStringList& files, const QString& clientCode, const QString& version)
     {
         const std::optional<QByteArray> pem = privateKey(keyFile);
         if (!pem)
@@ -60,30 +63,48 @@ public:
                 status = Failed;
                 continue;
             }
+            const trust::Statement statement = trust::statementOf(*data, QFileInfo(name).fileName(), clientCode, version);
+            if (const QString fault = trust::statementFault(statement); !fault.isEmpty()) {
+                status = fail(name, fault);
+                continue;
+            }
             QSaveFile signature(name + trust::SignatureSuffix);
-            const QByteArray line = trust::toLine(trust::sign(*pem, *data)) + '\n';
-            if (!signature.open(QIODevice::WriteOnly) || signature.write(line) != line.size()
+            const QByteArray bytes = trust::signatureFile(statement, *pem);
+            if (!signature.open(QIODevice::WriteOnly) || signature.write(bytes) != bytes.size()
                 || !fs::commitWhole(signature))
                 status = fail(name + trust::SignatureSuffix, signature.errorString());
         }
         return status;
     }
 
+    // Each file as it would be taken when fetched under its own name: the statement, when a
+    // trusted key made it, and why the file would be refused.
     int verify(const QStringList& files)
     {
         int status = Done;
         for (const QString& name : files) {
-            const std::optional<QByteArray> data = contents(name);
-            const std::optional<QByteArray> signature = data ? contents(name + trust::SignatureSuffix) : std::nullopt;
-            if (!signature)
+            if (!contents(name) || !contents(name + trust::SignatureSuffix)) {
                 status = Failed;
-            else if (!trust::isTrustedSignature(*data, *signature))
-                status = fail(name, QStringLiteral("the signature does not hold or no trusted key made it"));
+                continue;
+            }
+            const trust::Verdict verdict = trust::checkSignedFile(name, {QFileInfo(name).fileName(), {}, {}});
+            if (verdict.statement)
+                show(name, *verdict.statement);
+            if (!verdict.trusted())
+                status = fail(name, verdict.why);
         }
         return status;
     }
 
 private:
+    void show(const QString& name, const trust::Statement& statement)
+    {
+        out_ << name << ":\n";
+        const QList<QByteArray> lines = trust::statementText(statement).split('\n');
+        for (const QByteArray& line : lines.mid(1, lines.size() - 2))
+            out_ << "  " << QString::fromUtf8(line) << '\n';
+    }
+
     int fail(const QString& name, const QString& why)
     {
         err_ << "tandrel-sign: " << name << ": " << why << '\n';
@@ -125,8 +146,10 @@ int runSignTool(const QStringList& arguments, QTextStream& out, QTextStream& err
         return tool.keygen(arguments[1]);
     if (command == u"pubkey" && count == 2)
         return tool.pubkey(arguments[1]);
-    if (command == u"sign" && count >= 3)
-        return tool.sign(arguments[1], arguments.mid(2));
+    if (command == u"sign" && count >= 7 && arguments[1] == u"--client" && arguments[3] == u"--version")
+        return tool.sign(arguments[5], arguments.mid(6), arguments[2], arguments[4]);
+    if (command == u"sign" && count >= 3 && !arguments[1].startsWith(u"--"))
+        return tool.sign(arguments[1], arguments.mid(2), {}, {});
     if (command == u"verify" && count >= 2)
         return tool.verify(arguments.mid(1));
     err << UsageText;

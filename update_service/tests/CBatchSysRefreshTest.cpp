@@ -132,6 +132,11 @@ TEST_F(CBatchSysRefreshTest, NewerOffersAreInstalledAcrossItemsAndOlderOnesSkipp
     ASSERT_EQ(playerScript().opened.size(), 3);
     EXPECT_EQ(playerScript().opened[0].splashLabel, QStringLiteral("Upgrade Jub to Version 4.2.1"));
     EXPECT_EQ(playerScript().opened[2].splashLabel, QStringLiteral("Upgrade Ost to Version 3.2"));
+    // The player is told each offer, which the package must be signed for.
+    EXPECT_EQ(playerScript().opened[1].expectedClientCode, QStringLiteral("Jub"));
+    EXPECT_EQ(playerScript().opened[1].expectedVersion, QStringLiteral("4.10"));
+    EXPECT_EQ(playerScript().opened[2].expectedClientCode, QStringLiteral("Ost"));
+    EXPECT_EQ(playerScript().opened[2].expectedVersion, QStringLiteral("3.2"));
     // The resume entry is in place before the first installation and stays after success.
     EXPECT_EQ(playerScript().opened[0].runOnce.value(QStringLiteral("ResumeUpdate")), ResumeCommand);
     EXPECT_EQ(playerScript().opened[0].checkUpdates, QVariant(1));
@@ -193,8 +198,13 @@ TEST_F(CBatchSysRefreshTest, AFailedInstallationStopsTheRunAndClearsTheDefaultCl
     EXPECT_EQ(boxes[0].text, QStringLiteral("Error occurred during upgrade Ost to version 3.2\r\nFailed to call player.Open.\r\nUpgrade aborted."));
     EXPECT_EQ(boxes[0].icon, ui::Icon::Critical);
     EXPECT_TRUE(boxes[0].systemModal);
+    // The failure's text and the player's reason follow "Upgrade aborted." in its paragraph.
     EXPECT_EQ(logEntries().mid(2), (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Update Ost to version 3.2"),
-                                                QStringLiteral("<p>Upgrade aborted."), QStringLiteral("<p>Clear RunOnce Flag")}));
+                                                QStringLiteral("<p>Upgrade aborted."),
+                                                QStringLiteral("Error occurred during upgrade Ost to version 3.2"),
+                                                QStringLiteral("Failed to call player.Open."),
+                                                QStringLiteral("the scripted reason for http://updates/Ost/3.2"),
+                                                QStringLiteral("<p>Clear RunOnce Flag")}));
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
     EXPECT_EQ(machineValue(Jub, QStringLiteral("CheckUpdates")), QVariant(0));
     EXPECT_EQ(machineValue(Ost, QStringLiteral("CheckUpdates")), QVariant());
@@ -212,7 +222,9 @@ TEST_F(CBatchSysRefreshTest, WithoutAResumeEntryAFailureClearsNothing)
     EXPECT_EQ(ui::transcript(), QStringList{QStringLiteral("Velmora RX Remote System Update: Error occurred during upgrade Jub "
                                                            "to version 4.2.1\\n\\nUpgrade aborted. -> OK")});
     EXPECT_EQ(logEntries(), (QStringList{QStringLiteral("<h3>Start SysRefresh"), QStringLiteral("<p>Update Jub to version 4.2.1"),
-                                         QStringLiteral("<p>Upgrade aborted.")}));
+                                         QStringLiteral("<p>Upgrade aborted."),
+                                         QStringLiteral("Error occurred during upgrade Jub to version 4.2.1"),
+                                         QStringLiteral("the provider key of Jub holds the Version 4.2.0 after the installation, not 4.2.1")}));
     EXPECT_EQ(machineValue(Jub, QStringLiteral("CheckUpdates")), QVariant());
 }
 

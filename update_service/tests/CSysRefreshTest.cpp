@@ -97,6 +97,9 @@ TEST_F(CSysRefreshTest, EveryOfferIsInstalledInOrderThenTheRestartPrompt)
     ASSERT_EQ(playerScript().opened.size(), 2);
     EXPECT_EQ(playerScript().opened[0].splashLabel, QStringLiteral("Upgrade to Version 4.2.1"));
     EXPECT_EQ(playerScript().opened[1].splashLabel, QStringLiteral("Upgrade to Version 4.3.0"));
+    // The player is told the offer, which the package must be signed for.
+    EXPECT_EQ(playerScript().opened[1].expectedClientCode, QStringLiteral("Jub"));
+    EXPECT_EQ(playerScript().opened[1].expectedVersion, QStringLiteral("4.3.0"));
     // The resume entry is in place before the first installation and stays after success.
     EXPECT_EQ(playerScript().opened[0].runOnce.value(QStringLiteral("ResumeUpdate")), QStringLiteral("C:\\Apps\\setup.exe /resume"));
     EXPECT_EQ(playerScript().opened[0].checkUpdates, QVariant(1));

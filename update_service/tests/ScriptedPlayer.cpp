@@ -55,6 +55,9 @@ private:
 class ScriptedPlayer : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint32 LastError READ LastError)
+    Q_PROPERTY(QString LastErrorReason READ LastErrorReason)
+    Q_PROPERTY(QString ExpectedClientCode MEMBER expectedClientCode_)
+    Q_PROPERTY(QString ExpectedVersion MEMBER expectedVersion_)
 
 public:
     ScriptedPlayer() { ++playerScript().created; }
@@ -63,14 +66,18 @@ public:
     {
         url_ = url;
         playerScript().opened.append(
-            {url, frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString(), runOnceEntries(),
+            {url, expectedClientCode_, expectedVersion_, frmSplash::isLoaded() ? frmSplash::form().Label1->text() : QString(),
+             runOnceEntries(),
              machineValue(UniversalFunctions::ProviderKey(playerScript().defaultClient), QStringLiteral("CheckUpdates"))});
         return QVariant::fromValue(com::Object(std::make_shared<ScriptedInstallation>(url)));
     }
     qint32 LastError() const { return playerScript().installations[url_].lastErrorAfterOpen; }
+    QString LastErrorReason() const { return LastError() == 0 ? QString() : QStringLiteral("the scripted reason for ") + url_; }
 
 private:
     QString url_;
+    QString expectedClientCode_;
+    QString expectedVersion_;
 };
 
 }  // namespace

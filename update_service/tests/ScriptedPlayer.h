@@ -3,7 +3,7 @@
 // class "Setup.Player". Each installation writes the version that its URL names after the last
 // "/" into the provider key of the client code before it ("http://updates/Ost/4.2.1"), or of
 // the script's default client code when there is none ("http://updates/4.2.1"), unless the
-// script says otherwise.
+// script says otherwise. A failed open gives the reason "the scripted reason for" and the URL.
 
 #include <QList>
 #include <QMap>
@@ -23,6 +23,8 @@ struct Installation {
 // What the player saw when an installation was opened.
 struct Opened {
     QString url;
+    QString expectedClientCode;   // the offer the service handed over
+    QString expectedVersion;
     QString splashLabel;
     QMap<QString, QString> runOnce;
     QVariant checkUpdates;   // of the default client code's provider key

@@ -1,6 +1,6 @@
 // SetupPlayerBootstrap in process: the player's ProgIDs and URL, and fetching the player's files
-// from QuorWebServer on 127.0.0.1, each checked against the machine's trusted keys before
-// anything is registered. (The whole road, registration and use included, is the program's
+// from QuorWebServer on 127.0.0.1, each checked against the machine's trusted keys, as the file
+// of its name, before anything is registered. (The whole road, registration and use included, is the program's
 // test.)
 
 #include "platform/com/Com.h"
@@ -10,6 +10,7 @@
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 #include "platform/trust/Ed25519.h"
+#include "platform/trust/SignedStatement.h"
 #include "platform/trust/TrustedKeys.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/SetupPlayerBootstrap.h"
@@ -69,13 +70,14 @@ protected:
         });
     }
 
-    // A player file on the server with the signature of `signedBytes` (none when empty).
-    void serve(const QString& name, const QByteArray& bytes, const QByteArray& signedBytes)
+    // A player file on the server with the signature of `signedBytes` (none when empty), signed
+    // under its own name or as `signedAs`.
+    void serve(const QString& name, const QByteArray& bytes, const QByteArray& signedBytes, const QString& signedAs = {})
     {
         env.writeFile(www + QStringLiteral("/player/") + name, bytes);
         if (!signedBytes.isEmpty())
             env.writeFile(www + QStringLiteral("/player/") + name + trust::SignatureSuffix,
-                          trust::toLine(trust::sign(signer, signedBytes)) + "\n");
+                          trust::signatureFile(trust::statementOf(signedBytes, signedAs.isEmpty() ? name : signedAs), signer));
     }
 
     QStringList filesIn(const QString& folder) const { return QDir(folder).entryList(QDir::Files, QDir::Name); }
@@ -106,6 +108,8 @@ TEST_F(SetupPlayerBootstrapTest, WithoutAPlayerUrlTheBoxSaysSoOnceAndTheFetchIsN
 {
     SetupPlayerBootstrap bootstrap;
     EXPECT_FALSE(bootstrap.LoadSetupPlayer(QStringLiteral("6.0"), QStringLiteral("Jub"), QString()));
+    EXPECT_EQ(bootstrap.failureReason(), QStringLiteral("no setup player URL: neither SETUPPLAYERURL of the version-check "
+                                                        "document nor SetupPlayerURL of the provider key of Jub names one"));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_EQ(boxes[0].icon, ui::Icon::None);
     EXPECT_EQ(boxes[0].buttons, ui::Buttons::Ok);
@@ -113,9 +117,12 @@ TEST_F(SetupPlayerBootstrapTest, WithoutAPlayerUrlTheBoxSaysSoOnceAndTheFetchIsN
     EXPECT_EQ(ui::transcript(), QStringList{PlayerMissing});
 
     EXPECT_FALSE(bootstrap.EnsureSetupPlayer(QStringLiteral("Jub"), QStringLiteral("http://127.0.0.1:1/player")));
+    EXPECT_EQ(bootstrap.failureReason(), QStringLiteral("the setup player is not there, and fetching it failed earlier in this run"));
     EXPECT_EQ(boxes.size(), 1);
     // Another installer version is never loaded, and asks nothing.
-    EXPECT_FALSE(SetupPlayerBootstrap().LoadSetupPlayer(QStringLiteral("11.0"), QStringLiteral("Jub"), QString()));
+    SetupPlayerBootstrap other;
+    EXPECT_FALSE(other.LoadSetupPlayer(QStringLiteral("11.0"), QStringLiteral("Jub"), QString()));
+    EXPECT_EQ(other.failureReason(), QStringLiteral("installer version 11.0 has no setup player that can be loaded"));
     EXPECT_EQ(boxes.size(), 1);
 }
 
@@ -144,15 +151,20 @@ TEST_F(SetupPlayerBootstrapTest, AnyOtherCreationFailureIsSilent)
 {
     com::registerBuiltinClass({QStringLiteral("Setup.Player"), QStringLiteral("{5D0E2A61-0B7C-4F0A-9E43-2F1C8B6A7D10}"),
                                []() -> QObject* { throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("Permission denied")); }});
-    EXPECT_FALSE(SetupPlayerBootstrap().EnsureSetupPlayer(QStringLiteral("Jub"), QString()));
+    SetupPlayerBootstrap bootstrap;
+    EXPECT_FALSE(bootstrap.EnsureSetupPlayer(QStringLiteral("Jub"), QString()));
+    EXPECT_EQ(bootstrap.failureReason(), QStringLiteral("the setup player Setup.Player cannot be created: Permission denied"));
     EXPECT_TRUE(boxes.isEmpty());
 }
 
 struct BadFileCase {
     const char* name;
     bool exeGood;
-    bool dllSigned;   // the library's signature is there (of its bytes before the damage)
-    QStringList left; // what stays in the application folder
+    bool dllSigned;        // the library's signature is there (of its bytes before the damage)
+    QByteArray dllBytes;   // what is served as the library
+    const char* dllSignedAs;
+    QStringList left;      // what stays in the application folder
+    const char* reason;    // the end of the failure reason, after the file's URL
 };
 
 class BadPlayerFileTest : public SetupPlayerBootstrapTest, public ::testing::WithParamInterface<BadFileCase> {};
@@ -161,25 +173,37 @@ TEST_P(BadPlayerFileTest, AFileThatFailsItsCheckGoesWithItsSignatureAndNothingIs
 {
     const BadFileCase& c = GetParam();
     serve(QStringLiteral("isetup.exe"), c.exeGood ? Exe : Exe + "#", Exe);
-    serve(QStringLiteral("isetup.dll"), Dll + "#", c.dllSigned ? Dll : QByteArray());
+    serve(QStringLiteral("isetup.dll"), c.dllBytes, c.dllSigned ? Dll : QByteArray(), QString::fromLatin1(c.dllSignedAs));
     // Files of an earlier fetch are replaced, not trusted.
     env.writeFile(appFolder + QStringLiteral("/isetup.dll"), Dll);
-    env.writeFile(appFolder + QStringLiteral("/isetup.dll.sig"), trust::toLine(trust::sign(signer, Dll)) + "\n");
+    env.writeFile(appFolder + QStringLiteral("/isetup.dll.sig"),
+                  trust::signatureFile(trust::statementOf(Dll, QStringLiteral("isetup.dll")), signer));
     WebServerProcess server(www);
     ASSERT_NE(server.port(), 0);
 
     SetupPlayerBootstrap bootstrap;
     EXPECT_EQ(bootstrap.DownloadSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player"))), -1);
     EXPECT_EQ(filesIn(appFolder), c.left);
+    EXPECT_TRUE(bootstrap.failureReason().startsWith(server.url(QStringLiteral("player/"))))
+        << bootstrap.failureReason().toStdString();
+    EXPECT_TRUE(bootstrap.failureReason().endsWith(QLatin1String(c.reason))) << bootstrap.failureReason().toStdString();
     EXPECT_EQ(machineValue(QStringLiteral("SOFTWARE\\Classes\\Setup.Player\\CLSID"), QString()), QVariant());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadPlayerFileTest,
-    ::testing::Values(BadFileCase{"tampered_library", true, true, {"isetup.exe", "isetup.exe.sig"}},
-                      BadFileCase{"unsigned_library", true, false, {"isetup.exe", "isetup.exe.sig"}},
+    ::testing::Values(BadFileCase{"tampered_library", true, true, Dll + "#", "", {"isetup.exe", "isetup.exe.sig"},
+                                  "isetup.dll: it is not the file that its signature names (another SHA-256)"},
+                      BadFileCase{"unsigned_library", true, false, Dll + "#", "", {"isetup.exe", "isetup.exe.sig"},
+                                  "isetup.dll.sig: the server answered with status 404"},
+                      // Any signed file served under the library's name is another file.
+                      BadFileCase{"library_signed_as_the_bootstrap", true, true, Dll, "isetup.exe",
+                                  {"isetup.exe", "isetup.exe.sig"}, "isetup.dll: it is signed as isetup.exe, another file"},
+                      BadFileCase{"library_signed_as_a_package", true, true, Dll, "update-4.2.1.brisk",
+                                  {"isetup.exe", "isetup.exe.sig"}, "isetup.dll: it is signed as update-4.2.1.brisk, another file"},
                       // The library is not fetched then: the earlier one stays as it was.
-                      BadFileCase{"tampered_bootstrap", false, true, {"isetup.dll", "isetup.dll.sig"}}),
+                      BadFileCase{"tampered_bootstrap", false, true, Dll, "", {"isetup.dll", "isetup.dll.sig"},
+                                  "isetup.exe: it is not the file that its signature names (another SHA-256)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SetupPlayerBootstrapTest, WithoutAnApplicationPathTheFilesGoToTheTemporaryFolder)

@@ -73,6 +73,9 @@ private:
 class ScriptedPlayer : public QObject {
     Q_OBJECT
     Q_PROPERTY(qint32 LastError READ LastError)
+    Q_PROPERTY(QString LastErrorReason READ LastErrorReason)
+    Q_PROPERTY(QString ExpectedClientCode READ expectedClientCode WRITE setExpectedClientCode)
+    Q_PROPERTY(QString ExpectedVersion READ expectedVersion WRITE setExpectedVersion)
 
 public:
     Q_INVOKABLE QVariant open(const QString& url)
@@ -85,6 +88,12 @@ public:
         transcript << QStringLiteral("LastError");
         return played() ? script.lastErrorAfterPlay : script.lastErrorAfterOpen;
     }
+
+    QString LastErrorReason() const { return QStringLiteral("the scripted reason"); }
+    QString expectedClientCode() const { return {}; }
+    void setExpectedClientCode(const QString& clientCode) { transcript << QStringLiteral("client ") + clientCode; }
+    QString expectedVersion() const { return {}; }
+    void setExpectedVersion(const QString& version) { transcript << QStringLiteral("version ") + version; }
 
 private:
     bool played() const { return transcript.contains(QStringLiteral("Play")); }
@@ -106,8 +115,10 @@ protected:
         PlayerWait wait;
         wait.unloadSplash = [] { transcript << QStringLiteral("unload splash"); };
         wait.pollInterval = std::chrono::milliseconds(0);
-        return RunSetupPlayer(QStringLiteral("http://host/v2.brisk"), QStringLiteral("RX"), expected, wait);
+        return RunSetupPlayer(QStringLiteral("http://host/v2.brisk"), QStringLiteral("RX"), expected, wait, &reason);
     }
+
+    QString reason = QStringLiteral("(not set)");
 
     testing_support::TestEnvironment env;
 };
@@ -115,8 +126,9 @@ protected:
 TEST_F(SetupPlayerRunTest, InstallationPlaysToItsEndAndLeavesTheExpectedVersion)
 {
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(transcript, QStringList({"open http://host/v2.brisk", "LastError", "unload splash", "Play", "isPlaying",
-                              "isPlaying", "isPlaying", "isInstalled"}));
+    EXPECT_EQ(transcript, QStringList({"client RX", "version 2.0", "open http://host/v2.brisk", "LastError", "unload splash",
+                                       "Play", "isPlaying", "isPlaying", "isPlaying", "isInstalled"}));
+    EXPECT_EQ(reason, QString());
 }
 
 TEST_F(SetupPlayerRunTest, EveryBranchGivesItsResult)
@@ -126,34 +138,40 @@ TEST_F(SetupPlayerRunTest, EveryBranchGivesItsResult)
         void (*change)(Script&);
         const char* expected;
         qint32 result;
+        const char* reason;
     } table[] = {
-        {"installed, version equal", [](Script&) {}, "2.0", 0},
-        {"installed, no Version written", [](Script& s) { s.versionWritten = std::nullopt; }, "2.0", -1},
-        {"installed, another version", [](Script& s) { s.versionWritten = "2.0.1"; }, "2.0", -1},
-        {"version compared case-sensitively", [](Script& s) { s.versionWritten = "2.0a"; }, "2.0A", -1},
-        {"version with blanks around", [](Script& s) { s.versionWritten = " 1.2 "; }, "1.2", 0},
-        {"1.2 is not 1.2.0", [](Script& s) { s.versionWritten = "1.2"; }, "1.2.0", -1},
+        {"installed, version equal", [](Script&) {}, "2.0", 0, ""},
+        {"installed, no Version written", [](Script& s) { s.versionWritten = std::nullopt; }, "2.0", -1,
+            "the provider key of RX holds the Version 1.0 after the installation, not 2.0"},
+        {"installed, another version", [](Script& s) { s.versionWritten = "2.0.1"; }, "2.0", -1,
+            "the provider key of RX holds the Version 2.0.1 after the installation, not 2.0"},
+        {"version compared case-sensitively", [](Script& s) { s.versionWritten = "2.0a"; }, "2.0A", -1,
+            "the provider key of RX holds the Version 2.0a after the installation, not 2.0A"},
+        {"version with blanks around", [](Script& s) { s.versionWritten = " 1.2 "; }, "1.2", 0, ""},
+        {"1.2 is not 1.2.0", [](Script& s) { s.versionWritten = "1.2"; }, "1.2.0", -1,
+            "the provider key of RX holds the Version 1.2 after the installation, not 1.2.0"},
         {"open fails with not found", [](Script& s) { s.lastErrorAfterOpen = PlayerError::UrlNotFound; }, "2.0",
-            -2147166892},
+            -2147166892, "the scripted reason"},
         {"open fails with a bad signature", [](Script& s) { s.lastErrorAfterOpen = PlayerError::NotPermitted; }, "2.0",
-            -2147186688},
+            -2147186688, "the scripted reason"},
         {"not installed, LastError after play",
             [](Script& s) {
                 s.installed = false;
                 s.lastErrorAfterPlay = PlayerError::CannotStart;
             },
-            "2.0", -2147186685},
-        {"not installed, no error, version already there", [](Script& s) { s.installed = false; }, "2.0", 0},
+            "2.0", -2147186685, "the scripted reason"},
+        {"not installed, no error, version already there", [](Script& s) { s.installed = false; }, "2.0", 0, ""},
         {"not installed, no error, other version",
             [](Script& s) {
                 s.installed = false;
                 s.versionWritten = "1.5";
             },
-            "2.0", -1},
-        {"open raises", [](Script& s) { s.failingMember = QStringLiteral("open"); }, "2.0", -1},
-        {"Play raises", [](Script& s) { s.failingMember = QStringLiteral("Play"); }, "2.0", -1},
-        {"isPlaying raises", [](Script& s) { s.failingMember = QStringLiteral("isPlaying"); }, "2.0", -1},
-        {"isInstalled raises", [](Script& s) { s.failingMember = QStringLiteral("isInstalled"); }, "2.0", -1},
+            "2.0", -1, "the provider key of RX holds the Version 1.5 after the installation, not 2.0"},
+        {"open raises", [](Script& s) { s.failingMember = QStringLiteral("open"); }, "2.0", -1, "scripted failure"},
+        {"Play raises", [](Script& s) { s.failingMember = QStringLiteral("Play"); }, "2.0", -1, "scripted failure"},
+        {"isPlaying raises", [](Script& s) { s.failingMember = QStringLiteral("isPlaying"); }, "2.0", -1, "scripted failure"},
+        {"isInstalled raises", [](Script& s) { s.failingMember = QStringLiteral("isInstalled"); }, "2.0", -1,
+            "scripted failure"},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
@@ -162,6 +180,7 @@ TEST_F(SetupPlayerRunTest, EveryBranchGivesItsResult)
         transcript.clear();
         store(ProviderKey, QStringLiteral("Version"), "1.0");
         EXPECT_EQ(run(QString::fromLatin1(row.expected)), row.result);
+        EXPECT_EQ(reason, QString::fromLatin1(row.reason));
     }
 }
 
@@ -169,13 +188,31 @@ TEST_F(SetupPlayerRunTest, SplashStaysWhenOpenFails)
 {
     script.lastErrorAfterOpen = PlayerError::HostNotFound;
     EXPECT_EQ(run(), PlayerError::HostNotFound);
-    EXPECT_EQ(transcript, QStringList({"open http://host/v2.brisk", "LastError"}));
+    EXPECT_EQ(transcript, QStringList({"client RX", "version 2.0", "open http://host/v2.brisk", "LastError"}));
+}
+
+TEST_F(SetupPlayerRunTest, AVersionThatCannotBeWrittenSaysThatTheMachineStoreIsNotTheUsers)
+{
+    // A machine store that this user cannot make is there for reading only, as for a user
+    // without rights.
+    const QString blocker = env.writeFile(env.root() + QStringLiteral("/plain-file"), "x");
+    qunsetenv("TANDREL_REGISTRY");
+    qputenv("TANDREL_MACHINE_REGISTRY", (blocker + QStringLiteral("/registry.db")).toLocal8Bit());
+    qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/user.db")).toLocal8Bit());
+    registry::reconnect();
+    script.versionWritten = std::nullopt;
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(reason, QStringLiteral("the provider key of RX holds no Version after the installation, not 2.0; "
+                                     "this user may not write the machine's registry store ")
+                          + blocker + QStringLiteral("/registry.db"));
 }
 
 TEST_F(SetupPlayerRunTest, MissingPlayerGivesMinusTwo)
 {
     com::unregisterBuiltinClass(QStringLiteral("Setup.Player"));
     EXPECT_EQ(run(), -2);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("the setup player Setup.Player cannot be created: ActiveX component can't create object")))
+        << reason.toStdString();
     EXPECT_EQ(RunSetupPlayer(QStringLiteral("RX"), QStringLiteral("http://host/v2.brisk"), QStringLiteral("Setup"),
                   QStringLiteral("2.0")),
         -2);

@@ -8,6 +8,7 @@
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 #include "platform/trust/Ed25519.h"
+#include "platform/trust/SignedStatement.h"
 #include "platform/trust/TrustedKeys.h"
 #include "update_service/RunEnd.h"
 #include "update_service/tests/MachineValue.h"
@@ -38,6 +39,14 @@ QByteArray versionScript(const QByteArray& version)
     return "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\Jub\", \"Version\", \"" + version + "\"\r\n";
 }
 
+
+// A signature file of the bytes as the file of that name's last part, a package offered for a
+// client code and version when they are given.
+QByteArray signedAs(const QByteArray& signer, const QByteArray& bytes, const QString& name, const QString& clientCode = {},
+                    const QString& version = {})
+{
+    return trust::signatureFile(trust::statementOf(bytes, QFileInfo(name).fileName(), clientCode, version), signer);
+}
 
 bool keyExists(const QString& keyPath)
 {
@@ -77,12 +86,13 @@ protected:
         ASSERT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
     }
 
-    // A package on the server, signed unless told otherwise.
-    void serve(const QString& name, const QByteArray& bytes, bool signedByRelease = true)
+    // A file on the server, signed as the file of its name: a package (a version given) as offered
+    // for Jub and that version.
+    void serve(const QString& name, const QByteArray& bytes, const QString& version = {})
     {
         env.writeFile(www + u'/' + name, bytes);
-        if (signedByRelease)
-            env.writeFile(www + u'/' + name + trust::SignatureSuffix, trust::toLine(trust::sign(signer, bytes)) + "\n");
+        env.writeFile(www + u'/' + name + trust::SignatureSuffix,
+                      signedAs(signer, bytes, name, version.isEmpty() ? QString() : QStringLiteral("Jub"), version));
     }
 
     QByteArray encoded(const QByteArray& plain) const
@@ -116,8 +126,8 @@ protected:
 
 TEST_F(SysRefreshProgramTest, TwoVersionsInstallOneOfThemEncodedAndTheResumeEntryRunsOnce)
 {
-    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"));
-    serve(QStringLiteral("4.2.2.YRB"), encoded(versionScript("4.2.2")));
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
+    serve(QStringLiteral("4.2.2.YRB"), encoded(versionScript("4.2.2")), QStringLiteral("4.2.2"));
     WebServerProcess server(www);
     ASSERT_NE(server.port(), 0);
     const QString marker = env.root() + QStringLiteral("/resumed");
@@ -140,22 +150,24 @@ TEST_F(SysRefreshProgramTest, TwoVersionsInstallOneOfThemEncodedAndTheResumeEntr
 
 struct BadPackageCase {
     const char* name;
-    void (*damage)(QByteArray& package, bool& keepSignature);
+    // Makes what is served as 4.2.2.brisk and its signature file (none when empty) out of the
+    // package of 4.2.2 and its signature.
+    void (*make)(const QByteArray& signer, QByteArray& package, QByteArray& signature);
+    const char* reason;   // the end of the line that says why, after the URL
 };
 
 class BadPackageTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<BadPackageCase> {};
 
 TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
 {
-    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"));
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
     QByteArray second = versionScript("4.2.2");
-    const QByteArray signature = trust::toLine(trust::sign(signer, second)) + "\n";
-    bool keepSignature = true;
-    GetParam().damage(second, keepSignature);
-    serve(QStringLiteral("4.2.2.brisk"), second, false);
-    if (keepSignature)   // the signature of the package before the damage
+    QByteArray signature = signedAs(signer, second, QStringLiteral("4.2.2.brisk"), QStringLiteral("Jub"), QStringLiteral("4.2.2"));
+    GetParam().make(signer, second, signature);
+    env.writeFile(www + QStringLiteral("/4.2.2.brisk"), second);
+    if (!signature.isEmpty())
         env.writeFile(www + QStringLiteral("/4.2.2.brisk") + trust::SignatureSuffix, signature);
-    serve(QStringLiteral("4.2.3.brisk"), versionScript("4.2.3"));
+    serve(QStringLiteral("4.2.3.brisk"), versionScript("4.2.3"), QStringLiteral("4.2.3"));
     WebServerProcess server(www);
     ASSERT_NE(server.port(), 0);
 
@@ -166,8 +178,11 @@ TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
     EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("Error occurred during upgrade to version 4.2.2\\n"
                                                            "No permissions were granted. \\nUpgrade aborted.")))
         << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: ") + server.url(QStringLiteral("4.2.2.brisk"))))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QString::fromUtf8(GetParam().reason) + u'\n')) << run.errors.toStdString();
     EXPECT_FALSE(run.errors.contains(RestartLine));
-    // Nothing past the failing version; what came before stays.
+    // Nothing past the failing version, nor the refused package itself; what came before stays.
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
     EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
@@ -175,9 +190,34 @@ TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
 
 INSTANTIATE_TEST_SUITE_P(
     Packages, BadPackageTest,
-    ::testing::Values(BadPackageCase{"tampered", [](QByteArray& p, bool&) { p.replace("4.2.2", "9.9.9"); }},
-                      BadPackageCase{"truncated", [](QByteArray& p, bool&) { p.chop(5); }},
-                      BadPackageCase{"unsigned", [](QByteArray&, bool& s) { s = false; }}),
+    ::testing::Values(
+        BadPackageCase{"tampered", [](const QByteArray&, QByteArray& p, QByteArray&) { p.replace("4.2.2", "9.9.9"); },
+                       ".brisk: it is not the file that its signature names (another SHA-256)"},
+        BadPackageCase{"truncated", [](const QByteArray&, QByteArray& p, QByteArray&) { p.chop(5); },
+                       ".brisk: it is not the file that its signature names (another SHA-256)"},
+        BadPackageCase{"unsigned", [](const QByteArray&, QByteArray&, QByteArray& s) { s.clear(); },
+                       ".brisk.sig: the server answered with status 404"},
+        // An older package with its own good signature, served under the new version's URL.
+        BadPackageCase{"replayed_older_package",
+                       [](const QByteArray& key, QByteArray& p, QByteArray& s) {
+                           p = versionScript("3.0.0");
+                           s = signedAs(key, p, QStringLiteral("3.0.0.brisk"), QStringLiteral("Jub"), QStringLiteral("3.0.0"));
+                       },
+                       ".brisk: it is signed as 3.0.0.brisk, another file"},
+        BadPackageCase{"signed_for_another_version",
+                       [](const QByteArray& key, QByteArray& p, QByteArray& s) {
+                           p = versionScript("3.0.0");
+                           s = signedAs(key, p, QStringLiteral("4.2.2.brisk"), QStringLiteral("Jub"), QStringLiteral("3.0.0"));
+                       },
+                       ".brisk: it is signed for version 3.0.0, not 4.2.2"},
+        BadPackageCase{"signed_for_another_client",
+                       [](const QByteArray& key, QByteArray& p, QByteArray& s) {
+                           s = signedAs(key, p, QStringLiteral("4.2.2.brisk"), QStringLiteral("Ost"), QStringLiteral("4.2.2"));
+                       },
+                       ".brisk: it is signed for client code Ost, not Jub"},
+        BadPackageCase{"old_form_signature",
+                       [](const QByteArray& key, QByteArray& p, QByteArray& s) { s = trust::toLine(trust::sign(key, p)) + "\n"; },
+                       "sign it again with tandrel-sign sign (docs/update-packages.md)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SysRefreshProgramTest, AMissingPackageNamesItsUrl)
@@ -208,12 +248,15 @@ TEST_F(SysRefreshProgramTest, AnUnreachableServerFailsToOpen)
 
 TEST_F(SysRefreshProgramTest, APackageThatWritesAnotherVersionFailsWithoutAPlayerText)
 {
-    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.9"));
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.9"), QStringLiteral("4.2.1"));
     WebServerProcess server(www);
     ASSERT_NE(server.port(), 0);
     const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}}));
     EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(Title + QStringLiteral("Error occurred during upgrade to version 4.2.1\\n\\nUpgrade aborted.")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(
+        QStringLiteral("SysRefresh: the provider key of Jub holds the Version 4.2.9 after the installation, not 4.2.1\n")))
         << run.errors.toStdString();
 }
 
@@ -348,7 +391,7 @@ protected:
         const QByteArray player = TestEnvironment::readFile(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")));
         serve(QStringLiteral("player/isetup.exe"), "the setup bootstrap, kept and never run\n");
         serve(QStringLiteral("player/isetup.dll"), player);
-        serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"));
+        serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
     }
 
     // Jub offered 4.2.1 from the server, Ost offered 3.0 (older than its 3.1); the Jub item
@@ -414,11 +457,24 @@ TEST_F(BatchProgramTest, AMissingPlayerIsFetchedCheckedRegisteredAndUsed)
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QStringLiteral("true"));
 }
 
-TEST_F(BatchProgramTest, ATamperedPlayerLibraryIsDeletedAndNeverRegistered)
+struct BadPlayerCase {
+    const char* name;
+    // Makes what is served as the player's library and its signature file out of theirs.
+    void (*make)(QByteArray& library, QByteArray& signature, const QByteArray& bootstrap, const QByteArray& bootstrapSignature);
+    const char* reason;   // what the log says of isetup.dll
+};
+
+class BadPlayerProgramTest : public BatchProgramTest, public ::testing::WithParamInterface<BadPlayerCase> {};
+
+TEST_P(BadPlayerProgramTest, IsDeletedNeverRegisteredAndTheLogSaysWhy)
 {
-    QByteArray player = TestEnvironment::readFile(www + QStringLiteral("/player/isetup.dll"));
-    player[player.size() / 2] = char(player[player.size() / 2] ^ 0x01);
-    env.writeFile(www + QStringLiteral("/player/isetup.dll"), player);
+    const QString player = www + QStringLiteral("/player/");
+    QByteArray library = TestEnvironment::readFile(player + QStringLiteral("isetup.dll"));
+    QByteArray signature = TestEnvironment::readFile(player + QStringLiteral("isetup.dll.sig"));
+    GetParam().make(library, signature, TestEnvironment::readFile(player + QStringLiteral("isetup.exe")),
+                    TestEnvironment::readFile(player + QStringLiteral("isetup.exe.sig")));
+    env.writeFile(player + QStringLiteral("isetup.dll"), library);
+    env.writeFile(player + QStringLiteral("isetup.dll.sig"), signature);
     WebServerProcess server(www);
     ASSERT_NE(server.port(), 0);
     const Ended run = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
@@ -430,9 +486,50 @@ TEST_F(BatchProgramTest, ATamperedPlayerLibraryIsDeletedAndNeverRegistered)
     EXPECT_EQ(filesIn(appFolder), (QStringList{QStringLiteral("isetup.exe"), QStringLiteral("isetup.exe.sig")}));
     EXPECT_FALSE(keyExists(QStringLiteral("SOFTWARE\\Classes\\Setup.Player")));
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
-    EXPECT_EQ(logLines().mid(2), (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
-                                              QStringLiteral("<p>Clear RunOnce Flag")}));
+    const QString reason = server.url(QStringLiteral("player/isetup.dll: ")) + QString::fromUtf8(GetParam().reason);
+    EXPECT_EQ(logLines().mid(2),
+              (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
+                           QStringLiteral("Error occurred during upgrade Jub to version 4.2.1"),
+                           QStringLiteral("Load Setup Player Failed"), reason, QStringLiteral("<p>Clear RunOnce Flag")}));
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: ") + reason + u'\n')) << run.errors.toStdString();
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPlayerProgramTest,
+    ::testing::Values(
+        BadPlayerCase{"tampered_library",
+                      [](QByteArray& library, QByteArray&, const QByteArray&, const QByteArray&) {
+                          library[library.size() / 2] = char(library[library.size() / 2] ^ 0x01);
+                      },
+                      "it is not the file that its signature names (another SHA-256)"},
+        // Any other signed file, here the bootstrap, served under the library's name.
+        BadPlayerCase{"bootstrap_served_as_library",
+                      [](QByteArray& library, QByteArray& signature, const QByteArray& exe, const QByteArray& exeSignature) {
+                          library = exe;
+                          signature = exeSignature;
+                      },
+                      "it is signed as isetup.exe, another file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchProgramTest, AReplayedPackageIsRefusedWithNothingRunAndTheLogSaysWhy)
+{
+    // The signed package of an older version, served under the offered version's URL.
+    const QByteArray older = versionScript("3.0.0");
+    env.writeFile(www + QStringLiteral("/4.2.1.brisk"), older);
+    env.writeFile(www + QStringLiteral("/4.2.1.brisk.sig"),
+                  signedAs(signer, older, QStringLiteral("3.0.0.brisk"), QStringLiteral("Jub"), QStringLiteral("3.0.0")));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended run = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+    const QString reason = server.url(QStringLiteral("4.2.1.brisk: it is signed as 3.0.0.brisk, another file"));
+    EXPECT_EQ(logLines().mid(2),
+              (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
+                           QStringLiteral("Error occurred during upgrade Jub to version 4.2.1"),
+                           QStringLiteral("No permissions were granted. "), reason, QStringLiteral("<p>Clear RunOnce Flag")}));
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: ") + reason + u'\n')) << run.errors.toStdString();
 }
 
 TEST_F(BatchProgramTest, AMissingPackageFailsAsForOneClientWithTheItemsClientCode)
@@ -446,8 +543,12 @@ TEST_F(BatchProgramTest, AMissingPackageFailsAsForOneClientWithTheItemsClientCod
                                                            "Verify your installation files are available at: %1\\nUpgrade aborted.")
                                                 .arg(server.url(QStringLiteral("4.2.1.brisk")))))
         << run.errors.toStdString();
-    EXPECT_EQ(logLines().mid(2), (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
-                                              QStringLiteral("<p>Clear RunOnce Flag")}));
+    const QString url = server.url(QStringLiteral("4.2.1.brisk"));
+    EXPECT_EQ(logLines().mid(2),
+              (QStringList{QStringLiteral("<p>Update Jub to version 4.2.1"), QStringLiteral("<p>Upgrade aborted."),
+                           QStringLiteral("Error occurred during upgrade Jub to version 4.2.1"),
+                           QStringLiteral("Requested URL not found. Verify your installation files are available at: ") + url,
+                           url + QStringLiteral(": the server answered with status 404"), QStringLiteral("<p>Clear RunOnce Flag")}));
     EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }

@@ -1,6 +1,7 @@
 // The setup player component, loaded by ProgID from its library, installing packages that
 // QuorWebServer serves on 127.0.0.1 through the real nalto, and refusing every package whose
-// signature does not hold before anything runs.
+// signature does not hold, or that is signed as another file or for another offer, before
+// anything runs.
 
 #include "components/setup_player/PlayerErrors.h"
 
@@ -12,6 +13,7 @@
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
 #include "platform/trust/Ed25519.h"
+#include "platform/trust/SignedStatement.h"
 #include "platform/trust/TrustedKeys.h"
 
 #include <QCoreApplication>
@@ -56,12 +58,14 @@ protected:
                                     trust::toLine(key));
     }
 
-    // Puts a package and, unless `key` is empty, its signature by that key on the server.
-    void serve(const QString& name, const QByteArray& bytes, const QByteArray& key)
+    // Puts a package and, unless `key` is empty, its signature by that key on the server, signed
+    // under its own name or as `signedAs`.
+    void serve(const QString& name, const QByteArray& bytes, const QByteArray& key, const trust::Statement& signedAs = {})
     {
         env.writeFile(www + u'/' + name, bytes);
+        const trust::Statement statement = signedAs.name.isEmpty() ? trust::statementOf(bytes, name) : signedAs;
         if (!key.isEmpty())
-            env.writeFile(www + u'/' + name + QStringLiteral(".sig"), trust::toLine(trust::sign(key, bytes)) + "\n");
+            env.writeFile(www + u'/' + name + QStringLiteral(".sig"), trust::signatureFile(statement, key));
     }
 
     // The encoded form of a plain script, as brisk-encode writes it.
@@ -86,13 +90,23 @@ protected:
         return QString::fromLatin1(data);
     }
 
-    // Opens the URL with a new player: LastError and the installation (null when none).
-    std::pair<qint32, com::Object> open(const QString& url)
+    // Opens the URL with a new player, for the offer when one is given: LastError and the
+    // installation (null when none).
+    std::pair<qint32, com::Object> open(const QString& url, const QString& clientCode = {}, const QString& version = {})
     {
         player = com::createObject(QStringLiteral("Setup.Player"));
+        if (!clientCode.isEmpty())
+            com::setProperty(player.get(), QStringLiteral("ExpectedClientCode"), clientCode);
+        if (!version.isEmpty())
+            com::setProperty(player.get(), QStringLiteral("ExpectedVersion"), version);
         const com::Object installation =
             com::call(player.get(), QStringLiteral("open"), {url}).value<com::Object>();
         return {com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), installation};
+    }
+
+    QString lastErrorReason() const
+    {
+        return com::getProperty(player.get(), QStringLiteral("LastErrorReason")).toString();
     }
 
     // Plays to the end, with the event loop running; whether it counts as installed.
@@ -169,6 +183,69 @@ TEST_F(SetupPlayerTest, PackagesWhoseSignatureDoesNotHoldRunNothing)
     EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));
 }
 
+struct OfferCase {
+    const char* what;
+    const char* signedName;      // the name the signature binds; the URL's is "update-4.3.0.brisk"
+    const char* signedClient;    // empty: signed as no package
+    const char* signedVersion;
+    bool oldForm;                // a signature over the bytes alone
+    const char* offeredClient;   // empty: the caller sets no offer
+    const char* offeredVersion;
+    const char* refusal;         // a part of LastErrorReason; nullptr: installed
+};
+
+class SetupPlayerOffers : public SetupPlayerTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(SetupPlayerOffers, APackageRunsOnlyAsTheFileAndOfferItIsSignedFor)
+{
+    const OfferCase& row = GetParam();
+    const QString name = QStringLiteral("update-4.3.0.brisk");
+    const QByteArray script = versionScript(row.signedVersion);
+    serve(name, script, signer,
+          trust::statementOf(script, QString::fromUtf8(row.signedName), QString::fromUtf8(row.signedClient),
+                             QString::fromUtf8(*row.signedClient ? row.signedVersion : "")));
+    if (row.oldForm)
+        env.writeFile(www + u'/' + name + QStringLiteral(".sig"), trust::toLine(trust::sign(signer, script)) + "\n");
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+
+    const QString url = server.url(name);
+    const auto [error, installation] = open(url, QString::fromUtf8(row.offeredClient), QString::fromUtf8(row.offeredVersion));
+    if (!row.refusal) {
+        ASSERT_EQ(error, PlayerError::None) << lastErrorReason().toStdString();
+        EXPECT_EQ(lastErrorReason(), QString());
+        EXPECT_TRUE(play(installation.get()));
+        EXPECT_EQ(installedVersion(), QString::fromUtf8(row.signedVersion));
+        return;
+    }
+    EXPECT_EQ(error, PlayerError::NotPermitted);
+    EXPECT_FALSE(installation);
+    EXPECT_EQ(leftInTemp(), QStringList());
+    EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));
+    EXPECT_TRUE(lastErrorReason().startsWith(url + QLatin1String(": "))) << lastErrorReason().toStdString();
+    EXPECT_TRUE(lastErrorReason().contains(QString::fromUtf8(row.refusal))) << lastErrorReason().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetupPlayerOffers,
+    ::testing::Values(
+        OfferCase{"as_offered", "update-4.3.0.brisk", "RX", "4.3.0", false, "RX", "4.3.0", nullptr},
+        OfferCase{"client_code_in_other_case", "update-4.3.0.brisk", "rx", "4.3.0", false, "RX", "4.3.0", nullptr},
+        OfferCase{"no_offer_set", "update-4.3.0.brisk", "RX", "3.0.0", false, "", "", nullptr},
+        OfferCase{"replayed_under_another_name", "update-3.0.0.brisk", "RX", "3.0.0", false, "RX", "4.3.0",
+                  "it is signed as update-3.0.0.brisk, another file"},
+        OfferCase{"replayed_without_offer", "update-3.0.0.brisk", "RX", "3.0.0", false, "", "",
+                  "it is signed as update-3.0.0.brisk, another file"},
+        OfferCase{"signed_for_another_version", "update-4.3.0.brisk", "RX", "3.0.0", false, "RX", "4.3.0",
+                  "it is signed for version 3.0.0, not 4.3.0"},
+        OfferCase{"signed_for_another_client", "update-4.3.0.brisk", "Jub", "4.3.0", false, "RX", "4.3.0",
+                  "it is signed for client code Jub, not RX"},
+        OfferCase{"signed_as_no_package", "update-4.3.0.brisk", "", "4.3.0", false, "RX", "4.3.0",
+                  "it is signed as no update package"},
+        OfferCase{"old_form", "update-4.3.0.brisk", "RX", "4.3.0", true, "RX", "4.3.0",
+                  "sign it again with tandrel-sign sign (docs/update-packages.md)"}),
+    [](const ::testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.what); });
+
 TEST_F(SetupPlayerTest, FailuresToFetchGiveTheirCodes)
 {
     serve(QStringLiteral("huge.brisk"), QByteArray(16 * 1024 * 1024 + 1, '#'), signer);
@@ -183,19 +260,21 @@ TEST_F(SetupPlayerTest, FailuresToFetchGiveTheirCodes)
     const struct {
         QString url;
         qint32 error;
+        QString reason;
     } table[] = {
-        {server.url(QStringLiteral("missing.brisk")), PlayerError::UrlNotFound},
-        {closedPort, PlayerError::OpenFailed},
-        {server.url(QStringLiteral("huge.brisk")), PlayerError::OpenFailed},
-        {server.url(QStringLiteral("limit.brisk")), PlayerError::None},
-        {QStringLiteral("file:///etc/hostname"), PlayerError::OpenFailed},
-        {QStringLiteral("ftp://127.0.0.1/v.brisk"), PlayerError::OpenFailed},
+        {server.url(QStringLiteral("missing.brisk")), PlayerError::UrlNotFound, QStringLiteral("the server answered with status 404")},
+        {closedPort, PlayerError::OpenFailed, QStringLiteral("no answer: Connection refused")},
+        {server.url(QStringLiteral("huge.brisk")), PlayerError::OpenFailed, QStringLiteral("more than 16777216 bytes")},
+        {server.url(QStringLiteral("limit.brisk")), PlayerError::None, QString()},
+        {QStringLiteral("file:///etc/hostname"), PlayerError::OpenFailed, QStringLiteral("not an http or https URL")},
+        {QStringLiteral("ftp://127.0.0.1/v.brisk"), PlayerError::OpenFailed, QStringLiteral("not an http or https URL")},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.url.toStdString());
         const auto [error, installation] = open(row.url);
         EXPECT_EQ(error, row.error);
         EXPECT_EQ(bool(installation), row.error == PlayerError::None);
+        EXPECT_EQ(lastErrorReason(), row.reason.isEmpty() ? QString() : row.url + QLatin1String(": ") + row.reason);
     }
 }
 
@@ -204,15 +283,21 @@ TEST_F(SetupPlayerTest, AnswersThatAreNoPackageGiveTheirCodes)
     using testing_support::ScriptedHttpServer;
     ScriptedHttpServer server;
     const QByteArray script = versionScript("2.0");
-    const QByteArray signature = trust::toLine(trust::sign(signer, script));
+    const QByteArray signature = trust::signatureFile(trust::statementOf(script, QStringLiteral("signed")), signer);
+    const QByteArray movedSignature = trust::signatureFile(trust::statementOf(script, QStringLiteral("moved")), signer);
     server.reply("/401", ScriptedHttpServer::answer("401 Unauthorized", "who are you"));
     server.reply("/403", ScriptedHttpServer::answer("403 Forbidden", "no"));
     server.reply("/500", ScriptedHttpServer::answer("500 Internal Server Error", "oops"));
     server.reply("/cut", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + script, true);
     server.reply("/sig-forbidden", ScriptedHttpServer::answer("200 OK", script));
     server.reply("/sig-forbidden.sig", ScriptedHttpServer::answer("403 Forbidden", signature));
-    server.reply("/moved", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/signed")).toLatin1()));
-    server.reply("/moved.sig", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/signed.sig")).toLatin1()));
+    // A package is published under the name of the URL that offers it, wherever that leads.
+    server.reply("/moved", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/files/moved")).toLatin1()));
+    server.reply("/moved.sig", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/files/moved.sig")).toLatin1()));
+    server.reply("/files/moved", ScriptedHttpServer::answer("200 OK", script));
+    server.reply("/files/moved.sig", ScriptedHttpServer::answer("200 OK", movedSignature));
+    server.reply("/redirected", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/signed")).toLatin1()));
+    server.reply("/redirected.sig", ScriptedHttpServer::redirectTo(server.url(QStringLiteral("/signed.sig")).toLatin1()));
     server.reply("/signed", ScriptedHttpServer::answer("200 OK", script));
     server.reply("/signed.sig", ScriptedHttpServer::answer("200 OK", signature));
 
@@ -226,6 +311,7 @@ TEST_F(SetupPlayerTest, AnswersThatAreNoPackageGiveTheirCodes)
         {"/cut", PlayerError::OpenFailed},
         {"/sig-forbidden", PlayerError::NotPermitted},
         {"/moved", PlayerError::None},
+        {"/redirected", PlayerError::NotPermitted},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.path);
@@ -260,6 +346,8 @@ TEST_F(SetupPlayerTest, PackageThatCannotBeStoredOrPlayed)
     ASSERT_EQ(error, 0);
     EXPECT_FALSE(play(installation.get()));
     EXPECT_EQ(com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), PlayerError::CannotStart);
+    EXPECT_EQ(lastErrorReason(), QStringLiteral("nalto was not found beside %1 nor on PATH (/nonexistent)")
+                                     .arg(QCoreApplication::applicationDirPath()));
     EXPECT_EQ(leftInTemp(), QStringList());
     qputenv("PATH", path);
 
@@ -267,6 +355,7 @@ TEST_F(SetupPlayerTest, PackageThatCannotBeStoredOrPlayed)
     const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 100'000);
     const auto [stored, none] = open(server.url(QStringLiteral("v2.brisk")));
     EXPECT_EQ(stored, PlayerError::CannotStart);
+    EXPECT_TRUE(lastErrorReason().startsWith(QStringLiteral("the package cannot be stored in "))) << lastErrorReason().toStdString();
     EXPECT_FALSE(none);
     EXPECT_EQ(leftInTemp(), QStringList());
     EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));

@@ -54,6 +54,9 @@ TEST(MachineStoreOtherUser, DISABLED_ReadsAndIsRefusedEveryWrite)
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(createKey(HKEY_CLASSES_ROOT, QStringLiteral("Tandrel.Thing"), KEY_ALL_ACCESS, &created), ERROR_ACCESS_DENIED);
     EXPECT_EQ(deleteKey(HKEY_CLASSES_ROOT, QStringLiteral("Tandrel.Thing")), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(mayWrite(key));
+    EXPECT_EQ(accessDeniedText(key), QStringLiteral("this user may not write the machine's registry store ")
+                                         + storePath(HKEY_LOCAL_MACHINE));
     EXPECT_EQ(closeKey(key), ERROR_SUCCESS);
 }
 
@@ -81,6 +84,8 @@ TEST_F(MachineStore, EachRootLivesInItsStore)
     EXPECT_EQ(storePath(HKEY_LOCAL_MACHINE), machinePath);
     EXPECT_EQ(storePath(HKEY_CLASSES_ROOT), machinePath);
     EXPECT_EQ(storePath(HKEY_CURRENT_USER), userPath);
+    EXPECT_TRUE(mayWrite(HKEY_LOCAL_MACHINE));
+    EXPECT_EQ(accessDeniedText(HKEY_LOCAL_MACHINE), QStringLiteral("access denied: the key does not allow it"));
     const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     EXPECT_EQ(QFile::permissions(machinePath) & ~(QFile::ReadUser | QFile::WriteUser), readable);
     EXPECT_TRUE(QFileInfo(QFileInfo(machinePath).absolutePath()).permissions() & QFile::ExeOther);
@@ -104,6 +109,10 @@ TEST_F(MachineStore, AMachineThatCannotBeMadeIsEmptyAndRefusesWrites)
     Hkey key = 0;
     EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, kProduct, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(createKey(HKEY_LOCAL_MACHINE, kProduct, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(mayWrite(HKEY_CLASSES_ROOT));
+    EXPECT_EQ(accessDeniedText(HKEY_LOCAL_MACHINE),
+              QStringLiteral("this user may not write the machine's registry store ") + blocker + QStringLiteral("/registry.db"));
+    EXPECT_TRUE(mayWrite(HKEY_CURRENT_USER));
     write(HKEY_CURRENT_USER, QStringLiteral("Software\\Tandrel"), QStringLiteral("Where"), "user");
     EXPECT_EQ(env.readFile(blocker), QByteArray("x"));
 }

@@ -95,36 +95,4 @@ TEST_F(TrustTest, TrustedKeysAreTheKeyValuesOfTheRegistryKey)
     EXPECT_TRUE(keys.contains(publicKeyOf(second)));
 }
 
-TEST_F(TrustTest, ASignatureIsTrustedOnlyWhenATrustedKeyMadeIt)
-{
-    const QByteArray line = toLine(sign(signer, package)) + "\n";
-    EXPECT_FALSE(isTrustedSignature(package, line));   // no key trusted yet
-
-    trust(newPrivateKeyPem(), QStringLiteral("other"));
-    EXPECT_FALSE(isTrustedSignature(package, line));   // a foreign key only
-
-    trust(signer);
-    EXPECT_TRUE(isTrustedSignature(package, line));
-    EXPECT_FALSE(isTrustedSignature(package + "#", line));
-    EXPECT_FALSE(isTrustedSignature(package, "garbage"));
-    EXPECT_FALSE(isTrustedSignature(package, ""));
-}
-
-TEST_F(TrustTest, AFileIsTrustedThroughItsSignatureFileBesideIt)
-{
-    trust(signer);
-    const QString file = env.writeFile(env.root() + QStringLiteral("/isetup.dll"), package);
-    EXPECT_FALSE(isTrustedFile(file));   // no signature file
-    const QByteArray line = toLine(sign(signer, package)) + "\n";
-    env.writeFile(file + SignatureSuffix, line);
-    EXPECT_TRUE(isTrustedFile(file));
-
-    env.writeFile(file + SignatureSuffix, line + QByteArray(5000, 'A'));   // a line and more
-    EXPECT_FALSE(isTrustedFile(file));
-    env.writeFile(file + SignatureSuffix, line);
-    env.writeFile(file, package + "#");
-    EXPECT_FALSE(isTrustedFile(file));
-    EXPECT_FALSE(isTrustedFile(env.root() + QStringLiteral("/missing.dll")));
-}
-
 }  // namespace

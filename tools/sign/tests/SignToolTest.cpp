@@ -1,10 +1,13 @@
-// tandrel-sign: keys, signatures beside files, and verification against the trusted keys.
+// tandrel-sign: keys, signatures beside files that bind each file to its name and offer, and
+// verification against the trusted keys.
 
 #include "tools/sign/SignTool.h"
 
 #include "platform/registry/Registry.h"
 #include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
+#include "platform/trust/Ed25519.h"
+#include "platform/trust/SignedStatement.h"
 #include "platform/trust/TrustedKeys.h"
 
 #include <QFile>
@@ -94,6 +97,52 @@ TEST_F(SignToolTest, TheWholeRoadThroughThePrograms)
     EXPECT_EQ(status, 1);
 }
 
+TEST_F(SignToolTest, APackageIsSignedForItsNameClientCodeAndVersionAndVerifyShowsThem)
+{
+    trustNewKey(key, QStringLiteral("release"));
+    const QString published = env.writeFile(env.root() + QStringLiteral("/update-4.3.0.YRB"), "encoded bytes");
+    int status = -1;
+    runProgram(QStringLiteral("tandrel-sign"),
+               {QStringLiteral("sign"), QStringLiteral("--client"), QStringLiteral("Jub"), QStringLiteral("--version"),
+                QStringLiteral("4.3.0"), key, published},
+               status);
+    ASSERT_EQ(status, 0);
+    const std::optional<trust::SignatureFile> written =
+        trust::readSignatureFile(TestEnvironment::readFile(published + QStringLiteral(".sig")));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->statement,
+              trust::statementOf("encoded bytes", QStringLiteral("update-4.3.0.YRB"), QStringLiteral("Jub"), QStringLiteral("4.3.0")));
+
+    const QByteArray shown = runProgram(QStringLiteral("tandrel-sign"), {QStringLiteral("verify"), published}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shown, (published + QStringLiteral(":\n")).toUtf8() + "  sha256 " + written->statement.sha256
+                         + "\n  name update-4.3.0.YRB\n  client Jub\n  version 4.3.0\n");
+
+    // The same bytes and signature under another name are another file.
+    const QString renamed = env.root() + QStringLiteral("/update-4.4.0.YRB");
+    ASSERT_TRUE(QFile::copy(published, renamed));
+    ASSERT_TRUE(QFile::copy(published + QStringLiteral(".sig"), renamed + QStringLiteral(".sig")));
+    const ToolRun replayed = signTool({QStringLiteral("verify"), renamed});
+    EXPECT_EQ(replayed.status, 1);
+    EXPECT_EQ(replayed.err, QStringLiteral("tandrel-sign: ") + renamed + QStringLiteral(": it is signed as update-4.3.0.YRB, another file\n"));
+    EXPECT_TRUE(replayed.out.contains(QStringLiteral("version 4.3.0"))) << replayed.out.toStdString();
+}
+
+TEST_F(SignToolTest, AnOldFormSignatureIsRefusedWithHowToSignAgain)
+{
+    trustNewKey(key, QStringLiteral("release"));
+    const QByteArray pem = TestEnvironment::readFile(key);
+    env.writeFile(package + QStringLiteral(".sig"), trust::toLine(trust::sign(pem, TestEnvironment::readFile(package))) + "\n");
+    const ToolRun old = signTool({QStringLiteral("verify"), package});
+    EXPECT_EQ(old.status, 1);
+    EXPECT_TRUE(old.err.contains(QStringLiteral("old form"))) << old.err.toStdString();
+    EXPECT_TRUE(old.err.contains(QStringLiteral("sign it again with tandrel-sign sign (docs/update-packages.md)")))
+        << old.err.toStdString();
+
+    ASSERT_EQ(signTool({QStringLiteral("sign"), key, package}).status, 0);
+    EXPECT_EQ(signTool({QStringLiteral("verify"), package}).status, 0);
+}
+
 TEST_F(SignToolTest, KeygenMakesAPrivateKeyOnlyItsOwnerReadsAndNeverOverwrites)
 {
     const QString line = trustNewKey(key, QStringLiteral("release"));
@@ -171,6 +220,15 @@ TEST_F(SignToolTest, BadCommandLinesAndKeys)
         {{QStringLiteral("sign"), key}, 2},
         {{QStringLiteral("verify")}, 2},
         {{QStringLiteral("frobnicate"), package}, 2},
+        {{QStringLiteral("sign"), QStringLiteral("--client"), QStringLiteral("Jub"), key, package}, 2},
+        {{QStringLiteral("sign"), QStringLiteral("--version"), QStringLiteral("4.3.0"), QStringLiteral("--client"),
+          QStringLiteral("Jub"), key, package}, 2},
+        {{QStringLiteral("sign"), QStringLiteral("--client"), QStringLiteral("Jub"), QStringLiteral("--version"),
+          QStringLiteral("4.3.0"), key}, 2},
+        {{QStringLiteral("sign"), QStringLiteral("--client"), QStringLiteral("J\tb"), QStringLiteral("--version"),
+          QStringLiteral("4.3.0"), key, package}, 1},
+        {{QStringLiteral("sign"), QStringLiteral("--client"), QStringLiteral(""), QStringLiteral("--version"),
+          QStringLiteral("4.3.0"), key, package}, 1},
         {{QStringLiteral("pubkey"), notAKey}, 1},
         {{QStringLiteral("pubkey"), env.root() + QStringLiteral("/missing.key")}, 1},
         {{QStringLiteral("sign"), notAKey, package}, 1},
