@@ -56,7 +56,10 @@ int run()
     int status = 0;
     for (const Entry& entry : entries(key.handle())) {
         if (const long deleted = deleteValue(key.handle(), entry.name); deleted != ERROR_SUCCESS) {
-            report(entry, QStringLiteral("cannot remove the entry (error %1), so it is not run").arg(deleted));
+            const QString error = deleted == ERROR_ACCESS_DENIED
+                ? QStringLiteral("error 5: %1").arg(accessDeniedText(key.handle()))
+                : QStringLiteral("error %1").arg(deleted);
+            report(entry, QStringLiteral("cannot remove the entry (%1), so it is not run").arg(error));
             status = 1;
             continue;
         }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using testing_support::TestEnvironment;
 
@@ -64,9 +65,16 @@ protected:
         QString errors;
     };
 
-    static Run runOnce()
+    // As root, unless another user is given.
+    static Run runOnce(uid_t user = 0)
     {
         QProcess process;
+        if (user != 0) {
+            process.setChildProcessModifier([user] {
+                if (setgid(user) != 0 || setuid(user) != 0)
+                    _exit(125);
+            });
+        }
         process.start(TestEnvironment::builtProgram(QStringLiteral("tandrel-runonce")), {});
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -132,6 +140,35 @@ TEST_F(RunOnceTest, AnEntryAddedByACommandWaitsForTheNextRun)
     EXPECT_EQ(runOnce().status, 0);
     EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("resumed")});
     EXPECT_TRUE(entryNames().isEmpty());
+}
+
+TEST_F(RunOnceTest, AUserWhoMayNotWriteTheMachinesStoreIsToldSoAndNothingRuns)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    constexpr uid_t nobody = 65534;
+    // The machine's own store, which root writes and every user reads.
+    const QString machine = env.root() + QStringLiteral("/var/lib/tandrel/registry.db");
+    qunsetenv("TANDREL_REGISTRY");
+    qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
+    qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/home/registry.db")).toLocal8Bit());
+    registry::reconnect();
+    ASSERT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
+    // A log that the other user could write, had the command run.
+    const QString shared = env.root() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                  | QFile::WriteOther | QFile::ExeOther));
+    log = shared + QStringLiteral("/ran.log");
+    createRunOnceKey();
+    addEntry(QStringLiteral("Resume"), appending(QStringLiteral("resumed")));
+
+    const Run run = runOnce(nobody);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: Resume: cannot remove the entry (error 5: this user may not "
+                                         "write the machine's registry store %1), so it is not run\n").arg(machine));
+    EXPECT_TRUE(loggedLines().isEmpty());
+    EXPECT_EQ(entryNames(), QStringList{QStringLiteral("Resume")});
 }
 
 TEST_F(RunOnceTest, NothingToRunIsNoFailure)
