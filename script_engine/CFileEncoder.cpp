@@ -62,5 +62,5 @@ void CFileEncoder::Transform(const QString& sSrcFile, const QString& sTargetFile
 
     QSaveFile target(fs::toHostPath(sTargetFile));
     if (!target.open(QIODevice::WriteOnly) || target.write(buffer) != buffer.size() || !fs::commitWhole(target))
-        rt::raise(rt::err::PathFileAccessError);
+        rt::raise(rt::err::PathFileAccessError, sTargetFile);
 }

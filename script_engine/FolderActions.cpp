@@ -127,7 +127,7 @@ bool DeleteTree(const QString& path)
 {
     const QString folder = withoutTrailingBackslash(path);
     if (isRefusedTree(folder))
-        rt::raise(rt::err::PathFileAccessError);
+        rt::raise(rt::err::PathFileAccessError, path);
     // By its full path, the walk stays in the folder it entered even when that folder lies on a
     // drive other than the current one.
     const QString full = fs::toFullPath(folder);

@@ -70,27 +70,27 @@ void SystemTasks::WriteTextFile(const QString& fileName, const QString& text)
     // A read-only file stays as it is, as it would for any user (the owner's write bit decides,
     // not the process's privileges).
     if (isExisting(fileName) && (fs::attributes(fileName) & fs::attr::ReadOnly))
-        rt::raise(rt::err::PermissionDenied);
+        rt::raise(rt::err::PermissionDenied, fileName);
     // The new text replaces the file only once it is written whole: a failed write (a full
     // disk) leaves the old file as it was.
     QSaveFile file(fs::toHostPath(fileName));
     const QByteArray bytes = text::toAnsi(text);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))
-        rt::raise(rt::err::PathFileAccessError);
+        rt::raise(rt::err::PathFileAccessError, fileName);
 }
 
 void SystemTasks::RegisterTypeLib(const QString& fileName)
 {
     const QString path = text::withoutQuotes(fileName);
     if (!fs::fileExists(path))
-        rt::raise(rt::err::FileNotFound);
+        rt::raise(rt::err::FileNotFound, path);
     const QString fullPath = fs::toFullPath(path);
     const QString keyPath = QStringLiteral("TypeLib\\") + QFileInfo(fs::toHostPath(path)).fileName();
     const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, registry::OpenKey::Create);
     if (!key.isOpen()
         || registry::setValue(key.handle(), QString(), registry::REG_SZ, registry::pathText(fullPath))
             != registry::ERROR_SUCCESS)
-        rt::raise(rt::err::PermissionDenied);
+        rt::raise(rt::err::PermissionDenied, QStringLiteral("HKEY_CLASSES_ROOT\\") + keyPath);
 }
 
 void SystemTasks::IsWritable(const QString& fileName, int& count)

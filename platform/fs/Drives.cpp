@@ -82,7 +82,7 @@ QChar checkedDrive(const DriveMap& map, QChar letter)
 {
     const QChar drive = letter.toUpper();
     if (!map.roots.contains(drive))
-        rt::raise(rt::err::DeviceUnavailable);
+        rt::raise(rt::err::DeviceUnavailable, QString(drive) + u':');
     return drive;
 }
 
@@ -100,7 +100,7 @@ Location locate(const DriveMap& map, const QString& path)
         rest = rest.mid(2);
     } else {
         if (path.startsWith(QLatin1String("\\\\")))
-            rt::raise(rt::err::PathNotFound);   // network names have no place here
+            rt::raise(rt::err::PathNotFound, path);   // network names have no place here
         location.drive = checkedDrive(map, currentOf(map));
     }
     if (rest.isEmpty() || !isSeparator(rest[0]))
@@ -245,7 +245,7 @@ void changeDrive(QChar letter)
     if (!QDir::setCurrent(joinHost(root, map.folders.value(drive)))) {
         // Its current folder is gone: the drive starts again at its root.
         if (!QDir::setCurrent(root))
-            rt::raise(rt::err::DeviceUnavailable);
+            rt::raise(rt::err::DeviceUnavailable, QString(drive) + QLatin1String(": ") + root);
         map.folders[drive].clear();
     }
     map.current = drive;
@@ -265,12 +265,10 @@ void changeFolder(const QString& path)
     DriveMap& map = loadedMap();
     Location location = locate(map, path);
     if (location.drive.isNull())
-        rt::raise(rt::err::PathNotFound);   // outside every drive there is no current folder
+        rt::raise(rt::err::PathNotFound, path);   // outside every drive there is no current folder
     const QString host = resolveOnDisk(map, location);
-    if (!QFileInfo(host).isDir())
-        rt::raise(rt::err::PathNotFound);
-    if (location.drive == map.current && !QDir::setCurrent(host))
-        rt::raise(rt::err::PathNotFound);
+    if (!QFileInfo(host).isDir() || (location.drive == map.current && !QDir::setCurrent(host)))
+        rt::raise(rt::err::PathNotFound, path);
     map.folders[location.drive] = location.names;
 }
 

@@ -69,7 +69,7 @@ QString existingFolder(const QString& folder)
 {
     const QString host = toHostPath(folder);
     if (!QFileInfo(host).isDir())
-        raise(rt::err::PathNotFound);
+        raise(rt::err::PathNotFound, folder);
     return host;
 }
 
@@ -79,7 +79,7 @@ void removeEntry(const QString& hostPath)
 {
     const QFileInfo info(hostPath);
     if (isReadOnly(info) || !QFile::remove(hostPath))
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, hostPath);
 }
 
 // A pattern compiled once for a whole folder. Case is ignored by the same rule as in name
@@ -140,7 +140,7 @@ std::uint32_t attributes(const QString& path)
     const QString host = toHostPath(path);
     const QFileInfo info(host);
     if (!info.exists())
-        raise(rt::err::FileNotFound);
+        raise(rt::err::FileNotFound, path);
     return attributesOf(info, entryName(host), true);
 }
 
@@ -151,9 +151,9 @@ void clearAttributes(const QString& path)
     if (info.isSymLink())
         return;   // a link has no attributes of its own; its target is not ours to change
     if (!info.exists())
-        raise(rt::err::FileNotFound);
+        raise(rt::err::FileNotFound, path);
     if (!QFile::setPermissions(host, info.permissions() | QFile::WriteOwner))
-        raise(rt::err::PermissionDenied);
+        raise(rt::err::PermissionDenied, path);
 }
 
 bool matchesPattern(const QString& name, const QString& pattern) { return Wildcard(pattern).matches(name); }
@@ -209,15 +209,15 @@ void makeFolder(const QString& path)
     const QString host = toHostPath(path);
     const QFileInfo info(host);
     if (!info.dir().exists())
-        raise(rt::err::PathNotFound);
+        raise(rt::err::PathNotFound, path);
     if (info.exists() || info.isSymLink() || !QDir().mkdir(host))
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, path);
 }
 
 void makeFolderPath(const QString& path)
 {
     if (!QDir().mkpath(toHostPath(path)))
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, path);
 }
 
 void removeFolder(const QString& path)
@@ -225,9 +225,9 @@ void removeFolder(const QString& path)
     const QString host = toHostPath(path);
     const QFileInfo info(host);
     if (!info.isDir())
-        raise(rt::err::PathNotFound);
+        raise(rt::err::PathNotFound, path);
     if (info.isSymLink() || !QDir().rmdir(host))
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, path);
 }
 
 void deleteFile(const QString& path)
@@ -236,7 +236,7 @@ void deleteFile(const QString& path)
     if (hasWildcards(QStringView(path).mid(start))) {
         const QList<DirEntry> matches = search(path);
         if (matches.isEmpty())
-            raise(rt::err::FileNotFound);
+            raise(rt::err::FileNotFound, path);
         const QString folder = toHostPath(path.left(start));
         for (const DirEntry& entry : matches)
             removeEntry(QDir(folder).filePath(entry.name));
@@ -245,7 +245,7 @@ void deleteFile(const QString& path)
     const QString host = toHostPath(path);
     const QFileInfo info(host);
     if (!info.isSymLink() && (!info.exists() || info.isDir()))
-        raise(rt::err::FileNotFound);
+        raise(rt::err::FileNotFound, path);
     removeEntry(host);
 }
 
@@ -253,32 +253,32 @@ void copyFile(const QString& source, const QString& target)
 {
     const QString from = toHostPath(source);
     if (!QFileInfo(from).isFile())
-        raise(rt::err::FileNotFound);
+        raise(rt::err::FileNotFound, source);
     const QString to = toHostPath(target);
     const QFileInfo toInfo(to);
     if (!toInfo.dir().exists())
-        raise(rt::err::PathNotFound);
+        raise(rt::err::PathNotFound, target);
     if (toInfo.isDir() || (toInfo.exists() && isReadOnly(toInfo)))
-        raise(rt::err::PermissionDenied);
+        raise(rt::err::PermissionDenied, target);
 
     QFile in(from);
     QSaveFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
-        raise(rt::err::PermissionDenied);
+        raise(rt::err::PermissionDenied, in.isOpen() ? target : source);
     constexpr qint64 chunkSize = 1 << 16;
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(chunkSize);
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-            raise(rt::err::PermissionDenied);
+            raise(rt::err::PermissionDenied, target);
     }
     if (!commitWhole(out))
-        raise(rt::err::PermissionDenied);
+        raise(rt::err::PermissionDenied, target);
     // A program copied is still a program.
     struct stat original {};
     struct stat copy {};
     if (::stat(QFile::encodeName(from).constData(), &original) != 0 || ::stat(QFile::encodeName(to).constData(), &copy) != 0
         || ::chmod(QFile::encodeName(to).constData(), withExecuteOf(copy.st_mode & 07777, original.st_mode)) != 0)
-        raise(rt::err::PermissionDenied);
+        raise(rt::err::PermissionDenied, target);
 }
 
 bool commitWhole(QSaveFile& file)
@@ -315,7 +315,7 @@ QString createTempFile(const QString& folder, const QString& prefix)
 {
     const QString host = toHostPath(folder);
     if (!QFileInfo(host).isDir())
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, folder);
     // Unique numbers are 1 to FFFF, tried in turn from a random one, as the system call does.
     constexpr quint32 count = 0xFFFF;
     const quint32 first = QRandomGenerator::global()->bounded(count);
@@ -327,9 +327,9 @@ QString createTempFile(const QString& folder, const QString& prefix)
             return toWindowsPath(file.fileName());
         const QFileInfo taken(file.fileName());
         if (!taken.exists() && !taken.isSymLink())
-            raise(rt::err::PathFileAccessError);
+            raise(rt::err::PathFileAccessError, folder);
     }
-    raise(rt::err::PathFileAccessError);
+    raise(rt::err::PathFileAccessError, folder);
 }
 
 }  // namespace fs

@@ -135,7 +135,7 @@ HostFolder::HostFolder(const QString& hostPath)
     : fd_(::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(hostPath)
 {
     if (fd_ < 0)
-        raise(rt::err::PathNotFound);
+        raise(rt::err::PathNotFound, hostPath);
 }
 
 HostFolder::HostFolder(int fd, QString path) : fd_(fd), path_(std::move(path)) {}
@@ -159,7 +159,7 @@ QList<HostFolder::Entry> HostFolder::entries() const
     if (!dir) {
         if (listed >= 0)
             ::close(listed);
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, path_);
     }
     QList<Entry> found;
     for (;;) {
@@ -175,7 +175,7 @@ QList<HostFolder::Entry> HostFolder::entries() const
     const int error = errno;
     ::closedir(dir);
     if (error != 0)
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, path_);
     std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
         const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
         return order != 0 ? order < 0 : a.name < b.name;
@@ -187,19 +187,19 @@ HostFolder HostFolder::subFolder(const QByteArray& name) const
 {
     const int fd = ::openat(fd_, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        raise(rt::err::PathNotFound);
-    return HostFolder(fd, path_ + u'/' + QFile::decodeName(name));
+        raise(rt::err::PathNotFound, pathOf(name));
+    return HostFolder(fd, pathOf(name));
 }
 
 HostFolder HostFolder::makeSubFolder(const QByteArray& name, bool& made) const
 {
     made = ::mkdirat(fd_, name.constData(), 0777) == 0;
     if (!made && errno != EEXIST)
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, pathOf(name));
     const int fd = ::openat(fd_, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        raise(rt::err::PathFileAccessError);
-    return HostFolder(fd, path_ + u'/' + QFile::decodeName(name));
+        raise(rt::err::PathFileAccessError, pathOf(name));
+    return HostFolder(fd, pathOf(name));
 }
 
 bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target, const QByteArray& targetName,
@@ -227,7 +227,7 @@ bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target,
         temporary = temporaryName();
         out = ::openat(target.fd_, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && (errno != EEXIST || attempt == 100))
-            raise(rt::err::PermissionDenied);
+            raise(rt::err::PermissionDenied, target.pathOf(targetName));
     }
     Descriptor copy(out);
     struct stat created {};
@@ -237,7 +237,7 @@ bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target,
     if (!copy.close() || !written
         || ::renameat(target.fd_, temporary.constData(), target.fd_, targetName.constData()) != 0) {
         ::unlinkat(target.fd_, temporary.constData(), 0);
-        raise(rt::err::PermissionDenied);
+        raise(rt::err::PermissionDenied, target.pathOf(targetName));
     }
     return true;
 }
@@ -245,19 +245,19 @@ bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target,
 void HostFolder::removeFile(const QByteArray& name) const
 {
     if (::unlinkat(fd_, name.constData(), 0) != 0)
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, pathOf(name));
 }
 
 void HostFolder::removeSubFolder(const QByteArray& name) const
 {
     if (::unlinkat(fd_, name.constData(), AT_REMOVEDIR) != 0)
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, pathOf(name));
 }
 
 void HostFolder::sync() const
 {
     if (::syncfs(fd_) != 0)
-        raise(rt::err::PathFileAccessError);
+        raise(rt::err::PathFileAccessError, path_);
 }
 
 }  // namespace fs

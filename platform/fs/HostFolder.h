@@ -4,6 +4,7 @@
 // again for every entry. Failures raise rt::RuntimeError with the numbers of platform/error.
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <sys/types.h>
@@ -32,6 +33,8 @@ public:
     HostFolder& operator=(HostFolder&&) = delete;
 
     const QString& path() const { return path_; }
+    // The host path of an entry of this folder, as errors name it.
+    QString pathOf(const QByteArray& name) const { return path_ + u'/' + QFile::decodeName(name); }
 
     // The entries without "." and "..", in name order with case ignored (a link is never a
     // folder, so no walk leaves the tree through one). Raises 75 when the folder cannot be read.

@@ -11,9 +11,9 @@ QByteArray readWholeFile(const QString& path, qint64 limit)
 {
     QFile file(toHostPath(path));
     if (!file.exists())
-        rt::raise(rt::err::FileNotFound);
+        rt::raise(rt::err::FileNotFound, path);
     if (!file.open(QIODevice::ReadOnly))
-        rt::raise(rt::err::PathFileAccessError);
+        rt::raise(rt::err::PathFileAccessError, path);
     QByteArray bytes;
     if (!file.isSequential()) {
         if (file.size() > limit)
@@ -25,7 +25,7 @@ QByteArray readWholeFile(const QString& path, qint64 limit)
     for (;;) {
         const qint64 read = file.read(chunk, sizeof chunk);
         if (read < 0)
-            rt::raise(rt::err::PathFileAccessError);
+            rt::raise(rt::err::PathFileAccessError, path);
         if (read == 0)
             return bytes;
         if (bytes.size() + read > limit)

@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
         StartFailureCase{"text", batch(GoodItem + QStringLiteral("Ost")), "C:\\Logs", "something else"},
         StartFailureCase{"no_item", batch(QString()), "C:\\Logs", "no item"},
         StartFailureCase{"log_folder_empty", batch(GoodItem), " ", "Path not found"},
-        StartFailureCase{"log_folder_two_levels_down", batch(GoodItem), "C:\\Logs\\Batch", "Path not found"}),
+        StartFailureCase{"log_folder_two_levels_down", batch(GoodItem), "C:\\Logs\\Batch", "Path not found: C:\\Logs\\Batch"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CBatchSysRefreshTest, ACDataItemAndIndentationAreRead)

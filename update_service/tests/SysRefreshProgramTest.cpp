@@ -354,7 +354,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"batch_too_few", {"SysRefresh.CBatchSysRefresh", "<B DefaultDU='Jub'/>", "a||b", "/no/such/logs"},
                         sysrefresh::ExitUsage, "usage:"},
         CommandLineCase{"batch_without_DefaultDU", {"SysRefresh.CBatchSysRefresh", "<B/>", "a||b", "/no/such/logs", "Jub"},
-                        sysrefresh::ExitNoRun, "the batch document has no DefaultDU"}),
+                        sysrefresh::ExitNoRun, "the batch document has no DefaultDU"},
+        CommandLineCase{"log_folder_two_levels_down",
+                        {"SysRefresh.CBatchSysRefresh", "<B DefaultDU='Jub'><I ClientCode='Jub'>&lt;VERSIONCHECK/&gt;</I></B>",
+                         "a||b", "/no/such/logs", "Jub"},
+                        sysrefresh::ExitNoRun, "SysRefresh: no run: Path not found: /no/such/logs\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SysRefreshProgramTest, RegistrationRecordsTheClassAndTheRunOnceKey)

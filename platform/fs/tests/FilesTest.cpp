@@ -331,3 +331,56 @@ TEST_F(FilesTest, TemporaryFilesAreNewPrivateAndEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+struct PathErrorCase {
+    const char* what;
+    void (*call)();
+    const char* description;
+};
+
+class PathErrorTest : public FilesTest, public ::testing::WithParamInterface<PathErrorCase> {};
+
+TEST_P(PathErrorTest, TheErrorNamesThePath)
+{
+    try {
+        GetParam().call();
+        ADD_FAILURE() << "no error";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.description(), QString::fromUtf8(GetParam().description));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, PathErrorTest,
+    ::testing::Values(
+        PathErrorCase{"enumerate_missing_folder", [] { fs::enumerate(QStringLiteral("C:\\Nowhere")); },
+                      "Path not found: C:\\Nowhere"},
+        PathErrorCase{"folder_below_a_missing_one", [] { fs::makeFolder(QStringLiteral("C:\\No\\New")); },
+                      "Path not found: C:\\No\\New"},
+        PathErrorCase{"folder_that_is_a_file", [] { fs::makeFolder(QStringLiteral("C:\\S\\a.txt")); },
+                      "Path/File access error: C:\\S\\a.txt"},
+        PathErrorCase{"remove_missing_folder", [] { fs::removeFolder(QStringLiteral("C:\\S\\gone")); },
+                      "Path not found: C:\\S\\gone"},
+        PathErrorCase{"attributes_of_nothing", [] { fs::attributes(QStringLiteral("C:\\S\\none")); },
+                      "File not found: C:\\S\\none"},
+        PathErrorCase{"delete_by_pattern_finds_nothing", [] { fs::deleteFile(QStringLiteral("C:\\S\\*.log")); },
+                      "File not found: C:\\S\\*.log"},
+        PathErrorCase{"copy_from_nothing", [] { fs::copyFile(QStringLiteral("C:\\S\\none"), QStringLiteral("C:\\S\\x")); },
+                      "File not found: C:\\S\\none"},
+        PathErrorCase{"copy_into_a_missing_folder",
+                      [] { fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\No\\x")); },
+                      "Path not found: C:\\No\\x"},
+        PathErrorCase{"copy_over_a_read_only_file",
+                      [] { fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\S\\ro.txt")); },
+                      "Permission denied: C:\\S\\ro.txt"},
+        PathErrorCase{"temporary_file_in_a_missing_folder",
+                      [] { fs::createTempFile(QStringLiteral("C:\\None"), QStringLiteral("DSK")); },
+                      "Path/File access error: C:\\None"},
+        PathErrorCase{"unmapped_drive", [] { fs::enumerate(QStringLiteral("E:\\")); }, "Device unavailable: E:"},
+        PathErrorCase{"change_to_a_missing_folder", [] { fs::changeFolder(QStringLiteral("C:\\Nowhere")); },
+                      "Path not found: C:\\Nowhere"}),
+    [](const ::testing::TestParamInfo<PathErrorCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
