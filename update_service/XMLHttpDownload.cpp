@@ -5,7 +5,9 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/StreamedSaveFile.h"
 #include "platform/http/HttpGet.h"
+#include "platform/http/QuietWatch.h"
 #include "platform/http/ResultText.h"
+#include "platform/ui/Dialogs.h"
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QFile>
@@ -34,7 +36,9 @@ qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeou
 
     // A temporary file beside the target, made when the first byte arrives.
     fs::StreamedSaveFile file(target);
-    const http::Limits limits {timeoutSeconds, -1};
+    http::Limits limits {timeoutSeconds, -1};
+    if (ui::mode() == ui::Mode::Unattended)
+        limits.onQuiet = http::quietNoticeOnStandardError();
     const http::Result result = http::get(address, limits, [&file](QByteArrayView part) {
         return file.write(part);
     });

@@ -19,7 +19,8 @@ inline const QString RunOnceKey = QStringLiteral("Software\\Microsoft\\Windows\\
 // An existing target is deleted before the request unless kept, and one missing parent folder
 // is made. The body goes to a temporary file beside the target that replaces it only once
 // complete and on disk, so no result but 0 leaves a file. The caller's event loop runs during
-// the wait. Raises a run-time error for a URL of another scheme, a missing grandparent folder,
+// the wait; unattended, a wait with nothing received for 10 s writes a line on standard error
+// saying what it waits for, and another after each further 10 s. Raises a run-time error for a URL of another scheme, a missing grandparent folder,
 // or a file that cannot be written (a full disk included). For -1 and -2, `failure` (when given)
 // receives why in words ("the server answered with status 404").
 qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting,

@@ -2,8 +2,10 @@
 
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/http/HttpGet.h"
+#include "platform/http/QuietWatch.h"
 #include "platform/http/ResultText.h"
 #include "platform/trust/SignatureCheck.h"
+#include "platform/ui/Dialogs.h"
 
 namespace setup_player {
 
@@ -19,6 +21,8 @@ Fetched fetch(const QString& url, qint64 maxBytes)
 {
     Fetched fetched;
     fetched.limits = {FetchTimeoutSeconds, maxBytes};
+    if (ui::mode() == ui::Mode::Unattended)
+        fetched.limits.onQuiet = http::quietNoticeOnStandardError();
     fetched.result = http::get(QUrl(url), fetched.limits, [&fetched](QByteArrayView part) {
         fetched.body.append(part);
         return true;

@@ -1,5 +1,7 @@
 #include "platform/http/HttpGet.h"
 
+#include "platform/http/QuietWatch.h"
+
 #include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -83,6 +85,7 @@ public:
         QObject::connect(reply_.get(), &QNetworkReply::readyRead, &loop, [this] { take(); });
         QObject::connect(reply_.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QObject::connect(&giveUp, &QTimer::timeout, &loop, [this] { stop(Outcome::TimedOut); });
+        const QuietWatch quiet(*reply_, limits_, received_);
         if (!reply_->isFinished())
             loop.exec();
         take();   // what arrived together with the end

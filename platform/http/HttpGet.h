@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QNetworkReply>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 
 namespace http {
@@ -28,12 +29,20 @@ struct Result {
     QString errorText;                                            // the same in words
 };
 
+// Gets one line that says what a request waits for while nothing arrives.
+using QuietNotice = std::function<void(const QString& line)>;
+
 struct Limits {
     // Whole seconds on the wall clock: the request is given up once the second count since the
     // start is greater than this, so the real wait lies between this and one second more.
     int timeoutSeconds = 60;
     qint64 maxBodyBytes = -1;   // -1: no limit
+    // When set, told after each `quietInterval` in which nothing arrived ("waiting for an answer
+    // from URL: nothing received for 10 s").
+    QuietNotice onQuiet = {};
+    std::chrono::milliseconds quietInterval {10'000};
 };
+
 
 // Gets a part of a 200 answer's body; false stops the request (Outcome::SinkFailed).
 using Sink = std::function<bool(QByteArrayView part)>;
