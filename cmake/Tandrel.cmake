@@ -25,13 +25,13 @@ function(tandrel_library name)
     tandrel_warnings(${name})
 endfunction()
 
-# tandrel_test(NAME SOURCES... LIBS ...)
+# tandrel_test(NAME [SERIAL] SOURCES... LIBS ...)
 # A GoogleTest program; every test case runs as its own process (so each may set its own
 # registry, drives and temporary folder through the environment) with no display and no person.
-# Without BUILD_TESTING the program is declared but never built, so that the folders' settings
-# for it still apply.
+# SERIAL: no other test runs while one of its cases does. Without BUILD_TESTING the program is
+# declared but never built, so that the folders' settings for it still apply.
 function(tandrel_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBS" ${ARGN})
     if(NOT BUILD_TESTING)
         add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
         return()
@@ -43,13 +43,13 @@ function(tandrel_test name)
     # ENVIRONMENT does not survive gtest_discover_tests' argument passing.
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 120 RUN_SERIAL ${ARG_SERIAL})
     # The program once more with all its tests in one process, as a developer or debugger runs
     # it: what one test leaves in the process must not change the next. The sanitizer build
     # leaves this to the plain one.
     if(NOT TANDREL_SANITIZE)
         add_test(NAME ${name}.whole COMMAND ${name})
-        set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900)
+        set_tests_properties(${name}.whole PROPERTIES TIMEOUT 900 RUN_SERIAL ${ARG_SERIAL})
     endif()
 endfunction()
 

@@ -1,13 +1,18 @@
-// `cmake --install` into a temporary prefix, then nalto and QuorWebServer run from its bin/,
-// with the platform libraries of its lib/ and outside the build tree.
+// `cmake --install` into a temporary prefix; then the build folder is moved aside (no other test
+// runs meanwhile) and the programs and tools run from the prefix's bin/, with the platform
+// libraries and components of its lib/: nothing installed may need the build tree.
 
 #include "platform/testing/TestEnvironment.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,7 +21,50 @@ using testing_support::TestEnvironment;
 
 constexpr int WaitMs = 120000;
 
-// One installation serves every check: installing is the slow part.
+// The build folder under another name while the suite runs, put back when it ends, also when a
+// fatal signal ends the test program.
+class BuildTreeAside {
+public:
+    BuildTreeAside()
+    {
+        std::snprintf(original, sizeof original, "%s", BUILD_DIR);
+        std::snprintf(aside, sizeof aside, "%s.moved-by-install-tests", BUILD_DIR);
+        moved_ = std::rename(original, aside) == 0;
+        if (!moved_)
+            std::fprintf(stderr, "cannot move %s aside: %s\n", original, std::strerror(errno));
+        for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT})
+            std::signal(signal, putBackAndDie);
+    }
+    ~BuildTreeAside()
+    {
+        if (moved_ && std::rename(aside, original) != 0)
+            std::fprintf(stderr, "cannot put %s back: %s\n", original, std::strerror(errno));
+    }
+    BuildTreeAside(const BuildTreeAside&) = delete;
+    BuildTreeAside& operator=(const BuildTreeAside&) = delete;
+
+    bool moved() const { return moved_; }
+
+private:
+    static void putBackAndDie(int signal)
+    {
+        std::rename(aside, original);   // async-signal-safe
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+    }
+
+    static inline char original[PATH_MAX];
+    static inline char aside[PATH_MAX];
+    bool moved_ = false;
+};
+
+struct Ran {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// One installation, and the build folder aside, serve every check: installing is the slow part.
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -30,42 +78,104 @@ protected:
             && install.exitCode() == 0;
         if (!installed_)
             std::fprintf(stderr, "%s\n", install.readAll().constData());
+        else
+            buildTree = new BuildTreeAside;
     }
-    static void TearDownTestSuite() { delete stage; }
+    static void TearDownTestSuite()
+    {
+        delete buildTree;
+        buildTree = nullptr;
+        delete stage;
+    }
 
-    void SetUp() override { ASSERT_TRUE(installed_); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(installed_);
+        ASSERT_TRUE(buildTree->moved());
+        ASSERT_FALSE(QFileInfo::exists(QStringLiteral(BUILD_DIR)));
+    }
 
     static QString installed(const QString& name) { return prefix() + u'/' + name; }
     static QString prefix() { return stage->path(); }
+
+    // An installed program, waited for, with the test's environment less what points at the
+    // build tree.
+    Ran run(const QString& program, const QStringList& arguments, const QString& folder = {}) const
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TANDREL_BUILD_DIR"));
+        environment.insert(QStringLiteral("TANDREL_UI"), QStringLiteral("unattended"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.isEmpty() ? env.root() : folder);
+        process.start(installed(QStringLiteral("bin/") + program), arguments);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(WaitMs)) << program.toStdString();
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+                process.readAllStandardError()};
+    }
+
+    // tandrel-reg query of one value: its line, or what the tool said instead.
+    QString queried(const QString& key, const QString& value) const
+    {
+        const Ran query = run(QStringLiteral("tandrel-reg"), {QStringLiteral("query"), key, QStringLiteral("/v"), value});
+        return QString::fromLocal8Bit(query.out + query.err).trimmed();
+    }
 
     TestEnvironment env;
 
 private:
     static inline QTemporaryDir* stage = nullptr;
+    static inline BuildTreeAside* buildTree = nullptr;
     static inline bool installed_ = false;
 };
 
-TEST_F(Install, LaysOutProgramsLibrariesComponentsAndDocs)
+TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsAndTheBootService)
 {
-    for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode", "bin/tandrel-sign", "bin/ZoViewerSvr", "bin/SysRefresh", "bin/tandrel-runonce", "bin/KVBatch",
-                             "lib/libtandrel-platform-com.so", "lib/libtandrel-platform-registry.so",
+    for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode",
+                             "bin/tandrel-sign", "bin/ZoViewerSvr", "bin/SysRefresh", "bin/tandrel-runonce", "bin/KVBatch",
+                             "bin/tandrel-scramble", "lib/libtandrel-platform-com.so", "lib/libtandrel-platform-registry.so",
                              "lib/tandrel/components/libquor_page_processor.so", "lib/tandrel/components/libsetup_player.so",
                              "lib/tandrel/components/libjub_product.so", "lib/tandrel/components/libjub_print.so",
-                             "share/doc/tandrel/README.md",
-                             "share/doc/tandrel/tandrel-reg.md"})
+                             "lib/systemd/system/tandrel-runonce.service", "share/doc/tandrel/README.md",
+                             "share/doc/tandrel/tandrel-reg.md", "share/doc/tandrel/update-packages.md"})
         EXPECT_TRUE(QFileInfo::exists(installed(QString::fromLatin1(name)))) << name;
     EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("lib/tandrel/components/libtandrel_test_component.so"))));
 
-    // Every library a program needs is found, the platform's in the prefix, none in the build tree.
-    for (const char* program : {"bin/nalto", "bin/QuorWebServer", "lib/tandrel/components/libquor_page_processor.so"}) {
+    // Every library that each program, platform library and component needs is found, none in
+    // the build tree; the programs and components find the platform's in the prefix.
+    QStringList binaries;
+    for (const char* folder : {"bin", "lib", "lib/tandrel/components"}) {
+        const QDir dir(installed(QString::fromLatin1(folder)));
+        for (const QString& file : dir.entryList(QDir::Files))
+            binaries << dir.filePath(file);
+    }
+    ASSERT_GE(binaries.size(), 25);
+    for (const QString& binary : binaries) {
         QProcess ldd;
-        ldd.start(QStringLiteral("ldd"), {installed(QString::fromLatin1(program))});
+        ldd.start(QStringLiteral("ldd"), {binary});
         ASSERT_TRUE(ldd.waitForFinished(WaitMs));
         const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
-        EXPECT_FALSE(libraries.contains(QStringLiteral("not found"))) << libraries.toStdString();
-        EXPECT_FALSE(libraries.contains(QStringLiteral(BUILD_DIR))) << libraries.toStdString();
-        EXPECT_TRUE(libraries.contains(prefix())) << libraries.toStdString();
+        EXPECT_FALSE(libraries.contains(QStringLiteral("not found"))) << binary.toStdString() << libraries.toStdString();
+        EXPECT_FALSE(libraries.contains(QStringLiteral(BUILD_DIR))) << binary.toStdString() << libraries.toStdString();
+        if (!binary.startsWith(installed(QStringLiteral("lib/lib")))) {
+            EXPECT_TRUE(libraries.contains(prefix())) << binary.toStdString() << libraries.toStdString();
+        }
     }
+}
+
+TEST_F(Install, TheBootServiceRunsTheInstalledRunOnceOnceAtBoot)
+{
+    const QStringList lines = QString::fromUtf8(TestEnvironment::readFile(
+                                                    installed(QStringLiteral("lib/systemd/system/tandrel-runonce.service"))))
+                                  .split(u'\n');
+    const QString program = installed(QStringLiteral("bin/tandrel-runonce"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("ExecStart=") + program)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_TRUE(lines.contains(QStringLiteral("Type=oneshot")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("WantedBy=multi-user.target")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("After=local-fs.target remote-fs.target network-online.target")));
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("User="))) << "it runs as root";
 }
 
 TEST_F(Install, InstalledNaltoRunsAScript)
@@ -73,36 +183,49 @@ TEST_F(Install, InstalledNaltoRunsAScript)
     env.writeFile(env.drive('D') + QStringLiteral("/setup.brisk"),
                   "WriteFile \"C:\\Done.txt\", \"installed\"\r\n"
                   "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\", \"Staged\", \"yes\"\r\n");
-    QProcess nalto;
-    nalto.setWorkingDirectory(env.root());
-    nalto.start(installed(QStringLiteral("bin/nalto")), {QStringLiteral("D:\\setup.brisk")});
-    ASSERT_TRUE(nalto.waitForFinished(WaitMs));
-    EXPECT_EQ(nalto.exitCode(), 0) << nalto.readAllStandardError().toStdString();
+    const Ran nalto = run(QStringLiteral("nalto"), {QStringLiteral("D:\\setup.brisk")});
+    EXPECT_EQ(nalto.status, 0) << nalto.err.toStdString();
     EXPECT_EQ(TestEnvironment::readFile(env.drive('C') + QStringLiteral("/Done.txt")), QByteArray("installed"));
-
-    QProcess reg;
-    reg.start(installed(QStringLiteral("bin/tandrel-reg")),
-              {QStringLiteral("query"), QStringLiteral("HKLM\\SOFTWARE\\Tandrel\\DE2000"), QStringLiteral("/v"),
-               QStringLiteral("Staged")});
-    ASSERT_TRUE(reg.waitForFinished(WaitMs));
-    EXPECT_TRUE(reg.readAllStandardOutput().contains("REG_SZ    yes"));
+    EXPECT_TRUE(queried(QStringLiteral("HKLM\\SOFTWARE\\Tandrel\\DE2000"), QStringLiteral("Staged")).contains("REG_SZ    yes"));
 }
+
+// The installed web server on 127.0.0.1 for as long as it lives.
+class InstalledWebServer {
+public:
+    InstalledWebServer(const QString& program, const QString& root)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("TANDREL_BUILD_DIR"));
+        server_.setProcessEnvironment(environment);
+        server_.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
+                                QStringLiteral("127.0.0.1"), QStringLiteral("--root"), root});
+        while (!server_.canReadLine() && server_.waitForReadyRead(WaitMs)) {
+        }
+        port_ = quint16(server_.readLine().trimmed().toUInt());
+    }
+    ~InstalledWebServer()
+    {
+        server_.terminate();
+        server_.waitForFinished(WaitMs);
+    }
+
+    quint16 port() const { return port_; }
+    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(path); }
+
+private:
+    QProcess server_;
+    quint16 port_ = 0;
+};
 
 TEST_F(Install, InstalledWebServerServesAFolder)
 {
     const QString site = env.root() + QStringLiteral("/site");
     env.writeFile(site + QStringLiteral("/index.htm"), "<p>staged</p>");
-    QProcess server;
-    server.start(installed(QStringLiteral("bin/QuorWebServer")),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                  QStringLiteral("--root"), site});
-    while (!server.canReadLine() && server.waitForReadyRead(WaitMs)) {
-    }
-    const quint16 port = quint16(server.readLine().trimmed().toUInt());
-    ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
+    const InstalledWebServer server(installed(QStringLiteral("bin/QuorWebServer")), site);
+    ASSERT_NE(server.port(), 0);
 
     QTcpSocket client;
-    client.connectToHost(QStringLiteral("127.0.0.1"), port);
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.port());
     ASSERT_TRUE(client.waitForConnected(WaitMs));
     client.write("GET /index.htm HTTP/1.0\r\n\r\n");
     QByteArray reply;
@@ -110,9 +233,73 @@ TEST_F(Install, InstalledWebServerServesAFolder)
         reply += client.readAll();
     EXPECT_TRUE(reply.startsWith("HTTP/1.")) << reply.toStdString();
     EXPECT_TRUE(reply.endsWith("\r\n\r\n<p>staged</p>")) << reply.toStdString();
+}
 
-    server.terminate();
-    EXPECT_TRUE(server.waitForFinished(WaitMs));
+// The whole update from the prefix: a key made and trusted, a package signed for its offer and
+// served, the setup player registered from lib/tandrel/components, SysRefresh installing through
+// it with the nalto beside it, and the resume entry run by tandrel-runonce.
+TEST_F(Install, AnUpdateRunsFromThePrefix)
+{
+    const QString www = env.root() + QStringLiteral("/updates");
+    const QString key = env.root() + QStringLiteral("/release.key");
+    const Ran keygen = run(QStringLiteral("tandrel-sign"), {QStringLiteral("keygen"), key});
+    ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
+    const QString jub = QStringLiteral("HKLM\\SOFTWARE\\Tandrel\\DE2000\\Providers\\Jub");
+    for (const QStringList& add :
+         {QStringList{QStringLiteral("HKLM\\SOFTWARE\\Tandrel\\DE2000\\TrustedKeys"), QStringLiteral("/v"),
+                      QStringLiteral("release"), QStringLiteral("/d"), QString::fromLatin1(keygen.out.trimmed())},
+          QStringList{jub, QStringLiteral("/v"), QStringLiteral("Version"), QStringLiteral("/d"), QStringLiteral("4.2.0")}})
+        ASSERT_EQ(run(QStringLiteral("tandrel-reg"), QStringList{QStringLiteral("add")} + add).status, 0);
+    const QString package = env.writeFile(www + QStringLiteral("/update-4.2.1.brisk"),
+                                          "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\Jub\", \"Version\", \"4.2.1\"\r\n");
+    ASSERT_EQ(run(QStringLiteral("tandrel-sign"), {QStringLiteral("sign"), QStringLiteral("--client"), QStringLiteral("Jub"),
+                                                   QStringLiteral("--version"), QStringLiteral("4.2.1"), key, package})
+                  .status,
+              0);
+    ASSERT_EQ(run(QStringLiteral("tandrel-regsvr"),
+                  {QStringLiteral("/s"), installed(QStringLiteral("lib/tandrel/components/libsetup_player.so"))})
+                  .status,
+              0);
+    ASSERT_EQ(run(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
+
+    const InstalledWebServer server(installed(QStringLiteral("bin/QuorWebServer")), www);
+    ASSERT_NE(server.port(), 0);
+    const QString document = QStringLiteral("<VERSIONCHECK><LIST><VERSION>4.2.1</VERSION><LOADURL>%1</LOADURL></LIST></VERSIONCHECK>")
+                                 .arg(server.url(QStringLiteral("update-4.2.1.brisk")));
+    const QString marker = env.root() + QStringLiteral("/resumed");
+    const Ran update = run(QStringLiteral("SysRefresh"),
+                           {QStringLiteral("SysRefresh.CSysRefresh"), QStringLiteral("Jub"), QStringLiteral("4.2.0"), document,
+                            QStringLiteral("Resume||/bin/sh -c \"echo resumed >'%1'\"").arg(marker)});
+    EXPECT_EQ(update.status, 0) << update.err.toStdString();
+    EXPECT_TRUE(queried(jub, QStringLiteral("Version")).contains("REG_SZ    4.2.1")) << update.err.toStdString();
+
+    const Ran boot = run(QStringLiteral("tandrel-runonce"), {});
+    EXPECT_EQ(boot.status, 0) << boot.err.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(marker), QByteArray("resumed\n"));
+}
+
+TEST_F(Install, TheOtherProgramsAndToolsWorkFromThePrefix)
+{
+    const QString plain = env.writeFile(env.root() + QStringLiteral("/plain.brisk"), "MsgBox \"hello\"\r\n");
+    const QString encoded = env.root() + QStringLiteral("/encoded.YRB");
+    const QString back = env.root() + QStringLiteral("/back.brisk");
+    EXPECT_EQ(run(QStringLiteral("brisk-encode"), {plain, encoded}).status, 0);
+    EXPECT_EQ(run(QStringLiteral("brisk-encode"), {QStringLiteral("-d"), encoded, back}).status, 0);
+    EXPECT_EQ(TestEnvironment::readFile(back), TestEnvironment::readFile(plain));
+
+    const QString scrambled = env.root() + QStringLiteral("/cases.scr");
+    EXPECT_EQ(run(QStringLiteral("tandrel-scramble"), {plain, scrambled}).status, 0);
+    EXPECT_EQ(run(QStringLiteral("tandrel-scramble"), {QStringLiteral("-d"), scrambled, back}).status, 0);
+    EXPECT_EQ(TestEnvironment::readFile(back), TestEnvironment::readFile(plain));
+
+    EXPECT_EQ(run(QStringLiteral("KVBatch"), {QStringLiteral("/RegServer")}).status, 0);
+    const Ran kvbatchClass = run(QStringLiteral("tandrel-reg"), {QStringLiteral("query"), QStringLiteral("HKCR\\JubKVBatch.cBatch\\CLSID")});
+    EXPECT_EQ(kvbatchClass.status, 0) << kvbatchClass.err.toStdString();
+
+    const QString damaged = env.writeFile(env.root() + QStringLiteral("/damaged.zdm"), "<zdm version=\"1\">");
+    const Ran viewer = run(QStringLiteral("ZoViewerSvr"), {damaged});
+    EXPECT_EQ(viewer.status, 1);
+    EXPECT_TRUE(viewer.err.contains("ZoViewerSvr: Error opening form.")) << viewer.err.toStdString();
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct Entry {
 };
 
 // The entries as they stand now: commands that add entries of their own leave them for the
-// next login.
+// next run.
 QList<Entry> entries(Hkey key)
 {
     QList<Entry> found;

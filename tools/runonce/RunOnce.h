@@ -1,6 +1,6 @@
 #pragma once
-// tandrel-runonce: runs, at login, the commands left in the machine's RunOnce key. Each
-// value is deleted before its command runs, so a command runs once even if the session ends
+// tandrel-runonce: runs, at boot, the commands left in the machine's RunOnce key. Each
+// value is deleted before its command runs, so a command runs once even if the machine stops
 // under it; a value that cannot be deleted is not run.
 
 namespace runonce {
