@@ -213,6 +213,19 @@ TEST_F(CBatchSysRefreshTest, AFailedInstallationStopsTheRunAndClearsTheDefaultCl
     EXPECT_EQ(machineValue(Ost, QStringLiteral("Version")), QStringLiteral("3.1"));
 }
 
+TEST_F(CBatchSysRefreshTest, TheFailuresTextAndReasonAreEscapedInTheLogAsEveryEntryIs)
+{
+    playerScript().installations[QStringLiteral("http://updates/<J&b>/1.0")].lastErrorAfterOpen = OpenFailed;
+    EXPECT_EQ(run(batch(item(QStringLiteral("&lt;J&amp;b&gt;"), offer(QStringLiteral("&lt;J&amp;b&gt;"), QStringLiteral("1.0")))),
+                  QString()),
+              sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(logEntries().mid(1), (QStringList{QStringLiteral("<p>Update &lt;J&amp;b&gt; to version 1.0"),
+                                                QStringLiteral("<p>Upgrade aborted."),
+                                                QStringLiteral("Error occurred during upgrade &lt;J&amp;b&gt; to version 1.0"),
+                                                QStringLiteral("Failed to call player.Open."),
+                                                QStringLiteral("the scripted reason for http://updates/&lt;J&amp;b&gt;/1.0")}));
+}
+
 TEST_F(CBatchSysRefreshTest, WithoutAResumeEntryAFailureClearsNothing)
 {
     playerScript().installations[QStringLiteral("http://updates/Jub/4.2.1")] = {0, false, QStringLiteral("4.2.0")};

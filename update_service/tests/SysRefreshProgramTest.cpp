@@ -260,6 +260,26 @@ TEST_F(SysRefreshProgramTest, APackageThatWritesAnotherVersionFailsWithoutAPlaye
         << run.errors.toStdString();
 }
 
+TEST_F(SysRefreshProgramTest, APlayerThatCannotStartNaltoSaysWhereItLooked)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    // The build folder has no nalto beside SysRefresh, and this PATH none either.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/usr/bin:/bin");
+    const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}}));
+    qputenv("PATH", path);
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("version 4.2.1\\nFailed to instantiate ISPlayer or initialization of the "
+                                                   "ISPlayer failed.\\nUpgrade aborted.")))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: nalto was not found beside %1 nor on PATH (/usr/bin:/bin)\n")
+                                        .arg(QFileInfo(TestEnvironment::builtProgram(QStringLiteral("SysRefresh"))).path())))
+        << run.errors.toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+}
+
 TEST_F(SysRefreshProgramTest, NoPlayerRegisteredGivesItsText)
 {
     com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
