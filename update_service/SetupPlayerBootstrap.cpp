@@ -38,7 +38,8 @@ QString fetchTrusted(const QString& url, const QString& folder, const QString& n
     QString failure;
     try {
         for (const QString& suffix : {QString(), trust::SignatureSuffix}) {
-            if (XMLHttpDownload::DownloadFile(url + name + suffix, target + suffix, DownloadTimeoutSeconds, false, &failure) != 0) {
+            if (XMLHttpDownload::DownloadFile(url + name + suffix, target + suffix, DownloadTimeoutSeconds, false,
+                                              &failure) != 0) {
                 failure = url + name + suffix + QLatin1String(": ") + failure;
                 break;
             }

@@ -24,8 +24,9 @@ public:
 
     // Fetches the package and its signature (time-out 60 s, at most 16 MiB; unattended, a line on
     // standard error for every 10 s in which nothing arrives), checks the signature against the
-    // URL's name and the offer, and stores the package in a private folder: a Brisk script, encoded when the
-    // URL ends in ".YRB". The opened installation, or nothing when LastError says why not.
+    // URL's name and the offer, and stores the package in a private folder: a Brisk script,
+    // encoded when the URL ends in ".YRB". The opened installation, or nothing when LastError
+    // (and LastErrorReason) say why not.
     Q_INVOKABLE QVariant open(const QString& url);
     qint32 LastError() const { return *lastError_; }
     // Why the last failure happened, naming what failed; empty after a success.

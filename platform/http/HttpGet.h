@@ -43,7 +43,6 @@ struct Limits {
     std::chrono::milliseconds quietInterval {10'000};
 };
 
-
 // Gets a part of a 200 answer's body; false stops the request (Outcome::SinkFailed).
 using Sink = std::function<bool(QByteArrayView part)>;
 
