@@ -39,6 +39,9 @@ function(tandrel_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tandrel_testing GTest::gtest GTest::gmock)
     tandrel_warnings(${name})
+    # Test code is compiled for debugging, not for speed: optimising the assertion macros was
+    # half of the build's time, and the code under test keeps its own level.
+    target_compile_options(${name} PRIVATE $<IF:$<BOOL:${TANDREL_SANITIZE}>,-O0,-Og>)
     # The test main sets QT_QPA_PLATFORM, TANDREL_UI and TANDREL_BUILD_DIR: a list-valued
     # ENVIRONMENT does not survive gtest_discover_tests' argument passing.
     gtest_discover_tests(${name}
