@@ -2,9 +2,9 @@
 
 #include "batch/cBatch.h"
 
+#include "components/common_dialog/CommonDialog.h"
 #include "platform/com/Com.h"
 #include "platform/text/Numbers.h"
-#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 
 #include <cstdio>
@@ -40,7 +40,7 @@ int Main()
 int KVBatchMain(const QStringList& arguments)
 {
     com::registerBuiltinClass(cBatch::classInfo());
-    ui::registerCommonDialog();
+    CommonDialog::registerBuiltin();
     if (const int status = com::handleServerSwitch(arguments.mid(1), {cBatch::classInfo()}); status >= 0)
         return status;
     for (const QString& argument : arguments.mid(1)) {
