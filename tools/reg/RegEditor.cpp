@@ -47,8 +47,10 @@ export  writes the key and all its sub-keys to FILE; import writes them back. Th
         stands for its ANSI bytes. TYPE<n>: takes any type number with hexadecimal bytes.
         Lines starting with ";" and empty lines are ignored.
 
-The store is $TANDREL_REGISTRY, else $XDG_DATA_HOME/tandrel/registry.db. Errors go to standard
-error and the exit code is 1.
+HKLM and HKCR live in the machine's store, $TANDREL_MACHINE_REGISTRY, else
+/var/lib/tandrel/registry.db; HKCU in the user's store, $TANDREL_USER_REGISTRY, else
+$XDG_DATA_HOME/tandrel/registry.db. When $TANDREL_REGISTRY is set, that one file holds every
+root. Errors go to standard error and the exit code is 1.
 )usage";
 
 struct KeyArgument {
