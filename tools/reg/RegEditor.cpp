@@ -1,6 +1,7 @@
 #include "tools/reg/RegEditor.h"
 
 #include "platform/fs/Files.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/registry/Registry.h"
 #include "tools/reg/ValueText.h"
 
@@ -273,11 +274,11 @@ int importFile(const QStringList& words)
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const QString command = arguments.value(0).toLower();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("/?")) {
+    if (proc::asksForUsage(arguments)) {
         out << kUsage;
         return 0;
     }
+    const QString command = arguments.value(0).toLower();
     const QStringList words = arguments.mid(1);
     try {
         if (command == QLatin1String("query"))
