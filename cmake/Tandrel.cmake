@@ -9,14 +9,17 @@ endfunction()
 # A library whose headers are included by path from the repository root
 # ("platform/text/Ansi.h"). Static, except where TANDREL_SHARED_LIBRARIES is set (platform/):
 # there it is a shared library installed to lib/, so that its state exists once in a process
-# however many programs and component libraries link it.
+# however many programs and component libraries link it. Its soname carries the whole version
+# (before 1.0 any release may change the interfaces); only the versioned file is installed, since
+# no one builds against the installed tree.
 function(tandrel_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
     if(TANDREL_SHARED_LIBRARIES)
         add_library(${name} SHARED ${ARG_SOURCES})
         string(REPLACE "_" "-" output_name "tandrel-${name}")
-        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} INSTALL_RPATH "$ORIGIN")
-        install(TARGETS ${name} LIBRARY DESTINATION lib)
+        set_target_properties(${name} PROPERTIES OUTPUT_NAME ${output_name} INSTALL_RPATH "$ORIGIN"
+            VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION})
+        install(TARGETS ${name} LIBRARY DESTINATION lib NAMELINK_SKIP)
     else()
         add_library(${name} STATIC ${ARG_SOURCES})
     endif()

@@ -1,6 +1,7 @@
 #include "tools/reg/RegEditor.h"
 
 #include "platform/fs/Files.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/registry/Registry.h"
 #include "tools/reg/ValueText.h"
 
@@ -47,8 +48,10 @@ export  writes the key and all its sub-keys to FILE; import writes them back. Th
         stands for its ANSI bytes. TYPE<n>: takes any type number with hexadecimal bytes.
         Lines starting with ";" and empty lines are ignored.
 
-The store is $TANDREL_REGISTRY, else $XDG_DATA_HOME/tandrel/registry.db. Errors go to standard
-error and the exit code is 1.
+HKLM and HKCR live in the machine's store, $TANDREL_MACHINE_REGISTRY, else
+/var/lib/tandrel/registry.db; HKCU in the user's store, $TANDREL_USER_REGISTRY, else
+$XDG_DATA_HOME/tandrel/registry.db. When $TANDREL_REGISTRY is set, that one file holds every
+root. Errors go to standard error and the exit code is 1.
 )usage";
 
 struct KeyArgument {
@@ -271,11 +274,11 @@ int importFile(const QStringList& words)
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const QString command = arguments.value(0).toLower();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("/?")) {
+    if (proc::asksForUsage(arguments)) {
         out << kUsage;
         return 0;
     }
+    const QString command = arguments.value(0).toLower();
     const QStringList words = arguments.mid(1);
     try {
         if (command == QLatin1String("query"))

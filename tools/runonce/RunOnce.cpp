@@ -4,7 +4,7 @@
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Ansi.h"
-#include "update_service/XMLHttpDownload.h"
+#include "update_service/RunOnceKey.h"
 
 #include <QList>
 #include <cstdio>

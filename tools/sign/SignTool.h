@@ -6,6 +6,7 @@
 //   tandrel-sign pubkey KEYFILE        prints the public key line of a PEM private key
 //   tandrel-sign sign KEYFILE FILE...  writes FILE.sig beside each FILE
 //   tandrel-sign verify FILE...        checks each FILE against FILE.sig and the trusted keys
+//   tandrel-sign --help                the usage, on standard output
 
 #include <QStringList>
 #include <QTextStream>

@@ -87,6 +87,22 @@ TEST_F(ComponentTest, AnUnknownProgIdRaises429)
     EXPECT_EQ(creationErrorNumber(QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-000000000000}")), 429);
 }
 
+// A factory that throws inside the library makes no object: creation raises 429 as for a class
+// that is not there, and the exception never crosses the library's C export.
+class FailingFactoryTest : public ComponentTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailingFactoryTest, CreationRaises429)
+{
+    EXPECT_EQ(creationErrorNumber(QString::fromLatin1(GetParam())), 429);
+    EXPECT_EQ(com::getProperty(com::createObject(ProgId).get(), QStringLiteral("Count")), QVariant(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Factories, FailingFactoryTest,
+                         ::testing::Values("TandrelTest.FailsWithRuntimeError", "TandrelTest.FailsWithBadAlloc"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(std::string("TandrelTest.").size());
+                         });
+
 TEST_F(ComponentTest, UnregisteredItRaises429Again)
 {
     EXPECT_NE(com::createObject(ProgId), nullptr);

@@ -223,11 +223,13 @@ TEST_F(TandrelReg, ImportsAHandWrittenFile)
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "Bytes"), QByteArray("\x80\x81\x9f\xff\x80"));
 }
 
-TEST_F(TandrelReg, HelpDescribesTheCommandsAndTheFileFormat)
+TEST_F(TandrelReg, HelpDescribesTheCommandsTheFileFormatAndTheStores)
 {
     const ToolRun run = reg({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* part : {"query KEY", "add KEY", "delete KEY", "export KEY FILE", "import FILE", "; tandrel-reg export 1", "TYPE<n>"})
+    for (const char* part : {"query KEY", "add KEY", "delete KEY", "export KEY FILE", "import FILE", "; tandrel-reg export 1", "TYPE<n>",
+                             "machine's store, $TANDREL_MACHINE_REGISTRY", "/var/lib/tandrel/registry.db",
+                             "user's store, $TANDREL_USER_REGISTRY", "$XDG_DATA_HOME/tandrel/registry.db", "$TANDREL_REGISTRY is set"})
         EXPECT_TRUE(run.out.contains(QLatin1String(part))) << part;
 }
 
