@@ -249,6 +249,50 @@ TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
     EXPECT_EQ(written, (QStringList {"c/Out/.._.._evil.txt", "c/Out/.._up.txt", "c/Out/_.txt", "c/Out/a_b_c_d_e.txt"}));
 }
 
+// A case of type-1 input, without the file's root element around it.
+QByteArray typeOneCase(const product_testing::CaseFacts& facts, const QString& moreData = {})
+{
+    QString text = product_testing::caseDocument(facts);
+    text.remove(QStringLiteral("<TANDREL VERSION=\"1.00\">")).remove(QStringLiteral("</TANDREL>"));
+    return text.replace(QStringLiteral("</DATA>"), moreData + QStringLiteral("</DATA>")).toUtf8();
+}
+
+QByteArray typeOneInput(const QByteArray& cases)
+{
+    return "<TANDREL VERSION=\"1.00\">" + cases + "</TANDREL>\r\n";
+}
+
+product_testing::CaseFacts caseWithReports(const char* policy, QList<int> reports)
+{
+    product_testing::CaseFacts facts;
+    facts.policy = QString::fromLatin1(policy);
+    facts.reports = std::move(reports);
+    return facts;
+}
+
+TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
+{
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+    env.writeFile(c(QStringLiteral("In/cases.xml")),
+                  typeOneInput(typeOneCase(caseWithReports("C99", {99})) + typeOneCase(caseWithReports("CNONE", {}), "<IEWREPORT/>")
+                               + typeOneCase(caseWithReports("C5", {5}))));
+    const QByteArray printOnly = "<INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                                 "<OUTPUTPATH>C:\\Out</OUTPUTPATH><PRINTER>Office</PRINTER>";
+    writeConfig("<BATCH><DESCRIPTION>print</DESCRIPTION>" + printOnly + "</BATCH><BATCH><DESCRIPTION>again</DESCRIPTION>"
+                + printOnly + "</BATCH>");
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    const QString processing = QStringLiteral("   Processing - Policy=%1 Ann B Lee ProductID=UL100");
+    const QStringList failed {"***Error printing report to Office", "***Error in creating printed output"};
+    const QStringList batch = QStringList {processing.arg("C99")} + failed + QStringList {processing.arg("CNONE")} + failed
+        + QStringList {processing.arg("C5")};
+    EXPECT_EQ(logLines(batchLog()), QStringList {"Start processing batch - print"} + batch
+                                        + QStringList {"Start processing batch - again"} + batch);
+    EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList {"C5-2.pdf", "C5.pdf"}));
+}
+
 TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepAndTheRunGoesOn)
 {
     writeIllustrations(QStringLiteral("two.txt"), {"F1", "F2"});

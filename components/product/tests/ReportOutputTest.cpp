@@ -273,6 +273,25 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintReportToDC,
                       PrintCase {"NoCopiesPrintsOne", 4, 4, 0, 1, {4}}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ReportOutputTest, PrintingAListWithoutKnownReportsDropsTheJob)
+{
+    ASSERT_TRUE(QDir().mkpath(environment.printersFolder() + QStringLiteral("/Office")));
+    const QList<QStringList> lists {{QStringLiteral("3;Basic Illustration"), QStringLiteral("99;Unknown report")},
+                                    {QStringLiteral("0")}, {}};
+    for (const QStringList& reports : lists) {
+        const qint32 hdc = print::createDC(QStringLiteral("Office"));
+        ASSERT_NE(print::startJob(hdc, QStringLiteral("case"), path("printed.pdf")), 0);
+        qint32 zero = 0, one = 1;
+        QString none;
+        QVariantList args {hdc, reports, zero, zero, one, one, zero, one, zero, zero, none, none};
+        com::call(report.get(), QStringLiteral("PrintReportToDC"), args);
+        EXPECT_EQ(args[7].toInt(), 0) << reports.join(u',').toStdString();   // nobody cancelled
+        EXPECT_FALSE(print::endJob(hdc)) << reports.join(u',').toStdString();
+        print::deleteDC(hdc);
+        EXPECT_EQ(folderEntries(), QStringList()) << reports.join(u',').toStdString();
+    }
+}
+
 TEST_F(ReportOutputTest, PrintingWithoutARunningJobRaises)
 {
     ASSERT_TRUE(QDir().mkpath(environment.printersFolder() + QStringLiteral("/Office")));
