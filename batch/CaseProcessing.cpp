@@ -2,9 +2,11 @@
 // text reports and to printers; and the names of the files a case writes.
 
 #include "batch/CPrintDlg.h"
+#include "batch/OutputFileName.h"
 #include "batch/RunValues.h"
 #include "batch/cBatch.h"
 
+#include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
@@ -89,7 +91,15 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         BuildOutputFileName(batchIndex, QStringLiteral("xml"), path, failed);
         if (failed)
             return true;
-        caseDocument_->SaveToFile(path);
+        try {
+            caseDocument_->SaveToFile(path);
+        } catch (const rt::RuntimeError& error) {
+            // A full or read-only disk ends the run; a name that this case cannot have fails it alone.
+            if (!OutputFileName::isTakenByOtherThanAFile(path))
+                throw;
+            WriteLog(QStringLiteral("***Error in creating QuorXML file - ") + error.description());
+            return true;
+        }
     }
     caseText = caseDocument_->XmlText();
     if (!process) {
@@ -342,7 +352,8 @@ void cBatch::BuildOutputFileName(qint32 batchIndex, const QString& extension, QS
     }
     // The name comes from case data: made a plain file name, by the same rule that keeps a print
     // job inside its printer's folder, it cannot lead out of the output folder.
-    path = GetOutputPath(batchIndex) + print::safeJobName(OutputName(batchIndex)) + u'.' + extension;
+    const QString outputPath = GetOutputPath(batchIndex);
+    path = outputPath + OutputFileName::fileNameFor(OutputName(batchIndex), extension, fs::toHostPath(outputPath));
 }
 
 QStringList cBatch::ResolveReportNames(const QList<qint32>& reportCodes)

@@ -281,8 +281,8 @@ TEST_F(cBatchTest, ACaseNameFromCaseDataStaysInsideTheOutputFolder)
         QString file;
     };
     const QList<Name> names {
-        {"..\\..\\Windows\\evil", "C:\\Out\\.._.._Windows_evil.pdf"},
-        {"../x:y*z?\"<>|", "C:\\Out\\.._x_y_z_____.pdf"},
+        {"..\\..\\Windows\\evil", "C:\\Out\\_._.._Windows_evil.pdf"},
+        {"../x:y*z?\"<>|", "C:\\Out\\_._x_y_z_____.pdf"},
         {"..", "C:\\Out\\_.pdf"},
         {"P-1 Smith", "C:\\Out\\P-1 Smith.pdf"},
     };
