@@ -2,6 +2,7 @@
 // text reports and to printers; and the names of the files a case writes.
 
 #include "batch/CPrintDlg.h"
+#include "batch/LogText.h"
 #include "batch/OutputFileName.h"
 #include "batch/RunValues.h"
 #include "batch/cBatch.h"
@@ -65,8 +66,8 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         caseText = convert[7].toString();
         if (convert[8].toInt() != 0) {
             WriteLog(QStringLiteral("***Error converting input file to QuorXML"));
-            WriteLog(caseText);
-            policyNumber_ = policyInConverterText(caseText);
+            WriteLog(LogText::fromCaseData(caseText));
+            policyNumber_ = LogText::fromCaseData(policyInConverterText(caseText));
             return true;
         }
     }
@@ -75,7 +76,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
 
     const qint32 loaded = caseDocument_->LoadCase(caseText);
     if (loaded == 1) {
-        WriteLog(caseDocument_->FullName() + QStringLiteral(": No cases in QuorXML"));
+        WriteLog(LogText::fromCaseData(caseDocument_->FullName()) + QStringLiteral(": No cases in QuorXML"));
         return true;
     }
     if (loaded == -1) {
@@ -107,13 +108,13 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         return false;
     }
 
-    policyNumber_ = caseDocument_->PolicyNumber();
+    policyNumber_ = LogText::fromCaseData(caseDocument_->PolicyNumber());
     QString line = QStringLiteral("   Processing -");
     if (!policyNumber_.isEmpty())
         line += QStringLiteral(" Policy=") + policyNumber_;
     line += u' ' + caseDocument_->FullName() + QStringLiteral(" ProductID=")
         + caseDocument_->GetAttribute(QStringLiteral("COMMONSCENE"), QStringLiteral("PRODUCTID"), 1);
-    WriteLog(line);
+    WriteLog(LogText::fromCaseData(line));
 
     QVariantList import {caseText, qint32(0), importOptions + (regression ? regressionImportOptions : 0), qint32(0)};
     com::call(engine_.get(), QStringLiteral("ImportCase"), import);

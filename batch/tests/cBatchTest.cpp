@@ -201,6 +201,21 @@ const InjectedFailure injectedFailures[] = {
     {"NoReportObject",
      [](auto& p) { ON_CALL(p.engine, HandOutReport(Eq(QStringLiteral("P2")))).WillByDefault(Return(false)); }, {},
      {processingP2, "***Error in creating PDF file"}, "P2\r"},
+    // Line breaks and other control characters of case data never reach a log line or the list.
+    {"ConversionTextWithALineBreak",
+     [](auto& p) { convertP2As(p, QStringLiteral("AGE is not a number. Policy=30\r\nFACE \tx\x7f\u0085"), 1); }, {},
+     {"***Error converting input file to QuorXML", "AGE is not a number. Policy=30??FACE ?x??"}, "30??FACE\r"},
+    {"NoCaseForANameWithALineBreak",
+     [](auto& p) { convertP2As(p, QStringLiteral("<TANDREL><DATA><PERSON FIRSTNAME=\"A&#13;&#10;B\"/></DATA></TANDREL>"), 0); },
+     {}, {"A??B: No cases in QuorXML"}, "\r"},
+    {"ImportOfAPolicyWithALineBreak",
+     [](auto& p) {
+         convertP2As(p, caseFor(QStringLiteral("P2")).replace(QStringLiteral("POLICYNUMBER=\"P2\""),
+                                                              QStringLiteral("POLICYNUMBER=\"P2&#13;&#10;X\"")),
+                     0);
+         ON_CALL(p.engine, Import(Eq(QStringLiteral("P2\r\nX")), _, _)).WillByDefault(Return(1));
+     },
+     {}, {"   Processing - Policy=P2??X Ann Lee ProductID=UL100", "***Error importing file"}, "P2??X\r"},
     {"ReportCodeNotANumber",
      [](auto& p) {
          convertP2As(p, caseFor(QStringLiteral("P2"), QStringLiteral("<IEWREPORT CODE=\"3\"/><IEWREPORT CODE=\"x7\"/>")), 0);
