@@ -163,7 +163,7 @@ TEST_F(KVBatchProgram, TheSampleBatchWritesEveryCasesReportsPrintsThemAndLogsNoE
               (QStringList {"P1001.xml", "P1002.xml", "P1003.xml"}));
 }
 
-TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedGivesThreeEntriesInBatchLogAndNoBatch)
+TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedIsLoggedWithItsPathInBatchLogAndNoBatchRuns)
 {
     const QList<std::optional<QByteArray>> configurations {std::nullopt, QByteArray("<BATCHCONFIG><BATCH>"),
                                                            QByteArray("<BATCHCONFIG><LOGFILE>C:\\Other.log</LOGFILE></BATCHCONFIG>")};
@@ -174,9 +174,18 @@ TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedGivesThreeEntriesInBatchL
         if (configuration)
             batch_testing::writeBatchConfig(env, *configuration);
         EXPECT_EQ(run().exitCode, 1);
-        EXPECT_EQ(logLines(batchLog()), QStringList {"***Error loading batch config file or no batches found"});
+        EXPECT_EQ(logLines(batchLog()), (QStringList {"***Error loading batch config file or no batches found",
+                                                      "Batch config file - C:\\App\\Jub\\xml\\batchconfig.xml"}));
         EXPECT_FALSE(QFile::exists(c(QStringLiteral("Other.log"))));
     }
+    // Without an application folder the file is looked for at the root of the current drive.
+    QFile::remove(c(QStringLiteral("Batch.log")));
+    batch_testing::setApplicationPath("");
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()),
+              (QStringList {"***Error loading batch config file or no batches found",
+                            "Batch config file - \\Jub\\xml\\batchconfig.xml (no ApplicationPath in "
+                            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tandrel\\DE2000)"}));
 }
 
 TEST_F(KVBatchProgram, BatchesFailAloneAndTheRunGoesOn)
@@ -430,6 +439,7 @@ TEST_F(KVBatchProgram, WithoutTheEngineTheRunEndsBeforeAnyLog)
     const Outcome result = run();
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '429'"))) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("JubControlObject2.CApplication"))) << result.errors.toStdString();
     EXPECT_FALSE(QFile::exists(c(QStringLiteral("Batch.log"))));
 }
 

@@ -313,4 +313,55 @@ TEST_F(cBatchTest, ACaseNameFromCaseDataStaysInsideTheOutputFolder)
             << name.file.toStdString();
 }
 
+// An error that ends the run names what it could not do: the component it could not create,
+// the file it could not delete.
+struct RunEndingError {
+    const char* name;
+    std::function<void(const TestEnvironment&)> arrange;
+    int number;
+    QString description;
+    bool logged;    // the engine is made before the log is opened
+};
+void PrintTo(const RunEndingError& error, std::ostream* out) { *out << error.name; }
+
+class RunEndingErrorTest : public cBatchTest, public ::testing::WithParamInterface<RunEndingError> {};
+
+TEST_P(RunEndingErrorTest, NamesWhatIsMissingInTheLogAndToTheCaller)
+{
+    const RunEndingError& ending = GetParam();
+    writeInput({"P1"});
+    writeConfig(batch("<DELETEINPUTFILE>YES</DELETEINPUTFILE>"));
+    ending.arrange(env);
+
+    cBatch batch;
+    try {
+        batch.Process();
+        ADD_FAILURE() << "the run did not end";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), ending.number);
+        EXPECT_EQ(error.description(), ending.description);
+    }
+    const QString logFile = env.drive('C') + QStringLiteral("/Batch.log");
+    ASSERT_EQ(QFile::exists(logFile), ending.logged);
+    if (ending.logged) {
+        const QByteArray log = TestEnvironment::readFile(logFile);
+        EXPECT_TRUE(log.endsWith("***Error ended the run: " + ending.description.toLatin1() + "\r\n")) << log.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunEndingErrorTest,
+    ::testing::Values(
+        RunEndingError {"NoEngine", [](const TestEnvironment&) { com::unregisterBuiltinClass(QStringLiteral("JubControlObject2.CApplication")); },
+                        rt::err::CantCreateObject,
+                        QStringLiteral("ActiveX component can't create object: JubControlObject2.CApplication"), false},
+        RunEndingError {"NoConverter", [](const TestEnvironment&) { com::unregisterBuiltinClass(QStringLiteral("JubConvert.cConvertData")); },
+                        rt::err::CantCreateObject, QStringLiteral("ActiveX component can't create object: JubConvert.cConvertData"), true},
+        RunEndingError {"AnInputThatCannotBeDeleted",
+                        [](const TestEnvironment& env) {
+                            QFile::setPermissions(env.drive('C') + QStringLiteral("/In/cases.txt"), QFile::ReadOwner | QFile::ReadGroup);
+                        },
+                        rt::err::PathFileAccessError, QStringLiteral("Path/File access error: C:\\In\\cases.txt"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
