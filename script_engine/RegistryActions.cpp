@@ -1,6 +1,6 @@
 #include "script_engine/RegistryActions.h"
 
-#include "platform/text/Ansi.h"
+#include "platform/registry/TextValues.h"
 #include "platform/text/VbString.h"
 
 #include <QtEndian>
@@ -23,15 +23,16 @@ QString ReadRegString(Hkey root, const QString& keyPath, const QString& valueNam
     const OpenKey key(root, keyPath, ReadAccess);
     if (!key.isOpen())
         return {};
-    char buffer[TextBufferBytes] = {};
     std::uint32_t type = REG_NONE;
-    std::uint32_t size = TextBufferBytes;
-    if (queryValue(key.handle(), valueName, &type, buffer, &size) != ERROR_SUCCESS || type != REG_SZ)
+    QString text;
+    // The text's length is its length in the code page, one byte a unit, as the buffer counts.
+    if (queryText(key.handle(), valueName, &type, &text) != ERROR_SUCCESS || type != REG_SZ
+        || text.size() > qsizetype(TextBufferBytes))
         return {};
     // Only a terminating zero is dropped: a text stored without one reads back whole.
-    if (size > 0 && buffer[size - 1] == '\0')
-        --size;
-    return text::fromAnsi(QByteArrayView(buffer, size));
+    if (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    return text;
 }
 
 QString ReadRegDword(Hkey root, const QString& keyPath, const QString& valueName)
@@ -52,9 +53,7 @@ bool WriteRegString(Hkey root, const QString& keyPath, const QString& valueName,
     const OpenKey key(root, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
     if (!key.isOpen() || key.handle() == 0)
         return false;
-    QByteArray data = text::toAnsi(text);
-    data.append('\0');
-    return setValue(key.handle(), valueName, REG_SZ, data) == ERROR_SUCCESS;
+    return setString(key.handle(), valueName, REG_SZ, text) == ERROR_SUCCESS;
 }
 
 bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, std::int32_t number)

@@ -82,15 +82,39 @@ TEST_F(Viewer, RecentFilesAreKeptNewestFirstAsAnsiText)
     EXPECT_TRUE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1 + 3));
     EXPECT_FALSE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1 + 4));
 
-    // A name the registry's text cannot carry is opened but not listed.
-    ASSERT_NE(open(env_.writeFile(env_.root() + QString::fromUtf8("/\u0416.zdm"), kForm)), nullptr);
-    EXPECT_EQ(recentFile(1), folder + "e.zdm" + '\0');
-
     CRecentFileList reread(kRecentFiles, 4);
     reread.ReadList();
     ASSERT_EQ(reread.GetSize(), 4);
     EXPECT_EQ(reread[0], paths[4]);
 }
+
+namespace {
+
+struct NamedFolder {
+    const char* name;
+    QString folder;
+};
+
+class RecentFilesOutsideTheCodePage : public ViewerFixture, public ::testing::WithParamInterface<NamedFolder> {};
+
+}  // namespace
+
+TEST_P(RecentFilesOutsideTheCodePage, AreListedAndReadBackWhole)
+{
+    const QString path = env_.writeFile(env_.root() + u'/' + GetParam().folder + QStringLiteral("/Case.zdm"), kForm);
+    ASSERT_NE(open(path), nullptr);
+    CRecentFileList reread(kRecentFiles, 4);
+    reread.ReadList();
+    ASSERT_EQ(reread.GetSize(), 1);
+    EXPECT_EQ(reread[0], path);
+    // Its bytes are those of the code page, one for each character.
+    EXPECT_EQ(recentFile(1).size(), path.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RecentFilesOutsideTheCodePage,
+                         ::testing::Values(NamedFolder{"Cyrillic", QStringLiteral(u"\u0418\u0432\u0430\u043d")},
+                                           NamedFolder{"Cjk", QStringLiteral(u"\u7a0b\u5e8f")}),
+                         [](const ::testing::TestParamInfo<NamedFolder>& info) { return std::string(info.param.name); });
 
 TEST_F(Viewer, AStoreThatFailsWhileRunningLeavesTheOpenedFormInTheRecentFilesOfThisRun)
 {
