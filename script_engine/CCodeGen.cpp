@@ -38,7 +38,7 @@ qint32 CCodeGen::Execute(frmStatusDlg& oStatus)
     try {
         oStatus.SetProgressMin(0);
         oStatus.SetProgressMax(count_ + 1);
-        oStatus.show();
+        oStatus.showPainted();
         for (qint32 i = 0; i < count_; ++i) {
             oStatus.SetProgressValue(i);
             if (oStatus.IsCancelled()) {
