@@ -82,6 +82,18 @@ void CBriskParser::ReportParseError(const QString& message)
     ui::messageBox({ScriptTitle, QStringLiteral("Line ") + QString::number(GetLineNumber()) + message});
 }
 
+bool CBriskParser::ReadingStopped() const
+{
+    return readingStopped_;
+}
+
+qint32 CBriskParser::StopReading(const QString& message)
+{
+    ReportParseError(message);
+    readingStopped_ = true;
+    return TK_EOF;
+}
+
 const CMacroManager& CBriskParser::MacroTable() const
 {
     return *macros_;
@@ -188,10 +200,8 @@ bool CBriskParser::ParseComparison(bool /*bExec*/)
 qint32 CBriskParser::ParseAssignment(bool bExec)
 {
     const QString name = GetTokenText();
-    if (NextToken() != TK_ASSIGN) {
-        ReportParseError(QStringLiteral(": Expecting ="));
-        return TK_EOF;
-    }
+    if (NextToken() != TK_ASSIGN)
+        return StopReading(QStringLiteral(": Expecting ="));
     const qint32 kind = NextToken();
     switch (kind) {
     case TK_STRING: {
@@ -212,8 +222,7 @@ qint32 CBriskParser::ParseAssignment(bool bExec)
         return TK_COMMAND;
     }
     default:
-        ReportParseError(QStringLiteral(": Unknown rvalue for assignment"));
-        return TK_EOF;
+        return StopReading(QStringLiteral(": Unknown rvalue for assignment"));
     }
 }
 
@@ -226,10 +235,8 @@ qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& te
 
 qint32 CBriskParser::DoShellCommand(bool bExec)
 {
-    if (NextToken() != TK_STRING) {
-        ReportParseError(QStringLiteral(": Expecting string parameter"));
-        return TK_EOF;
-    }
+    if (NextToken() != TK_STRING)
+        return StopReading(QStringLiteral(": Expecting string parameter"));
     const QString command = ExpandText(GetTokenText());
     if (bExec)
         AddInst(OP_SHELL, command);

@@ -46,6 +46,10 @@ public:
     // The parse error box: "Line ", the current token's line and the message.
     void ReportParseError(const QString& message);
 
+    // Whether a malformed assignment or shell statement stopped the reading: the script's end
+    // was never read, so the run, whatever it did, is not the whole script.
+    bool ReadingStopped() const;
+
     const CMacroManager& MacroTable() const;
     const CCodeGen& CodeGen() const;
 
@@ -61,10 +65,13 @@ private:
     qint32 ParseCommand(bool bExec, bool bExecAtParseTime, QString& text);
     // The shell statement: SHELL followed by one string, run through the command interpreter.
     qint32 DoShellCommand(bool bExec);
+    // Reports the parse error and stops the reading there.
+    qint32 StopReading(const QString& message);
 
     com::Object tokenizerObject_;
     IScriptTokenizer* tokenizer_ = nullptr;
     std::unique_ptr<CMacroManager> macros_;
     std::unique_ptr<CCodeGen> codeGen_;
     int ifNesting_ = 0;
+    bool readingStopped_ = false;
 };

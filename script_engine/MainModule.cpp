@@ -38,6 +38,22 @@ bool isEncodedScript(const QString& path)
     return text::toUpper(text::right(path, 4)) == QLatin1StringView(".YRB");
 }
 
+// How the script's reading and run ended: the end of the run first, then the end of the reading.
+int exitStatusOf(const CBriskParser& parser)
+{
+    switch (parser.CodeGen().LastRunEnd()) {
+    case CCodeGen::RunEnd::ActionFailed:
+        return ExitActionFailed;
+    case CCodeGen::RunEnd::Cancelled:
+        return ExitCancelled;
+    case CCodeGen::RunEnd::NotRun:
+    case CCodeGen::RunEnd::Completed:
+    case CCodeGen::RunEnd::Exited:
+        break;
+    }
+    return parser.ReadingStopped() ? ExitReadingStopped : ExitNormal;
+}
+
 // The error path: the error's description in the "Error " box, then every window unloaded.
 int endWithError(const QString& description)
 {
@@ -77,11 +93,11 @@ int Main(const QStringList& arguments)
             parser->Parse(scriptPath);
             parser->Execute();
         }
-        const bool actionFailed = parser->CodeGen().LastRunEnd() == CCodeGen::RunEnd::ActionFailed;
+        const int status = exitStatusOf(*parser);
         parser.reset();
         decoded.reset();
         UnloadAllForms();
-        return actionFailed ? ExitActionFailed : ExitNormal;
+        return status;
     } catch (const ParseAbandoned&) {
         // The parse error box has said why; the script did not run.
         UnloadAllForms();

@@ -149,7 +149,8 @@ TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
     EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
 }
 
-// A parse error that ends the parse: the instructions collected before it still run.
+// A parse error that ends the parse: the instructions collected before it still run, and the
+// program says that the script was not read whole.
 TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
 {
     const NaltoRun run = nalto(uR"brisk(md "C:\Before"
@@ -157,7 +158,7 @@ X = "1"
 BROKEN "oops"
 md "C:\After"
 )brisk"_qs);
-    EXPECT_EQ(run.status, ExitNormal);
+    EXPECT_EQ(run.status, ExitReadingStopped);
     EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: Line 3: Expecting ="_qs});
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
