@@ -1,6 +1,7 @@
 #include "script_engine/MainModule.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/fs/Drives.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Quotes.h"
 #include "platform/text/VbString.h"
@@ -12,6 +13,7 @@
 #include "script_engine/frmStatusDlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWidget>
 #include <cmath>
 #include <optional>
@@ -28,9 +30,17 @@ void placeFirstStatusDialog()
     };
 }
 
-QString commandTextOf(const QStringList& arguments)
+// The script path that the command line names. A relative name ("ok.brs", "sub\ok.brs") names
+// a file in the folder where the program was started, as on any command line, whether a drive
+// covers that folder or not: it is completed before the drives are first used, which may move
+// the process to a drive's root.
+QString scriptPathOf(const QStringList& arguments)
 {
-    return text::withoutQuotes(arguments.join(u' '));
+    const QString text = text::withoutQuotes(arguments.join(u' '));
+    if (text.isEmpty() || fs::startsWithDrive(text) || text.startsWith(u'/') || text.startsWith(u'\\'))
+        return text;
+    const QString relative = QString(text).replace(u'\\', u'/');
+    return fs::toWindowsPath(QDir::cleanPath(QDir::current().absoluteFilePath(relative)));
 }
 
 bool isEncodedScript(const QString& path)
@@ -74,7 +84,7 @@ int Main(const QStringList& arguments)
 {
     try {
         placeFirstStatusDialog();
-        const QString commandText = commandTextOf(arguments);
+        const QString commandText = scriptPathOf(arguments);
         auto parser = std::make_unique<CBriskParser>();
         if (!FileExists(commandText)) {
             parser.reset();

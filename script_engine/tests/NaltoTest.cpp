@@ -149,6 +149,38 @@ TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
     EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
 }
 
+struct RelativeName {
+    const char* name;
+    const char16_t* path;   // as given on the command line, in the folder where nalto starts
+    friend void PrintTo(const RelativeName& r, std::ostream* os) { *os << r.name; }
+};
+
+class NaltoRelativePath : public Nalto, public ::testing::WithParamInterface<RelativeName> {};
+
+// A relative script path names the script in the folder where nalto starts, also when no drive
+// covers that folder, never a script of that name in a drive's root.
+TEST_P(NaltoRelativePath, NamesTheScriptInTheWorkingFolder)
+{
+    const QString working = QDir(env.root()).filePath(QStringLiteral("outside/work"));
+    env.writeFile(working + QStringLiteral("/sub/ok.brs"), "md \"C:\\FromWorkingFolder\"\n");
+    env.writeFile(working + QStringLiteral("/ok.brs"), "md \"C:\\FromWorkingFolder\"\n");
+    makeFile(onC(QStringLiteral("ok.brs")), "md \"C:\\FromDriveRoot\"\n");
+    makeFile(onC(QStringLiteral("sub/ok.brs")), "md \"C:\\FromDriveRoot\"\n");
+
+    const NaltoRun run = runNalto({QString::fromUtf16(GetParam().path)}, working);
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_TRUE(exists(onC(QStringLiteral("FromWorkingFolder"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("FromDriveRoot"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoRelativePath, ::testing::Values(
+    RelativeName{"bare_name", u"ok.brs"},
+    RelativeName{"dot_slash", u"./ok.brs"},
+    RelativeName{"sub_folder_with_backslash", u"sub\\ok.brs"},
+    RelativeName{"sub_folder_with_slash", u"sub/ok.brs"},
+    RelativeName{"up_and_back", u"../work/ok.brs"}),
+    [](const ::testing::TestParamInfo<RelativeName>& info) { return std::string(info.param.name); });
+
 // A parse error that ends the parse: the instructions collected before it still run, and the
 // program says that the script was not read whole.
 TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
