@@ -9,11 +9,13 @@
 #include "script_engine/CBriskParser.h"
 #include "script_engine/CFileEncoder.h"
 #include "script_engine/FileRoutines.h"
+#include "script_engine/Notices.h"
 #include "script_engine/ProgramEnd.h"
 #include "script_engine/frmStatusDlg.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <cmath>
 #include <optional>
@@ -46,6 +48,19 @@ QString scriptPathOf(const QStringList& arguments)
 bool isEncodedScript(const QString& path)
 {
     return text::toUpper(text::right(path, 4)) == QLatin1StringView(".YRB");
+}
+
+// Why the command text names no script that can run.
+QString whyNoScript(const QString& commandText)
+{
+    const QFileInfo file(fs::toHostPath(commandText));
+    if (file.isDir())
+        return QStringLiteral("is a folder");
+    if (!file.exists())
+        return QStringLiteral("no such file");
+    if (file.fileName().startsWith(u'.'))
+        return QStringLiteral("is a hidden file");
+    return QStringLiteral("is not a plain file");
 }
 
 // How the script's reading and run ended: the end of the run first, then the end of the reading.
@@ -82,11 +97,19 @@ void UnloadAllForms()
 
 int Main(const QStringList& arguments)
 {
+    if (arguments == QStringList{QStringLiteral("--help")}) {
+        WriteUsage();
+        return ExitNoScript;
+    }
     try {
         placeFirstStatusDialog();
         const QString commandText = scriptPathOf(arguments);
         auto parser = std::make_unique<CBriskParser>();
         if (!FileExists(commandText)) {
+            if (commandText.isEmpty())
+                WriteUsage();
+            else
+                WriteNotice(QStringLiteral("cannot run ") + commandText + QStringLiteral(": ") + whyNoScript(commandText));
             parser.reset();
             UnloadAllForms();
             return ExitNoScript;

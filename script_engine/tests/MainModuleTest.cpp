@@ -44,13 +44,13 @@ protected:
     StatusDialogPosition positionDuringRun{-1, -1};
 };
 
-TEST_F(StartUp, EmptyCommandLineEndsSilently)
+TEST_F(StartUp, EmptyCommandLineShowsNoWindow)
 {
     EXPECT_EQ(Main({}), ExitNoScript);
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(StartUp, MissingScriptEndsSilently)
+TEST_F(StartUp, MissingScriptShowsNoWindow)
 {
     EXPECT_EQ(Main({QStringLiteral("C:\\missing.brs")}), ExitNoScript);
     EXPECT_TRUE(messages().isEmpty());

@@ -149,6 +149,39 @@ TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
     EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
 }
 
+struct NoScript {
+    const char* name;
+    QStringList arguments;
+    const char* notice;
+    friend void PrintTo(const NoScript& n, std::ostream* os) { *os << n.name; }
+};
+
+const char* const Usage =
+    "usage: nalto SCRIPT  (runs the Brisk script SCRIPT; a name ending in .YRB is an encoded script)";
+
+class NaltoWithoutAScript : public Nalto, public ::testing::WithParamInterface<NoScript> {};
+
+// A command line that names no script to run ends with 3 and one line that says why.
+TEST_P(NaltoWithoutAScript, SaysWhyInOneLine)
+{
+    makeFolder(onC(QStringLiteral("Folder")));
+    makeFile(onC(QStringLiteral(".hidden.brs")), "md \"C:\\Ran\"\n");
+    const NaltoRun run = runNalto(GetParam().arguments, env.drive(u'C'));
+    EXPECT_EQ(run.status, ExitNoScript);
+    EXPECT_EQ(run.notices, QStringList{QString::fromUtf8(GetParam().notice)}) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs, QStringList());
+    EXPECT_FALSE(exists(onC(QStringLiteral("Ran"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutAScript, ::testing::Values(
+    NoScript{"help", {u"--help"_qs}, Usage},
+    NoScript{"empty_command_line", {}, Usage},
+    NoScript{"missing_file", {u"C:\\missing.brs"_qs}, "nalto: cannot run C:\\missing.brs: no such file"},
+    NoScript{"no_match_for_a_wildcard", {u"C:\\*.yrb"_qs}, "nalto: cannot run C:\\*.yrb: no such file"},
+    NoScript{"folder", {u"C:\\Folder"_qs}, "nalto: cannot run C:\\Folder: is a folder"},
+    NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"}),
+    [](const ::testing::TestParamInfo<NoScript>& info) { return std::string(info.param.name); });
+
 struct RelativeName {
     const char* name;
     const char16_t* path;   // as given on the command line, in the folder where nalto starts
