@@ -74,7 +74,7 @@ QString CBriskParser::BoolToText(bool b)
 qint32 CBriskParser::AddInst(qint32 lOpCode, const QString& Param1, const QString& Param2, const QString& Param3,
                              const QString& Param4)
 {
-    return codeGen_->AddInst(lOpCode, Param1, Param2, Param3, Param4);
+    return codeGen_->AddInst(lOpCode, Param1, Param2, Param3, Param4, statement_);
 }
 
 void CBriskParser::ReportParseError(const QString& message)
@@ -228,6 +228,7 @@ qint32 CBriskParser::ParseAssignment(bool bExec)
 
 qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& text)
 {
+    statement_ = {GetLineNumber(), GetTokenText()};
     if (const CommandHandler* handler = commandTable().find(GetTokenText()))
         text = (*handler)(*this, bExec, bExecAtParseTime);
     return TK_COMMAND;
@@ -235,6 +236,7 @@ qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& te
 
 qint32 CBriskParser::DoShellCommand(bool bExec)
 {
+    statement_ = {GetLineNumber(), GetTokenText()};
     if (NextToken() != TK_STRING)
         return StopReading(QStringLiteral(": Expecting string parameter"));
     const QString command = ExpandText(GetTokenText());

@@ -74,4 +74,5 @@ private:
     std::unique_ptr<CCodeGen> codeGen_;
     int ifNesting_ = 0;
     bool readingStopped_ = false;
+    InstructionSource statement_;   // the command statement being read
 };

@@ -79,6 +79,14 @@ int exitStatusOf(const CBriskParser& parser)
     return parser.ReadingStopped() ? ExitReadingStopped : ExitNormal;
 }
 
+// Unattended, nobody sees the run end: the log learns which statement ended it.
+void tellWhereTheRunEnded(const CCodeGen::ActionFailure& failure)
+{
+    WriteNotice(QStringLiteral("Line %1: %2 failed: %3; the statements after it did not run")
+                    .arg(failure.source.line)
+                    .arg(failure.source.command, failure.description));
+}
+
 // The error path: the error's description in the "Error " box, then every window unloaded.
 int endWithError(const QString& description)
 {
@@ -127,6 +135,8 @@ int Main(const QStringList& arguments)
             parser->Execute();
         }
         const int status = exitStatusOf(*parser);
+        if (status == ExitActionFailed && ui::mode() == ui::Mode::Unattended)
+            tellWhereTheRunEnded(parser->CodeGen().LastFailure());
         parser.reset();
         decoded.reset();
         UnloadAllForms();

@@ -330,19 +330,35 @@ md "C:\After"
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
 }
 
-// A failing action in the run ends the run silently; the instructions after it do not run.
-TEST_F(Nalto, FailingActionEndsTheRun)
+struct FailingStatement {
+    const char* name;
+    const char16_t* script;   // C:\file is a file; the failing statement is the second
+    const char* notice;
+    friend void PrintTo(const FailingStatement& f, std::ostream* os) { *os << f.name; }
+};
+
+class NaltoFailingStatement : public Nalto, public ::testing::WithParamInterface<FailingStatement> {};
+
+// A failing action in the run ends the run without a box; the instructions after it do not run.
+// Unattended, one line names the statement that ended it.
+TEST_P(NaltoFailingStatement, EndsTheRunAndSaysWhere)
 {
     makeFile(onC(QStringLiteral("file")));
-    const NaltoRun run = nalto(uR"brisk(md "C:\Before"
-md "C:\file\sub"
-md "C:\After"
-)brisk"_qs);
+    const NaltoRun run = nalto(QString::fromUtf16(GetParam().script));
     EXPECT_EQ(run.status, ExitActionFailed);
     EXPECT_EQ(run.dialogs, QStringList());
+    EXPECT_EQ(run.notices, QStringList{QString::fromUtf8(GetParam().notice)}) << run.errorOutput.toStdString();
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoFailingStatement, ::testing::Values(
+    FailingStatement{"md", u"md \"C:\\Before\"\nmd \"C:\\file\\sub\"\nmd \"C:\\After\"\n",
+                     "nalto: Line 2: md failed: Path/File access error; the statements after it did not run"},
+    FailingStatement{"write_file_over_two_lines",
+                     u"md \"C:\\Before\"\n\nWriteFile\n  \"C:\\file\\x.txt\",\n  \"x\"\nmd \"C:\\After\"\n",
+                     "nalto: Line 3: WriteFile failed: Path/File access error; the statements after it did not run"}),
+    [](const ::testing::TestParamInfo<FailingStatement>& info) { return std::string(info.param.name); });
 
 // A person who answers No: the ELSE branch takes effect and nothing is installed.
 TEST_F(Nalto, AnswerNoInstallsNothing)
