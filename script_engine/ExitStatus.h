@@ -10,4 +10,5 @@ enum ExitStatus : int {
     ExitEndedAtOnce = 4,     // a failed single-file copy ended the program at once
     ExitReadingStopped = 5,  // a malformed assignment or shell statement stopped the reading
     ExitCancelled = 6,       // Cancel on the progress dialog ended the run
+    ExitWriteRefused = 7,    // otherwise done, but the registry store refused a write for lack of rights
 };

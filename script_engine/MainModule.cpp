@@ -11,6 +11,7 @@
 #include "script_engine/FileRoutines.h"
 #include "script_engine/Notices.h"
 #include "script_engine/ProgramEnd.h"
+#include "script_engine/RefusedWrites.h"
 #include "script_engine/frmStatusDlg.h"
 
 #include <QApplication>
@@ -63,7 +64,8 @@ QString whyNoScript(const QString& commandText)
     return QStringLiteral("is not a plain file");
 }
 
-// How the script's reading and run ended: the end of the run first, then the end of the reading.
+// How the script's reading and run ended: the end of the run first, then the end of the reading,
+// then the writes that the registry store refused.
 int exitStatusOf(const CBriskParser& parser)
 {
     switch (parser.CodeGen().LastRunEnd()) {
@@ -76,7 +78,9 @@ int exitStatusOf(const CBriskParser& parser)
     case CCodeGen::RunEnd::Exited:
         break;
     }
-    return parser.ReadingStopped() ? ExitReadingStopped : ExitNormal;
+    if (parser.ReadingStopped())
+        return ExitReadingStopped;
+    return WriteWasRefused() ? ExitWriteRefused : ExitNormal;
 }
 
 // Unattended, nobody sees the run end: the log learns which statement ended it.
@@ -109,6 +113,7 @@ int Main(const QStringList& arguments)
         WriteUsage();
         return ExitNoScript;
     }
+    ForgetRefusedWrites();
     try {
         placeFirstStatusDialog();
         const QString commandText = scriptPathOf(arguments);
@@ -117,7 +122,7 @@ int Main(const QStringList& arguments)
             if (commandText.isEmpty())
                 WriteUsage();
             else
-                WriteNotice(QStringLiteral("cannot run ") + commandText + QStringLiteral(": ") + whyNoScript(commandText));
+                WriteNotice(QStringLiteral("cannot run %1: %2").arg(commandText, whyNoScript(commandText)));
             parser.reset();
             UnloadAllForms();
             return ExitNoScript;

@@ -1,6 +1,7 @@
 #include "script_engine/RegistryActions.h"
 
 #include "platform/text/Ansi.h"
+#include "script_engine/RefusedWrites.h"
 #include "platform/text/VbString.h"
 
 #include <QtEndian>
@@ -50,11 +51,11 @@ QString ReadRegDword(Hkey root, const QString& keyPath, const QString& valueName
 bool WriteRegString(Hkey root, const QString& keyPath, const QString& valueName, const QString& text)
 {
     const OpenKey key(root, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
-    if (!key.isOpen() || key.handle() == 0)
+    if (CheckWriteRights(key.status(), root, keyPath) != ERROR_SUCCESS || key.handle() == 0)
         return false;
     QByteArray data = text::toAnsi(text);
     data.append('\0');
-    return setValue(key.handle(), valueName, REG_SZ, data) == ERROR_SUCCESS;
+    return CheckWriteRights(setValue(key.handle(), valueName, REG_SZ, data), root, keyPath) == ERROR_SUCCESS;
 }
 
 bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, std::int32_t number)
@@ -63,7 +64,7 @@ bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, 
     if (key.isOpen()) {
         QByteArray data(4, '\0');
         qToLittleEndian(number, data.data());
-        setValue(key.handle(), valueName, REG_DWORD, data);
+        CheckWriteRights(setValue(key.handle(), valueName, REG_DWORD, data), root, keyPath);
     }
     return false;
 }
@@ -73,7 +74,8 @@ QString DeleteRegValue(Hkey root, const QString& keyPath, const QString& valueNa
     const OpenKey key(root, keyPath, DeleteValueAccess);
     if (!key.isOpen())
         return {};
-    return deleteValue(key.handle(), valueName) == ERROR_SUCCESS ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    const long status = CheckWriteRights(deleteValue(key.handle(), valueName), root, keyPath);
+    return status == ERROR_SUCCESS ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
 QString DeleteRegKeyTree(Hkey root, const QString& keyPath)
@@ -88,8 +90,10 @@ QString DeleteRegKeyTree(Hkey root, const QString& keyPath)
     for (;;) {
         QString subKey;
         const long status = enumKey(key.handle(), 0, &subKey, SubKeyNameCapacity);
-        if (status == ERROR_NO_MORE_ITEMS)
-            return deleteKey(root, keyPath) == ERROR_SUCCESS ? QStringLiteral("True") : QStringLiteral("False");
+        if (status == ERROR_NO_MORE_ITEMS) {
+            const long deleted = CheckWriteRights(deleteKey(root, keyPath), root, keyPath);
+            return deleted == ERROR_SUCCESS ? QStringLiteral("True") : QStringLiteral("False");
+        }
         if (status != ERROR_SUCCESS)
             return result;
         // A sub-key that stayed (it could not be opened or deleted) comes first again; trying it

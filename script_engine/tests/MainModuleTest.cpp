@@ -89,12 +89,12 @@ struct EncodedCase {
 class EncodedScript : public StartUp, public ::testing::WithParamInterface<EncodedCase> {};
 
 // Whatever the case of its extension, an encoded script runs as its plain form and leaves no
-// decoded copy behind.
+// decoded copy behind. Under another name it is read as it stands, and its bytes are no statement.
 TEST_P(EncodedScript, RunsDecodedWhenItsNameEndsInYrb)
 {
     const QString name = QString::fromUtf8(GetParam().name);
     const QString path = writeEncoded("Note \"decoded\"", name);
-    EXPECT_EQ(Main({path}), ExitNormal);
+    EXPECT_EQ(Main({path}), GetParam().encoded ? ExitNormal : ExitReadingStopped);
     EXPECT_EQ(ran, GetParam().encoded ? QStringList{"decoded"} : QStringList{});
     EXPECT_EQ(temporaryFiles(), QStringList());
 }

@@ -182,6 +182,46 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutAScript, ::testing::Values(
     NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"}),
     [](const ::testing::TestParamInfo<NoScript>& info) { return std::string(info.param.name); });
 
+struct RefusedWrite {
+    const char* name;
+    const char16_t* script;
+    int status;
+    friend void PrintTo(const RefusedWrite& r, std::ostream* os) { *os << r.name; }
+};
+
+class NaltoWithoutRightsToTheMachine : public Nalto, public ::testing::WithParamInterface<RefusedWrite> {};
+
+// A user who may not write the machine's registry store: the script goes on, the first refused
+// write is told once, naming the key and the store, and the program does not end with 0.
+TEST_P(NaltoWithoutRightsToTheMachine, SaysSoOnceAndDoesNotEndWithZero)
+{
+    const QString blocker = env.writeFile(env.root() + QStringLiteral("/plain-file"), "x");
+    const QString store = blocker + QStringLiteral("/registry.db");
+    qunsetenv("TANDREL_REGISTRY");
+    qputenv("TANDREL_MACHINE_REGISTRY", store.toLocal8Bit());
+    const NaltoRun run = nalto(QString::fromUtf16(GetParam().script));
+    EXPECT_EQ(run.status, GetParam().status) << run.errorOutput.toStdString();
+    ASSERT_FALSE(run.notices.isEmpty()) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.notices.first(), u"nalto: access denied (error 5) to HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo: "
+                                   "this user may not write the registry store "_qs + store);
+    EXPECT_EQ(run.notices.filter(QStringLiteral("error 5")).size(), 1);
+    EXPECT_TRUE(exists(onC(QStringLiteral("After"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutRightsToTheMachine, ::testing::Values(
+    RefusedWrite{"statement", u"RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nmd \"C:\\After\"", ExitWriteRefused},
+    RefusedWrite{"two_statements",
+                 u"RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nRegWriteString \"SOFTWARE\\Other\", \"A\", \"1\"\n"
+                 u"md \"C:\\After\"",
+                 ExitWriteRefused},
+    RefusedWrite{"assignment", u"W = RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nmd \"C:\\After\"", ExitWriteRefused},
+    RefusedWrite{"then_exit_in_an_assignment",
+                 u"W = RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nM = md \"C:\\After\"\nE = Exit", ExitWriteRefused},
+    RefusedWrite{"then_a_failing_command",
+                 u"RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nmd \"C:\\After\"\nmd \"/proc/version/x\"",
+                 ExitActionFailed}),
+    [](const ::testing::TestParamInfo<RefusedWrite>& info) { return std::string(info.param.name); });
+
 struct RelativeName {
     const char* name;
     const char16_t* path;   // as given on the command line, in the folder where nalto starts
