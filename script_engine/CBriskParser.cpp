@@ -23,9 +23,14 @@ CBriskParser::CBriskParser()
 
 void CBriskParser::Parse(const QString& sFileName)
 {
+    OpenScript(sFileName);
+    Start();
+}
+
+void CBriskParser::OpenScript(const QString& sFileName)
+{
     tokenizer_->SetCommandNames(commandTable().names());
     tokenizer_->OpenScript(sFileName);
-    Start();
 }
 
 void CBriskParser::Execute()

@@ -27,8 +27,10 @@ public:
     CBriskParser(const CBriskParser&) = delete;
     CBriskParser& operator=(const CBriskParser&) = delete;
 
-    // Opens the script and parses all of it.
+    // Opens the script and parses all of it: OpenScript, then Start.
     void Parse(const QString& sFileName);
+    // Hands the script to the tokenizer, which reads the whole file at once.
+    void OpenScript(const QString& sFileName);
     // Runs the instructions behind a new status dialog, then unloads the dialog.
     void Execute();
     void Start();

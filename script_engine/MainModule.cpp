@@ -136,7 +136,10 @@ int Main(const QStringList& arguments)
             CFileEncoder().Decrypt(commandText, scriptPath);
         }
         if (FileExists(scriptPath)) {
-            parser->Parse(scriptPath);
+            parser->OpenScript(scriptPath);
+            // The tokenizer holds the text now: the plain copy goes before anything of it runs.
+            decoded.reset();
+            parser->Start();
             parser->Execute();
         }
         const int status = exitStatusOf(*parser);
