@@ -6,7 +6,7 @@ enum ExitStatus : int {
     ExitNormal = 0,          // the script was read and run to its end, or ended by Exit (also in an assignment)
     ExitError = 1,           // start-up's error path showed the "Error " box, or the parse was abandoned
     ExitActionFailed = 2,    // a failing action ended the run
-    ExitNoScript = 3,        // the script file does not exist
+    ExitNoScript = 3,        // no script to run (a missing file, a folder, a hidden file, no path, --help)
     ExitEndedAtOnce = 4,     // a failed single-file copy ended the program at once
     ExitReadingStopped = 5,  // a malformed assignment or shell statement stopped the reading
     ExitCancelled = 6,       // Cancel on the progress dialog ended the run
