@@ -1,6 +1,7 @@
 #include "script_engine/RegistryActions.h"
 
 #include "platform/registry/TextValues.h"
+#include "script_engine/RefusedWrites.h"
 #include "platform/text/VbString.h"
 
 #include <QtEndian>
@@ -51,9 +52,9 @@ QString ReadRegDword(Hkey root, const QString& keyPath, const QString& valueName
 bool WriteRegString(Hkey root, const QString& keyPath, const QString& valueName, const QString& text)
 {
     const OpenKey key(root, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
-    if (!key.isOpen() || key.handle() == 0)
+    if (CheckWriteRights(key.status(), root, keyPath) != ERROR_SUCCESS || key.handle() == 0)
         return false;
-    return setString(key.handle(), valueName, REG_SZ, text) == ERROR_SUCCESS;
+    return CheckWriteRights(setString(key.handle(), valueName, REG_SZ, text), root, keyPath) == ERROR_SUCCESS;
 }
 
 bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, std::int32_t number)
@@ -62,7 +63,7 @@ bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, 
     if (key.isOpen()) {
         QByteArray data(4, '\0');
         qToLittleEndian(number, data.data());
-        setValue(key.handle(), valueName, REG_DWORD, data);
+        CheckWriteRights(setValue(key.handle(), valueName, REG_DWORD, data), root, keyPath);
     }
     return false;
 }
@@ -72,7 +73,8 @@ QString DeleteRegValue(Hkey root, const QString& keyPath, const QString& valueNa
     const OpenKey key(root, keyPath, DeleteValueAccess);
     if (!key.isOpen())
         return {};
-    return deleteValue(key.handle(), valueName) == ERROR_SUCCESS ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    const long status = CheckWriteRights(deleteValue(key.handle(), valueName), root, keyPath);
+    return status == ERROR_SUCCESS ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
 QString DeleteRegKeyTree(Hkey root, const QString& keyPath)
@@ -87,8 +89,10 @@ QString DeleteRegKeyTree(Hkey root, const QString& keyPath)
     for (;;) {
         QString subKey;
         const long status = enumKey(key.handle(), 0, &subKey, SubKeyNameCapacity);
-        if (status == ERROR_NO_MORE_ITEMS)
-            return deleteKey(root, keyPath) == ERROR_SUCCESS ? QStringLiteral("True") : QStringLiteral("False");
+        if (status == ERROR_NO_MORE_ITEMS) {
+            const long deleted = CheckWriteRights(deleteKey(root, keyPath), root, keyPath);
+            return deleted == ERROR_SUCCESS ? QStringLiteral("True") : QStringLiteral("False");
+        }
         if (status != ERROR_SUCCESS)
             return result;
         // A sub-key that stayed (it could not be opened or deleted) comes first again; trying it

@@ -371,6 +371,14 @@ QString storePath(Hkey root)
     return registry.path(root == HKEY_CURRENT_USER ? Place::User : Place::Machine);
 }
 
+bool mayWrite(Hkey key)
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    const std::optional<Base> base = registry.base(key);
+    return base && !registry.store(base->place).isReadOnly();
+}
+
 void reconnect()
 {
     Registry& registry = Registry::instance();

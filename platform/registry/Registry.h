@@ -143,6 +143,9 @@ QString keyName(Hkey key);
 
 // The store file that holds a root key (named, not yet opened, when no call has reached it).
 QString storePath(Hkey root = HKEY_CURRENT_USER);
+// Whether this process may write the store that holds the key (a root or an open handle): false
+// for a user who may not write the machine's store, whose writes there answer ERROR_ACCESS_DENIED.
+bool mayWrite(Hkey key);
 
 // Closes the store and forgets every open handle: the next call opens the store that the
 // environment names then. For a process that changes its environment (each test does).

@@ -108,6 +108,18 @@ TEST_F(CopyActions, XCopyDirIntoATargetWhoseParentIsMissingFails)
     EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
 }
 
+// A target on a drive that does not exist cannot be made: the tree copy says so, and nothing is
+// copied anywhere.
+TEST_F(CopyActions, XCopyDirToADriveThatDoesNotExistCannotMakeTheTarget)
+{
+    makeFile(onC("Build/src/a.txt"));
+    ASSERT_FALSE(fs::isDriveMapped(u'Q'));
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\Build\\src"), QStringLiteral("Q:\\New"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\Build\\src TGT = Q:\\New"), ui::Icon::None);
+    EXPECT_EQ(QDir(onC("Build/src")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"a.txt"_qs});
+}
+
 TEST_F(CopyActions, ANestedFailureLeavesTheLaterCopiesOfItsParentRight)
 {
     // "a_sub" comes before "z.txt"; its target cannot be made (a broken link stands there), and
