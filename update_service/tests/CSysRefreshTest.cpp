@@ -4,6 +4,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/EventLoop.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/CSysRefresh.h"
@@ -80,8 +81,7 @@ TEST_F(CSysRefreshTest, TheRunStartsASecondAfterStartServiceHasReturned)
     EXPECT_TRUE(playerScript().opened.isEmpty());
     EXPECT_TRUE(FrmHelper::form().Timer1->isActive());
     EXPECT_EQ(FrmHelper::form().Timer1->interval(), 1000);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-    EXPECT_EQ(QCoreApplication::exec(), sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(testing_support::execUntilExit(), sysrefresh::ExitRestartPrompt);
     EXPECT_EQ(playerScript().openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
 }
 

@@ -277,7 +277,8 @@ TEST(TwipsTest, ConvertsAtFifteenTwipsAPixel)
 TEST(PumpTest, ProcessesTheWaitingEvents)
 {
     bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
+    const QObject receiver;   // a call the pump missed goes with the test
+    QTimer::singleShot(0, &receiver, [&] { ran = true; });
     ui::processEvents();
     EXPECT_TRUE(ran);
 }
