@@ -6,6 +6,7 @@
 #include "update_service/RestartPrompt.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -42,6 +43,21 @@ protected:
             QThread::msleep(10);
         }
         return false;
+    }
+
+    // Whether the command was never started. The prompt returns only once a command it starts
+    // runs: that command then either still runs, its command line naming the marker, or has
+    // ended and left the marker. Looked at in that order, no start can slip between the two.
+    bool nothingStarted() const
+    {
+        const QByteArray named = QFile::encodeName(marker);
+        QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext()) {
+            QFile commandLine(processes.next() + QStringLiteral("/cmdline"));
+            if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(named))
+                return false;
+        }
+        return !QFile::exists(marker);
     }
 
     TestEnvironment env;
@@ -89,8 +105,7 @@ TEST_P(RestartAnswerTest, WithACommandTheBoxAsksAndOnlyYesRestarts)
         // The arguments as the Windows rules split them.
         EXPECT_EQ(TestEnvironment::readFile(marker), QByteArray("now please\na;b\n"));
     } else {
-        QThread::msleep(200);
-        EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_TRUE(nothingStarted());
     }
 }
 
@@ -103,8 +118,7 @@ TEST_F(RestartPromptTest, AnUnattendedRunNeverRestarts)
     ASSERT_EQ(ui::mode(), ui::Mode::Unattended);
     markingCommand();
     sysrefresh::ShowRestartPrompt();
-    QThread::msleep(200);
-    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(nothingStarted());
 }
 
 TEST_F(RestartPromptTest, ACommandThatCannotStartDoesNotStopTheService)
