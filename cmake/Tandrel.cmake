@@ -40,8 +40,10 @@ function(tandrel_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} tandrel_testing GTest::gtest GTest::gmock)
     tandrel_warnings(${name})
     # The test main sets QT_QPA_PLATFORM, TANDREL_UI and TANDREL_BUILD_DIR: a list-valued
-    # ENVIRONMENT does not survive gtest_discover_tests' argument passing.
+    # ENVIRONMENT does not survive gtest_discover_tests' argument passing. Each test keeps its
+    # GoogleTest name: a parameterized case is named by its name generator, never by its value.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
     # The program once more with all its tests in one process, as a developer or debugger runs

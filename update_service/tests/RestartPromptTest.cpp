@@ -1,6 +1,7 @@
 // The restart prompt: OK only without a restart command; with one, Yes starts it (split as
 // Windows splits, no shell) and No, the default, does not, so an unattended run never restarts.
 
+#include "platform/testing/CaseName.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/RestartPrompt.h"
@@ -81,9 +82,12 @@ TEST_F(RestartPromptTest, WithoutACommandTheBoxOnlySaysToRestart)
 }
 
 struct AnswerCase {
+    const char* name;
     ui::Button answer;
     bool restarts;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class RestartAnswerTest : public RestartPromptTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -110,8 +114,9 @@ TEST_P(RestartAnswerTest, WithACommandTheBoxAsksAndOnlyYesRestarts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RestartAnswerTest,
-                         ::testing::Values(AnswerCase{ui::Button::Yes, true}, AnswerCase{ui::Button::No, false},
-                                           AnswerCase{ui::Button::None, false}));
+                         ::testing::Values(AnswerCase{"Yes", ui::Button::Yes, true}, AnswerCase{"No", ui::Button::No, false},
+                                           AnswerCase{"the_default", ui::Button::None, false}),
+                         testing_support::ByName());
 
 TEST_F(RestartPromptTest, AnUnattendedRunNeverRestarts)
 {
