@@ -46,8 +46,10 @@ function(tandrel_test name)
     # half of the build's time, and the code under test keeps its own level.
     target_compile_options(${name} PRIVATE $<IF:$<BOOL:${TANDREL_SANITIZE}>,-O0,-Og>)
     # The test main sets QT_QPA_PLATFORM, TANDREL_UI and TANDREL_BUILD_DIR: a list-valued
-    # ENVIRONMENT does not survive gtest_discover_tests' argument passing.
+    # ENVIRONMENT does not survive gtest_discover_tests' argument passing. Each test keeps its
+    # GoogleTest name: a parameterized case is named by its name generator, never by its value.
     gtest_discover_tests(${name}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 120)
     # The program once more with all its tests in one process, as a developer or debugger runs

@@ -140,6 +140,8 @@ struct AcceleratorCase {
     unsigned command;  // 0: not in the table
 };
 
+void PrintTo(const AcceleratorCase& c, std::ostream* os) { *os << "table " << c.table << ", " << c.key.toString().toStdString(); }
+
 class AcceleratorTables : public ::testing::TestWithParam<AcceleratorCase> {};
 
 TEST_P(AcceleratorTables, MapKeysToCommands)
@@ -160,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceleratorCase{5, QKeySequence(Qt::Key_Escape), 0}, AcceleratorCase{5, QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
                       AcceleratorCase{128, QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
                       AcceleratorCase{128, QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP},
-                      AcceleratorCase{128, QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}));
+                      AcceleratorCase{128, QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}),
+    [](const auto& info) {
+        return "table" + std::to_string(info.param.table) + "_" + info.param.key.toString().replace(u'+', u'_').toStdString();
+    });
 
 // For people: what the window looks like (no pixel is compared).
 TEST_F(Frames, APictureOfTheMainWindowWithTheSampleOpenIsSavedInTheBuildFolder)

@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/DisplayFallback.h"
+#include "platform/ui/QtStart.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -266,6 +267,8 @@ void initApplication(int& argc, char** argv)
     if (unattendedByEnvironment() || (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool fallbackOffered = display_fallback::offer();
+    provideRuntimeFolder();
+    installQtMessageFilter();
     // Never destroyed: widgets and Qt's own globals are torn down by the process's end, in no
     // order that a static application object could be trusted to survive.
     new QApplication(argc, argv);

@@ -193,7 +193,8 @@ TEST_P(XCopyIntoItself, IsRefusedBeforeAnythingIsCopied)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XCopyIntoItself, ::testing::Values(
-    u"C:\\src\\New", u"C:\\SRC\\sub\\Deeper", u"New", u"D:\\link\\New", u"C:\\src\\Sub\\..\\New"));
+    u"C:\\src\\New", u"C:\\SRC\\sub\\Deeper", u"New", u"D:\\link\\New", u"C:\\src\\Sub\\..\\New"),
+    [](const auto& info) { return textName(info.param); });
 
 // Names already in the target are met as any Windows-style path meets them: exactly first, then
 // with case ignored. A replaced file keeps its permissions; a read-only one stays as it is and
@@ -275,7 +276,9 @@ struct CopyCase {
     const char16_t* target;
     friend void PrintTo(const CopyCase& c, std::ostream* os)
     {
-        *os << QString::fromUtf16(c.source).toStdString() << " -> " << QString::fromUtf16(c.target).toStdString();
+        printText(c.source, os);
+        *os << " -> ";
+        printText(c.target, os);
     }
 };
 
@@ -304,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyOneFileEnds, ::testing::Values(
     CopyCase{u"C:\\Work\\same.txt", u"same.txt"},
     CopyCase{u"C:\\Work\\same.txt", u"c:\\WORK\\SAME.TXT"},
     CopyCase{u"C:\\Work\\same.txt", u"C:\\Folder"},
-    CopyCase{u"C:\\Work\\same.txt", u"Q:\\out.txt"}));
+    CopyCase{u"C:\\Work\\same.txt", u"Q:\\out.txt"}),
+    [](const auto& info) { return textName(info.param.source) + "_to_" + textName(info.param.target); });
 
 }  // namespace

@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodedScript, ::testing::Values(
     EncodedCase{"setup.yRb", true},
     EncodedCase{"setup.brs", false},
     EncodedCase{"setupyrb", false},
-    EncodedCase{"setup.yrbx", false}));
+    EncodedCase{"setup.yrbx", false}),
+    [](const auto& info) { return textName(info.param.name); });
 
 TEST_F(StartUp, EncodedEmptyScriptRunsNothing)
 {
@@ -245,7 +246,8 @@ TEST_P(UnusableStore, ShowsTheErrorBox)
 
 INSTANTIATE_TEST_SUITE_P(Table, UnusableStore, ::testing::Values(
     StoreCase{"at_parse_time", "Note \"1\"\nR = RegReadString \"SOFTWARE\\T\", \"V\"\nNote \"2\"", {}},
-    StoreCase{"at_run_time", "Note \"1\"\nRegWriteString \"SOFTWARE\\T\", \"V\", \"x\"\nNote \"2\"", {"1"}}));
+    StoreCase{"at_run_time", "Note \"1\"\nRegWriteString \"SOFTWARE\\T\", \"V\", \"x\"\nNote \"2\"", {"1"}}),
+    testing_support::ByName());
 
 TEST_F(StartUp, UnloadAllFormsClosesEveryWindow)
 {

@@ -339,7 +339,7 @@ SHOWN = MsgBox "after"
 struct EarlyEnd {
     const char16_t* script;
     int status;
-    friend void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << QString::fromUtf16(e.script).toStdString(); }
+    friend void PrintTo(const EarlyEnd& e, std::ostream* os) { printText(e.script, os); }
 };
 
 class NaltoEndsEarly : public Nalto, public ::testing::WithParamInterface<EarlyEnd> {};
@@ -355,7 +355,8 @@ TEST_P(NaltoEndsEarly, AndTheDecodedCopyGoes)
 
 INSTANTIATE_TEST_SUITE_P(Table, NaltoEndsEarly, ::testing::Values(
     EarlyEnd{uR"(RegWriteValue "SOFTWARE\Demo", "Build", "forty-two")", ExitError},
-    EarlyEnd{uR"(Copy "C:\missing.txt", "C:\out.txt")", ExitEndedAtOnce}));
+    EarlyEnd{uR"(Copy "C:\missing.txt", "C:\out.txt")", ExitEndedAtOnce}),
+    [](const auto& info) { return testing_support::caseName(caseText(info.param.script)); });
 
 // A command that fails during the parse ends the program with the "Error " box; nothing runs.
 TEST_F(Nalto, FailureDuringTheParseShowsTheErrorAndRunsNothing)

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistryReads, ::testing::Values(
     ReadCase{"all bits set", REG_DWORD, QByteArray::fromHex("ffffffff"), u"", u"-1"},
     ReadCase{"largest positive", REG_DWORD, QByteArray::fromHex("ffffff7f"), u"", u"2147483647"},
     ReadCase{"eight bytes", REG_DWORD, QByteArray::fromHex("0100000000000000"), u"", u""},
-    ReadCase{"binary", REG_BINARY, QByteArray::fromHex("0c000000"), u"", u""}));
+    ReadCase{"binary", REG_BINARY, QByteArray::fromHex("0c000000"), u"", u""}),
+    testing_support::ByName());
 
 TEST_F(RegistryActions, ReadsOfMissingKeysAndValuesAreEmpty)
 {

@@ -143,6 +143,8 @@ struct BadPackageCase {
     void (*damage)(QByteArray& package, bool& keepSignature);
 };
 
+void PrintTo(const BadPackageCase& c, std::ostream* os) { *os << c.name; }
+
 class BadPackageTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<BadPackageCase> {};
 
 TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
@@ -244,6 +246,8 @@ struct RunTimeErrorCase {
     bool entryWritten;
 };
 
+void PrintTo(const RunTimeErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class RunTimeErrorProgramTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<RunTimeErrorCase> {};
 
 TEST_P(RunTimeErrorProgramTest, EndsTheRunWithItsBox)
@@ -286,6 +290,8 @@ struct CommandLineCase {
     int status;
     const char* says;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<CommandLineCase> {};
 

@@ -78,6 +78,8 @@ struct NameCase {
     const char* fileName;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+
 class LogNameTest : public cLogFileTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(LogNameTest, TheFileIsLatestLogWhenThatIsAPlainNameElseTheStartTime)
@@ -152,6 +154,8 @@ struct BadFolderCase {
     int error;
 };
 
+void PrintTo(const BadFolderCase& c, std::ostream* os) { *os << c.name; }
+
 class BadFolderTest : public cLogFileTest, public ::testing::WithParamInterface<BadFolderCase> {};
 
 TEST_P(BadFolderTest, AFolderThatCannotBeMadeRaises)
@@ -178,6 +182,8 @@ struct EntryCase {
     bool sameLine;
     const char* line;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryTest : public cLogFileTest, public ::testing::WithParamInterface<EntryCase> {};
 

@@ -1,4 +1,5 @@
 #include "components/quorfil32/Imports.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ struct PagingCase {
     std::vector<int> linesPerPage;  // labels on each page
 };
 
+void PrintTo(const PagingCase& paging, std::ostream* os) { *os << paging.what; }
+
 class OutPaging : public ::testing::TestWithParam<PagingCase> {};
 
 TEST_P(OutPaging, PagesEndAtAFormFeedOrAfterSixtyLines)
@@ -70,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"two form feeds leave an empty page", "a\f\fb", {1, 0, 1}},
                       PagingCase{"sixty lines fill a page", numberedLines(60), {60}},
                       PagingCase{"the sixty-first line starts a page", numberedLines(61), {60, 1}},
-                      PagingCase{"a form feed after sixty lines adds no page", numberedLines(60) + "\f" + "x", {60, 1}}));
+                      PagingCase{"a form feed after sixty lines adds no page", numberedLines(60) + "\f" + "x", {60, 1}}),
+    [](const auto& info) { return testing_support::caseName(info.param.what); });
 
 TEST(OutImport, ALineLongerThanALabelIsRefused)
 {

@@ -1,4 +1,5 @@
 #include "components/quorfil32/ZdmFormat.h"
+#include "platform/testing/CaseName.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -79,6 +80,8 @@ struct LimitCase {
     QByteArray file;
     const char* error;  // nullptr: read
 };
+
+void PrintTo(const LimitCase& limit, std::ostream* os) { *os << limit.what; }
 
 class ZdmLimits : public ::testing::TestWithParam<LimitCase> {};
 
@@ -168,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"processing instruction", "<?style x?>\n" + onePage(""), "processing instruction is not allowed"},
         LimitCase{"XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + onePage(""), nullptr},
         LimitCase{"not XML", "PK\x03\x04 binary", "line 1:"},
-        LimitCase{"cut short", onePage("<box x=\"0\"").left(60), "line"}));
+        LimitCase{"cut short", onePage("<box x=\"0\"").left(60), "line"}),
+    [](const auto& info) { return testing_support::caseName(info.param.what); });
 
 TEST(ZdmFormat, EveryLineBreakReadsAsALineFeed)
 {

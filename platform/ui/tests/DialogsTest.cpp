@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 
@@ -77,10 +78,13 @@ protected:
 };
 
 struct DefaultCase {
+    const char* name;
     ui::Buttons buttons;
     int defaultButton;
     ui::Button expected;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
 
 class UnattendedBoxTest : public ::testing::TestWithParam<DefaultCase> {};
 
@@ -100,13 +104,13 @@ TEST_P(UnattendedBoxTest, WritesOneLineAndAnswersWithTheDefaultButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Defaults, UnattendedBoxTest,
-    ::testing::Values(DefaultCase{ui::Buttons::Ok, 0, ui::Button::Ok},
-                      DefaultCase{ui::Buttons::YesNo, 1, ui::Button::No},
-                      DefaultCase{ui::Buttons::YesNoCancel, 2, ui::Button::Cancel},
-                      DefaultCase{ui::Buttons::AbortRetryIgnore, 1, ui::Button::Retry},
-                      DefaultCase{ui::Buttons::RetryCancel, 0, ui::Button::Retry},
-                      DefaultCase{ui::Buttons::OkCancel, 3, ui::Button::Ok}),
-    [](const ::testing::TestParamInfo<DefaultCase>& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(DefaultCase{"Ok_first_is_Ok", ui::Buttons::Ok, 0, ui::Button::Ok},
+                      DefaultCase{"YesNo_second_is_No", ui::Buttons::YesNo, 1, ui::Button::No},
+                      DefaultCase{"YesNoCancel_third_is_Cancel", ui::Buttons::YesNoCancel, 2, ui::Button::Cancel},
+                      DefaultCase{"AbortRetryIgnore_second_is_Retry", ui::Buttons::AbortRetryIgnore, 1, ui::Button::Retry},
+                      DefaultCase{"RetryCancel_first_is_Retry", ui::Buttons::RetryCancel, 0, ui::Button::Retry},
+                      DefaultCase{"OkCancel_past_the_last_is_the_first", ui::Buttons::OkCancel, 3, ui::Button::Ok}),
+    testing_support::ByName());
 
 // A program started with no display and no TANDREL_UI runs on the offscreen platform, unattended.
 TEST(UnattendedProgramTest, WithoutADisplayAMessageBoxIsOneLineAndItsDefault)
@@ -309,7 +313,8 @@ TEST(TwipsTest, ConvertsAtFifteenTwipsAPixel)
 TEST(PumpTest, ProcessesTheWaitingEvents)
 {
     bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
+    const QObject receiver;   // a call the pump missed goes with the test
+    QTimer::singleShot(0, &receiver, [&] { ran = true; });
     ui::processEvents();
     EXPECT_TRUE(ran);
 }
