@@ -162,13 +162,32 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceleratorCase{128, QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP},
                       AcceleratorCase{128, QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}));
 
-// For people: what the window looks like (no pixel is compared).
-TEST_F(Frames, APictureOfTheMainWindowWithTheSampleOpenIsSavedInTheBuildFolder)
+// What a person sees: the sample's page painted inside its document window, in a picture of the
+// main window saved and read back.
+TEST_F(Frames, APictureOfTheMainWindowShowsTheOpenFormsPageInItsDocumentWindow)
 {
-    ASSERT_NE(open(kSample), nullptr);
+    CZoViewerSvrDoc* document = open(kSample);
+    ASSERT_NE(document, nullptr);
     app_.m_pMainWnd->resize(1000, 800);
-    const QString picture = qEnvironmentVariable("TANDREL_BUILD_DIR") + "/forms_viewer/ZoViewerSvr-main-window.png";
-    QFile::remove(picture);
+    const QString picture = env_.root() + "/main-window.png";
     ASSERT_TRUE(app_.m_pMainWnd->grab().save(picture));
-    EXPECT_EQ(QImage(picture).size(), QSize(1000, 800));
+    const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(1000, 800));
+
+    const CView* view = viewOf(document);
+    const QRect shown = QRect(view->mapTo(app_.m_pMainWnd, QPoint(0, 0)), view->size()) & image.rect();
+    ASSERT_FALSE(shown.isEmpty());
+    qint64 paper = 0;
+    qint64 ink = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            paper += gray == 255 ? 1 : 0;
+            ink += gray < 96 ? 1 : 0;
+        }
+    }
+    const qint64 all = qint64(shown.width()) * shown.height();
+    EXPECT_GT(paper, all / 2) << "the page is white";
+    EXPECT_GT(ink, 0) << "its texts and lines are drawn";
+    EXPECT_LT(ink, all / 4);
 }

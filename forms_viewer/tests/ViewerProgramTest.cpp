@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
@@ -202,4 +203,21 @@ TEST(ViewerProgram, AStoreThatCannotBeUsedEndsTheStartWithStatusOneNamingIt)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.startsWith("ZoViewerSvr: ")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(env.registryFile().toUtf8())) << run.errors.toStdString();
+}
+
+TEST(ViewerProgram, HelpPrintsTheUsageOnStandardOutputAndEndsWithZeroStartingNothing)
+{
+    testing_support::TestEnvironment env;
+    const QString runtime = usePrivateRuntimeFolder(env);
+    QProcess program;
+    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), {"--help"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray usage = program.readAllStandardOutput();
+    EXPECT_TRUE(usage.startsWith("Usage: ZoViewerSvr [FILE] [switches]\n")) << usage.constData();
+    for (const char* line : {"/p FILE ", "/pt FILE PRINTER DRIVER PORT ", "/reg (last) ", "/Unregister, /Unregserver ", "/Embedding, /Automation "})
+        EXPECT_TRUE(usage.contains(line)) << line;
+    EXPECT_EQ(program.readAllStandardError(), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(runtime + "/ZoViewerSvrClass.lock")) << "no instance was started";
 }
