@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace {
 
@@ -177,11 +178,23 @@ TEST_F(Viewer, DirectPrintingPutsTheFormInThePrintersFolderAsOnePdfAtTrueSize)
     EXPECT_TRUE(ui::transcript().isEmpty());
 }
 
-TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
+struct UnopenableFile {
+    const char* name;
+    bool namedPipe;       // else a file of these bytes
+    const char* reason;   // after the file's name
+};
+
+class ViewerProgramOpening : public ::testing::TestWithParam<UnopenableFile> {};
+
+TEST_P(ViewerProgramOpening, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
 {
     testing_support::TestEnvironment env;
     usePrivateRuntimeFolder(env);
-    const QString path = env.writeFile(env.root() + "/damaged.zdm", "not a form");
+    const QString path = env.root() + "/damaged.zdm";
+    if (GetParam().namedPipe)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        env.writeFile(path, "not a form");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TANDREL_UI", "unattended");
@@ -190,8 +203,14 @@ TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(program.readAllStandardError().contains("ZoViewerSvr: Error opening form.\\n" + path.toUtf8() + ": line 1: "));
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_TRUE(errors.contains("ZoViewerSvr: Error opening form.\\n" + path.toUtf8() + ": " + GetParam().reason)) << errors.constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ViewerProgramOpening,
+                         ::testing::Values(UnopenableFile{"NotAForm", false, "line 1: "},
+                                           UnopenableFile{"NamedPipe", true, "not a regular file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewerProgram, AStoreThatCannotBeUsedEndsTheStartWithStatusOneNamingIt)
 {
