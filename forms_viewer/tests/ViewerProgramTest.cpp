@@ -131,6 +131,21 @@ TEST_F(Viewer, AnImportedDocumentIsSavedAsAFormBesideIt)
     EXPECT_EQ(document->GetPathName(), form);
 }
 
+TEST_F(Viewer, AnImportWithALoneSurrogateSavesAFormThatOpensAgain)
+{
+    const QString path = env_.writeFile(env_.root() + "/Letter.rtf", "{\\rtf1 Dear \\u-10179?reader\\par}");
+    CZoViewerSvrDoc* document = open(path);
+    ASSERT_NE(document, nullptr);
+    const QString form = env_.root() + "/Letter.zdm";
+    answerFiles({form});
+    RouteCommand(*viewOf(document), afx::ID_FILE_SAVE);
+    EXPECT_EQ(document->GetPathName(), form);
+    document->OnCloseDocument();
+    ASSERT_NE(open(form), nullptr);
+    EXPECT_TRUE(env_.readFile(form).contains(">Dear reader</label>"));
+    EXPECT_EQ(ui::transcript(), QStringList{"form Save As"}) << "no error opening or saving";
+}
+
 TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
 {
     const QString path = env_.writeFile(env_.root() + "/Case.zdm", kForm);

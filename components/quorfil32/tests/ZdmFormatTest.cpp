@@ -67,11 +67,49 @@ TEST(ZdmFormat, TextKeepsLineBreaksAndMarkupCharactersAcrossAWrite)
     EXPECT_EQ(result.form->pages[0].items[1].text, "  x & y  ");
     FormData changed = *result.form;
     changed.pages[0].items[0].text = "tab\tand\nbreak";
-    const ReadResult again = readZdm(writeZdm(changed));
+    const ReadResult again = readZdm(writeZdm(changed).value());
     ASSERT_TRUE(again.form) << again.error.toStdString();
     EXPECT_EQ(again.form->pages[0].items[0].text, "tab\tand\nbreak");
     EXPECT_EQ(again.form->pages[0].items[1].text, "  x & y  ");
     EXPECT_EQ(writeZdm(*again.form), writeZdm(changed));
+}
+
+struct UncarriedText {
+    const char* name;
+    QString text;
+    QString storable;  // what a form file keeps of it
+};
+
+class TextAFormFileCannotCarry : public ::testing::TestWithParam<UncarriedText> {};
+
+TEST_P(TextAFormFileCannotCarry, IsLeftOutOfStorableTextAndFailsAWrite)
+{
+    EXPECT_EQ(storableText(GetParam().text), GetParam().storable);
+    FormData form = *readZdm(kSample).form;
+    form.pages[0].items[0].text = GetParam().text;
+    EXPECT_EQ(writeZdm(form), std::nullopt) << "never a file that does not read back";
+    form.pages[0].items[0].text = storableText(GetParam().text);
+    const std::optional<QByteArray> written = writeZdm(form);
+    ASSERT_TRUE(written);
+    const ReadResult again = readZdm(*written);
+    ASSERT_TRUE(again.form) << again.error.toStdString();
+    EXPECT_EQ(again.form->pages[0].items[0].text, GetParam().storable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TextAFormFileCannotCarry,
+    ::testing::Values(UncarriedText{"LoneHighSurrogate", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), QStringLiteral("ab")},
+                      UncarriedText{"LoneLowSurrogate", QChar(0xDE00) + QStringLiteral("b"), QStringLiteral("b")},
+                      UncarriedText{"SwappedPair", QStringLiteral("x") + QChar(0xDE00) + QChar(0xD83D), QStringLiteral("x")},
+                      UncarriedText{"EscapeAndFormFeed", QStringLiteral("\x1b[1mbold\f"), QStringLiteral("[1mbold")},
+                      UncarriedText{"NonCharacter", QStringLiteral("a") + QChar(0xFFFE), QStringLiteral("a")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZdmFormat, StorableTextKeepsPairsTabsAndLineFeeds)
+{
+    const QString kept = QString::fromUtf8("\U0001F600 tab\tline\nend \u00E9");
+    EXPECT_EQ(storableText(kept), kept);
+    EXPECT_TRUE(writeZdm(*readZdm(kSample).form));
 }
 
 struct LimitCase {
