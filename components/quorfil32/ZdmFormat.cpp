@@ -213,6 +213,8 @@ private:
             item.max = attributes.integer(QLatin1String("max"), 1, limits::MaxValueLength, limits::DefaultMax);
         if (item.kind == ItemKind::Check)
             item.checked = attributes.integer(QLatin1String("checked"), 0, 1, 0) == 1;
+        if (item.kind == ItemKind::Label)
+            item.monospace = attributes.integer(QLatin1String("monospace"), 0, 1, 0) == 1;
         attributes.finish();
 
         if (item.kind == ItemKind::Label || item.kind == ItemKind::Text) {
@@ -295,6 +297,8 @@ void writeItem(QXmlStreamWriter& xml, const Item& item)
     case ItemKind::Label:
         startElement(xml, QStringLiteral("label"), item.text);
         writeRectAttributes(xml, item.rect);
+        if (item.monospace)
+            xml.writeAttribute(QStringLiteral("monospace"), QStringLiteral("1"));
         endElement(xml, item.text);
         break;
     case ItemKind::Line:

@@ -162,6 +162,38 @@ TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
     EXPECT_TRUE(docTemplate().GetDocuments().empty());
 }
 
+TEST_F(Viewer, AReportSavedAsAFormKeepsItsColumnsInTheFixedWidthFontWhenItPrintsAfterwards)
+{
+    const QString office = env_.printersFolder() + "/Office";
+    ASSERT_TRUE(QDir().mkpath(office));
+    const QString report = env_.writeFile(env_.root() + "/Report.out", "POLICY    AMOUNT\r\n1002      12.50\r\n");
+    CZoViewerSvrDoc* imported = open(report);
+    ASSERT_NE(imported, nullptr);
+    const QString form = env_.root() + "/Report.zdm";
+    answerFiles({form});
+    RouteCommand(*viewOf(imported), afx::ID_FILE_SAVE);
+    EXPECT_TRUE(env_.readFile(form).contains(" monospace=\"1\">POLICY    AMOUNT</label>"));
+    imported->OnCloseDocument();
+
+    CZoViewerSvrDoc* reopened = open(form);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(RouteCommand(*viewOf(reopened), afx::ID_FILE_PRINT_DIRECT));
+    const QString pdf = office + "/Report.zdm.pdf";
+    const QStringList fonts = testing_support::runTool("pdffonts", {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& font : fonts)
+        EXPECT_TRUE(font.section(u' ', 0, 0).endsWith("DejaVuSansMono")) << font.toStdString();
+    // The second column starts at one place on both lines.
+    const QString boxes = testing_support::runTool("pdftotext", {"-bbox", pdf, "-"});
+    const auto startOf = [&boxes](const QString& word) {
+        const QRegularExpression box("xMin=\"([0-9.]+)\"[^>]*>" + QRegularExpression::escape(word) + "<");
+        const QRegularExpressionMatch found = box.match(boxes);
+        return found.hasMatch() ? found.captured(1).toDouble() : -1.0;
+    };
+    ASSERT_GT(startOf("AMOUNT"), 0);
+    EXPECT_NEAR(startOf("AMOUNT"), startOf("12.50"), 0.5);
+}
+
 TEST_F(Viewer, DirectPrintingPutsTheFormInThePrintersFolderAsOnePdfAtTrueSize)
 {
     const QString office = env_.printersFolder() + "/Office";

@@ -74,6 +74,17 @@ TEST(ZdmFormat, TextKeepsLineBreaksAndMarkupCharactersAcrossAWrite)
     EXPECT_EQ(writeZdm(*again.form), writeZdm(changed));
 }
 
+TEST(ZdmFormat, ALabelKeepsItsFixedWidthFontAcrossAWriteAndAFileWithoutTheAttributeHasNone)
+{
+    const QByteArray file = onePage("  <label x=\"0\" y=\"0\" width=\"100\" height=\"100\" monospace=\"1\">TOTAL    12</label>\n"
+                                    "  <label x=\"0\" y=\"0\" width=\"100\" height=\"100\">Total</label>");
+    const ReadResult result = readZdm(file);
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_TRUE(result.form->pages[0].items[0].monospace);
+    EXPECT_FALSE(result.form->pages[0].items[1].monospace);
+    EXPECT_EQ(writeZdm(*result.form), file);
+}
+
 struct UncarriedText {
     const char* name;
     QString text;
@@ -177,6 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"too many items", items(10001), "more than 10000 items on a page"},
         LimitCase{"unknown element", onePage("<circle/>"), "unknown element \"circle\""},
         LimitCase{"unknown item attribute", onePage("<box x=\"0\" y=\"0\" width=\"10\" height=\"10\" color=\"red\"/>"), "unknown attribute \"color\""},
+        LimitCase{"fixed-width font neither 0 nor 1", onePage("<label x=\"0\" y=\"0\" width=\"10\" height=\"10\" monospace=\"2\"/>"),
+                  "attribute \"monospace\" outside 0..1"},
+        LimitCase{"fixed-width font on a field", onePage(field("name=\"f\" monospace=\"1\"")), "unknown attribute \"monospace\""},
         LimitCase{"item attribute missing", onePage("<box x=\"0\" y=\"0\" width=\"10\"/>"), "attribute \"height\" missing"},
         LimitCase{"item at the page's edge", onePage("<box x=\"12000\" y=\"15000\" width=\"240\" height=\"840\"/>"), nullptr},
         LimitCase{"item past the page's edge", onePage("<box x=\"12000\" y=\"0\" width=\"241\" height=\"10\"/>"), "attribute \"width\" outside 1..240"},
