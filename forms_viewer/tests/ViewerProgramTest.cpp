@@ -41,7 +41,22 @@ QByteArray recentFile(int number)
     return type == registry::REG_SZ ? data : "(not REG_SZ)";
 }
 
-class Viewer : public ViewerFixture {};
+class Viewer : public ViewerFixture {
+protected:
+    // Opens an imported document, saves it as `form` through Save and its Save As dialog, closes
+    // it, and opens the form it became: that document, or null.
+    CZoViewerSvrDoc* saveImportAndReopen(const QString& import, const QString& form)
+    {
+        CZoViewerSvrDoc* imported = open(import);
+        if (!imported)
+            return nullptr;
+        answerFiles({form});
+        RouteCommand(*viewOf(imported), afx::ID_FILE_SAVE);
+        EXPECT_EQ(imported->GetPathName(), form);
+        imported->OnCloseDocument();
+        return open(form);
+    }
+};
 
 }  // namespace
 
@@ -134,14 +149,8 @@ TEST_F(Viewer, AnImportedDocumentIsSavedAsAFormBesideIt)
 TEST_F(Viewer, AnImportWithALoneSurrogateSavesAFormThatOpensAgain)
 {
     const QString path = env_.writeFile(env_.root() + "/Letter.rtf", "{\\rtf1 Dear \\u-10179?reader\\par}");
-    CZoViewerSvrDoc* document = open(path);
-    ASSERT_NE(document, nullptr);
     const QString form = env_.root() + "/Letter.zdm";
-    answerFiles({form});
-    RouteCommand(*viewOf(document), afx::ID_FILE_SAVE);
-    EXPECT_EQ(document->GetPathName(), form);
-    document->OnCloseDocument();
-    ASSERT_NE(open(form), nullptr);
+    ASSERT_NE(saveImportAndReopen(path, form), nullptr);
     EXPECT_TRUE(env_.readFile(form).contains(">Dear reader</label>"));
     EXPECT_EQ(ui::transcript(), QStringList{"form Save As"}) << "no error opening or saving";
 }
@@ -167,16 +176,10 @@ TEST_F(Viewer, AReportSavedAsAFormKeepsItsColumnsInTheFixedWidthFontWhenItPrints
     const QString office = env_.printersFolder() + "/Office";
     ASSERT_TRUE(QDir().mkpath(office));
     const QString report = env_.writeFile(env_.root() + "/Report.out", "POLICY    AMOUNT\r\n1002      12.50\r\n");
-    CZoViewerSvrDoc* imported = open(report);
-    ASSERT_NE(imported, nullptr);
     const QString form = env_.root() + "/Report.zdm";
-    answerFiles({form});
-    RouteCommand(*viewOf(imported), afx::ID_FILE_SAVE);
-    EXPECT_TRUE(env_.readFile(form).contains(" monospace=\"1\">POLICY    AMOUNT</label>"));
-    imported->OnCloseDocument();
-
-    CZoViewerSvrDoc* reopened = open(form);
+    CZoViewerSvrDoc* reopened = saveImportAndReopen(report, form);
     ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(env_.readFile(form).contains(" monospace=\"1\">POLICY    AMOUNT</label>"));
     ASSERT_TRUE(RouteCommand(*viewOf(reopened), afx::ID_FILE_PRINT_DIRECT));
     const QString pdf = office + "/Report.zdm.pdf";
     const QStringList fonts = testing_support::runTool("pdffonts", {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
