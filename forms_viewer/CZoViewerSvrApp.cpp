@@ -162,6 +162,11 @@ bool CZoViewerSvrApp::InitInstance()
     }
     m_server.UpdateRegistry(OAT_DOC_OBJECT_SERVER, FileType());
 
+    const bool printOnly = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint;
+    if ((printOnly || m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) && m_cmdInfo.m_strFileName.isEmpty()) {
+        reportFailure(QStringLiteral("%1 needs a file name").arg(QLatin1String(printOnly ? "/p" : "/pt")));
+        return EndWith(1);
+    }
     if (!ProcessShellCommand(m_cmdInfo))
         return false;
     if (m_nCmdShow == CmdShow::Normal)

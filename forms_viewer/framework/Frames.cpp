@@ -184,9 +184,25 @@ void CMDIFrameWnd::addWindowList(QMenu* menu)
     }
 }
 
+void CMDIFrameWnd::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    OnUpdateFrameTitle();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle()
+{
+    const CMDIChildWnd* child = MDIGetActive();
+    const CDocument* document = child ? child->GetActiveDocument() : nullptr;
+    setWindowTitle(document && !child->isMaximized() ? m_strTitle + QLatin1String(" - ") + document->GetTitle() : m_strTitle);
+}
+
 void CMDIFrameWnd::childActivated(QMdiSubWindow* window)
 {
     auto* child = qobject_cast<CMDIChildWnd*>(window);
+    if (child)
+        connect(child, &QMdiSubWindow::windowStateChanged, this, &CMDIFrameWnd::OnUpdateFrameTitle, Qt::UniqueConnection);
+    OnUpdateFrameTitle();
     CView* activated = child ? child->GetActiveView() : nullptr;
     CView* deactivated = m_pActiveView;
     if (activated != deactivated) {

@@ -78,6 +78,11 @@ public:
     void UpdateCommandUI();
     // Shows the menu of the document state and the recent files in it.
     void RebuildMenu();
+    // The program's title, which the window's title begins with.
+    void SetTitle(const QString& title);
+    // The window's title: the program's, then " - " and the active document's title, unless its
+    // window is maximized (the area then adds that window's title in brackets itself).
+    void OnUpdateFrameTitle();
 
 protected:
     virtual bool PreCreateWindow() { return true; }
@@ -93,6 +98,7 @@ private:
     class QAction* commandAction(const QString& text, unsigned id, QObject* parent);
 
     QMdiArea* m_pArea;
+    QString m_strTitle;
     std::vector<MenuEntry> m_menuWithoutDocument;
     std::vector<MenuEntry> m_menuWithDocument;
     std::multimap<unsigned, class QAction*> m_menuActions;

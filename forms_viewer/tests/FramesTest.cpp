@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -86,6 +87,35 @@ TEST_F(Frames, TheWindowMenuListsTheDocumentWindows)
     EXPECT_EQ(listed, QStringList({"&1 sample-form.zdm", "&2 Second.zdm (active)"}));
     actions()["&Window/&1 sample-form.zdm"]->trigger();
     EXPECT_EQ(app_.m_pMainWnd->MDIGetActive()->windowTitle(), "sample-form.zdm");
+}
+
+TEST_F(Frames, TheMainWindowsTitleNamesTheActiveDocument)
+{
+    QMainWindow& main = *app_.m_pMainWnd;
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr");
+    CZoViewerSvrDoc* sample = open(kSample);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - sample-form.zdm");
+    CZoViewerSvrDoc* second = open(env_.writeFile(env_.root() + "/Second.zdm", env_.readFile(kSample)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - Second.zdm");
+    app_.m_pMainWnd->MDIActivate(viewOf(sample)->GetParentFrame());
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - sample-form.zdm");
+
+    // A maximized document window's title is shown once, by the area.
+    viewOf(sample)->GetParentFrame()->showMaximized();
+    EXPECT_EQ(main.windowTitle().count("sample-form.zdm"), 1) << main.windowTitle().toStdString();
+    viewOf(sample)->GetParentFrame()->showNormal();
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - sample-form.zdm");
+
+    // A document saved under another name.
+    const QString renamed = env_.root() + "/Renamed.zdm";
+    answerFiles({renamed});
+    ASSERT_TRUE(RouteCommand(*viewOf(sample), ID_FILE_SAVE_AS));
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - Renamed.zdm");
+
+    app_.CloseAllDocuments();
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr");
 }
 
 TEST_F(Frames, TheStatusBarHasTheMessagePaneAndThreeEmptyLockKeyPanes)
