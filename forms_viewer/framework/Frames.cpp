@@ -8,6 +8,7 @@
 #include "forms_viewer/framework/RecentFileList.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QShortcut>
@@ -60,9 +61,9 @@ CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vect
     }
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::childActivated);
     OnCommand(afx::ID_APP_EXIT, [this] { close(); });
-    OnCommand(afx::ID_WINDOW_CASCADE, [this] { m_pArea->cascadeSubWindows(); });
-    OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { m_pArea->tileSubWindows(); });
-    OnCommand(afx::ID_WINDOW_ARRANGE, [this] { m_pArea->tileSubWindows(); });
+    OnCommand(afx::ID_WINDOW_CASCADE, [this] { MDICascade(); });
+    OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
+    OnCommand(afx::ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
     OnCommand(afx::ID_VIEW_TOOLBAR, [this] { OnBarCheck(GetToolBar()); });
     OnUpdateCommandUI(afx::ID_VIEW_TOOLBAR, [this](CCmdUI& update) { OnUpdateControlBarMenu(GetToolBar(), update); });
     // QMainWindow makes a status bar on first use, so only a frame that has one toggles it.
@@ -144,6 +145,59 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
 void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame)
 {
     m_pArea->setActiveSubWindow(frame);
+}
+
+QSize CMDIFrameWnd::areaSize() const
+{
+    if (!isVisible() && layout())
+        layout()->activate();
+    return m_pArea->viewport()->size();
+}
+
+void CMDIFrameWnd::fitInArea(QMdiSubWindow* window) const
+{
+    const QSize area = areaSize();
+    window->resize(window->size().boundedTo(QSize(area.width() - window->x(), area.height() - window->y())));
+}
+
+void CMDIFrameWnd::MDIShowNew(CMDIChildWnd* frame)
+{
+    frame->resize(frame->sizeHint().boundedTo(areaSize()));
+    frame->show();
+    fitInArea(frame);
+    MDIActivate(frame);
+}
+
+void CMDIFrameWnd::MDICascade()
+{
+    m_pArea->cascadeSubWindows();
+    for (QMdiSubWindow* window : m_pArea->subWindowList())
+        fitInArea(window);
+}
+
+void CMDIFrameWnd::MDITile()
+{
+    m_pArea->tileSubWindows();
+}
+
+void CMDIFrameWnd::MDIIconArrange()
+{
+    const QSize area = areaSize();
+    // Left to right from the bottom left corner, a row higher when one is full.
+    int left = 0;
+    int top = area.height();
+    bool rowStarted = false;
+    for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+        if (!window->isMinimized())
+            continue;
+        if (!rowStarted || (left > 0 && left + window->width() > area.width())) {
+            left = 0;
+            top -= window->height();
+            rowStarted = true;
+        }
+        window->move(left, top);
+        left += window->width();
+    }
 }
 
 bool CMDIFrameWnd::OnCmdMsg(unsigned id, CCmdUI* update)

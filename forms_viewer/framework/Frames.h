@@ -71,6 +71,14 @@ public:
     QMdiArea* GetMdiArea() const { return m_pArea; }
     CMDIChildWnd* MDIGetActive() const;
     void MDIActivate(CMDIChildWnd* frame);
+    // Shows a new document window at its size hint, cut to fit the area, and activates it.
+    void MDIShowNew(CMDIChildWnd* frame);
+    // The Window menu: Cascade stacks the windows, each offset and at its size hint, cut to fit
+    // the area; Tile lays them side by side; Arrange Icons lines the minimised windows up along
+    // the bottom of the area and moves no other.
+    void MDICascade();
+    void MDITile();
+    void MDIIconArrange();
     bool OnCmdMsg(unsigned id, CCmdUI* update) override;
     // Runs a command from a menu, a button or a key, when it is enabled.
     void OnMenuCommand(unsigned id);
@@ -92,6 +100,10 @@ protected:
 
 private:
     void childActivated(QMdiSubWindow* window);
+    // The size of the area's viewport, laid out first while the window has not been shown.
+    QSize areaSize() const;
+    // Cuts a window that reaches past the area's right or bottom edge to end there.
+    void fitInArea(QMdiSubWindow* window) const;
     void addMenuEntries(class QMenu* menu, const std::vector<MenuEntry>& entries);
     // The numbered list of document windows at the end of the Window menu.
     void addWindowList(class QMenu* menu);

@@ -10,6 +10,8 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -116,6 +118,79 @@ TEST_F(Frames, TheMainWindowsTitleNamesTheActiveDocument)
 
     app_.CloseAllDocuments();
     EXPECT_EQ(main.windowTitle(), "ZoViewerSvr");
+}
+
+namespace {
+
+const QByteArray kSmallForm = "<zdm version=\"1\" width=\"2880\" height=\"2880\">\n<page>\n</page>\n</zdm>\n";
+
+// Each document window lies inside the area, at its size hint as far as the area lets it from
+// where it stands: a page shown whole when it fits, never a window shrunk to its title bar.
+void expectReadableInsideTheArea(const QMdiArea& area, const char* step)
+{
+    const QRect inside = area.viewport()->rect();
+    for (const QMdiSubWindow* window : area.subWindowList()) {
+        const QString title = window->windowTitle();
+        EXPECT_TRUE(inside.contains(window->geometry())) << step << ": " << title.toStdString();
+        const QSize room = inside.size() - QSize(window->x(), window->y());
+        EXPECT_EQ(window->size(), window->sizeHint().boundedTo(room)) << step << ": " << title.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(Frames, DocumentWindowsOpenAndCascadeAtTheirPagesSizeInsideTheArea)
+{
+    app_.m_pMainWnd->resize(1000, 800);
+    const QMdiArea& area = *app_.m_pMainWnd->GetMdiArea();
+    CZoViewerSvrDoc* small = open(env_.writeFile(env_.root() + "/Small.zdm", kSmallForm));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(open(kSample), nullptr);
+    ASSERT_NE(open(env_.writeFile(env_.root() + "/Second.zdm", env_.readFile(kSample))), nullptr);
+    expectReadableInsideTheArea(area, "opened");
+    // A two-inch page shows whole: 192 pixels and the frames around it.
+    const QSize page = viewOf(small)->size();
+    EXPECT_GE(page.width(), 192);
+    EXPECT_GE(page.height(), 192);
+
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_WINDOW_CASCADE));
+    expectReadableInsideTheArea(area, "cascaded");
+    EXPECT_EQ(viewOf(small)->size(), page);
+    // The letter pages are higher than the area: their windows fill it from where they stand.
+    for (const QMdiSubWindow* window : area.subWindowList()) {
+        if (window != viewOf(small)->GetParentFrame()) {
+            EXPECT_EQ(window->geometry().bottom(), area.viewport()->rect().bottom()) << window->windowTitle().toStdString();
+        }
+    }
+}
+
+TEST_F(Frames, TileLaysTheWindowsSideBySideAndArrangeIconsMovesOnlyTheMinimisedOnes)
+{
+    app_.m_pMainWnd->resize(1000, 800);
+    const QMdiArea& area = *app_.m_pMainWnd->GetMdiArea();
+    std::vector<QMdiSubWindow*> windows;
+    for (const char* name : {"/A.zdm", "/B.zdm", "/C.zdm"}) {
+        CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + name, env_.readFile(kSample)));
+        ASSERT_NE(document, nullptr);
+        windows.push_back(viewOf(document)->GetParentFrame());
+    }
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_WINDOW_TILE_HORZ));
+    const QRect inside = area.viewport()->rect();
+    for (const QMdiSubWindow* window : windows) {
+        EXPECT_TRUE(inside.contains(window->geometry()));
+        EXPECT_GE(window->width(), inside.width() / 3);
+        EXPECT_GE(window->height(), inside.height() / 3);
+    }
+
+    windows[0]->showMinimized();
+    windows[1]->showMinimized();
+    windows[0]->move(300, 300);
+    windows[1]->move(10, 20);
+    const QRect standing = windows[2]->geometry();
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_WINDOW_ARRANGE));
+    EXPECT_EQ(windows[0]->geometry().bottomLeft(), inside.bottomLeft());
+    EXPECT_EQ(windows[1]->pos(), windows[0]->geometry().topRight() + QPoint(1, 0));
+    EXPECT_EQ(windows[2]->geometry(), standing) << "a window that is not minimised stays";
 }
 
 TEST_F(Frames, TheStatusBarHasTheMessagePaneAndThreeEmptyLockKeyPanes)
