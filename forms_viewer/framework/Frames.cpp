@@ -11,10 +11,12 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document)
 {
@@ -120,14 +122,13 @@ void CMDIFrameWnd::addMenuEntries(QMenu* menu, const std::vector<MenuEntry>& ent
 
 void CMDIFrameWnd::RebuildMenu()
 {
-    // Later, not now: the menus may be where the command that rebuilds them came from.
-    for (QMenu* old : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
+    m_retiredMenus.append(std::exchange(m_shownMenus, {}));
     menuBar()->clear();
     m_menuActions.clear();
     const std::vector<MenuEntry>& menu = MDIGetActive() ? m_menuWithDocument : m_menuWithoutDocument;
     for (const MenuEntry& popup : menu) {
         QMenu* shown = menuBar()->addMenu(popup.text);
+        m_shownMenus.append(shown);
         addMenuEntries(shown, popup.items);
         // The Window menu is the one with Cascade.
         if (std::any_of(popup.items.begin(), popup.items.end(), [](const MenuEntry& item) { return item.id == afx::ID_WINDOW_CASCADE; }))
@@ -135,6 +136,17 @@ void CMDIFrameWnd::RebuildMenu()
         connect(shown, &QMenu::aboutToShow, this, &CMDIFrameWnd::UpdateCommandUI);
     }
     UpdateCommandUI();
+    if (m_nCommandDepth == 0)
+        DeleteRetiredMenus();
+}
+
+void CMDIFrameWnd::DeleteRetiredMenus()
+{
+    // Later, not now: a menu may be where the command that replaced it came from.
+    for (const QPointer<QMenu>& menu : std::exchange(m_retiredMenus, {})) {
+        if (menu)
+            menu->deleteLater();
+    }
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
@@ -209,8 +221,14 @@ bool CMDIFrameWnd::OnCmdMsg(unsigned id, CCmdUI* update)
 
 void CMDIFrameWnd::OnMenuCommand(unsigned id)
 {
-    RouteCommand(*this, id);
+    {
+        ++m_nCommandDepth;
+        const auto commandDone = qScopeGuard([this] { --m_nCommandDepth; });
+        RouteCommand(*this, id);
+    }
     UpdateCommandUI();
+    if (m_nCommandDepth == 0)
+        DeleteRetiredMenus();
 }
 
 void CMDIFrameWnd::UpdateCommandUI()

@@ -14,6 +14,7 @@
 class CDocument;
 class CView;
 class QMdiArea;
+class QMenu;
 class QToolBar;
 
 class CMDIChildWnd : public QMdiSubWindow, public CCmdTarget {
@@ -80,7 +81,8 @@ public:
     void MDITile();
     void MDIIconArrange();
     bool OnCmdMsg(unsigned id, CCmdUI* update) override;
-    // Runs a command from a menu, a button or a key, when it is enabled.
+    // Runs a command from a menu, a button or a key, when it is enabled. Menus replaced while
+    // it runs (its dialogs serve events, a file handed over among them) go once it is over.
     void OnMenuCommand(unsigned id);
     // Enables the menus' and toolbar's commands as their handlers say.
     void UpdateCommandUI();
@@ -108,11 +110,16 @@ private:
     // The numbered list of document windows at the end of the Window menu.
     void addWindowList(class QMenu* menu);
     class QAction* commandAction(const QString& text, unsigned id, QObject* parent);
+    void DeleteRetiredMenus();
 
     QMdiArea* m_pArea;
     QString m_strTitle;
     std::vector<MenuEntry> m_menuWithoutDocument;
     std::vector<MenuEntry> m_menuWithDocument;
     std::multimap<unsigned, class QAction*> m_menuActions;
+    QList<QPointer<QMenu>> m_shownMenus;
+    // Replaced while a command ran: kept until no command runs.
+    QList<QPointer<QMenu>> m_retiredMenus;
+    int m_nCommandDepth = 0;
     QPointer<CView> m_pActiveView;
 };
