@@ -8,7 +8,6 @@
 #include "forms_viewer/framework/RecentFileList.h"
 
 #include <QCloseEvent>
-#include <QLayout>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -161,8 +160,6 @@ void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame)
 
 QSize CMDIFrameWnd::areaSize() const
 {
-    if (!isVisible() && layout())
-        layout()->activate();
     return m_pArea->viewport()->size();
 }
 
@@ -172,12 +169,30 @@ void CMDIFrameWnd::fitInArea(QMdiSubWindow* window) const
     window->resize(window->size().boundedTo(QSize(area.width() - window->x(), area.height() - window->y())));
 }
 
+void CMDIFrameWnd::fitNew(QMdiSubWindow* window) const
+{
+    window->resize(window->sizeHint().boundedTo(areaSize()));
+    fitInArea(window);
+}
+
 void CMDIFrameWnd::MDIShowNew(CMDIChildWnd* frame)
 {
-    frame->resize(frame->sizeHint().boundedTo(areaSize()));
     frame->show();
-    fitInArea(frame);
+    if (isVisible())
+        fitNew(frame);
+    else
+        m_unfitted.append(frame);
     MDIActivate(frame);
+}
+
+void CMDIFrameWnd::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The area has its size now: windows that opened before get theirs.
+    for (const QPointer<QMdiSubWindow>& window : std::exchange(m_unfitted, {})) {
+        if (window)
+            fitNew(window);
+    }
 }
 
 void CMDIFrameWnd::MDICascade()

@@ -72,7 +72,8 @@ public:
     QMdiArea* GetMdiArea() const { return m_pArea; }
     CMDIChildWnd* MDIGetActive() const;
     void MDIActivate(CMDIChildWnd* frame);
-    // Shows a new document window at its size hint, cut to fit the area, and activates it.
+    // Shows a new document window at its size hint, cut to fit the area (once this window shows,
+    // when it is hidden), and activates it.
     void MDIShowNew(CMDIChildWnd* frame);
     // The Window menu: Cascade stacks the windows, each offset and at its size hint, cut to fit
     // the area; Tile lays them side by side; Arrange Icons lines the minimised windows up along
@@ -99,13 +100,16 @@ protected:
     // 0, or -1 when the window cannot be made.
     virtual int OnCreate() { return 0; }
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void childActivated(QMdiSubWindow* window);
-    // The size of the area's viewport, laid out first while the window has not been shown.
+    // The size of the area's viewport.
     QSize areaSize() const;
     // Cuts a window that reaches past the area's right or bottom edge to end there.
     void fitInArea(QMdiSubWindow* window) const;
+    // A new window at its size hint, cut to fit the area.
+    void fitNew(QMdiSubWindow* window) const;
     void addMenuEntries(class QMenu* menu, const std::vector<MenuEntry>& entries);
     // The numbered list of document windows at the end of the Window menu.
     void addWindowList(class QMenu* menu);
@@ -121,5 +125,7 @@ private:
     // Replaced while a command ran: kept until no command runs.
     QList<QPointer<QMenu>> m_retiredMenus;
     int m_nCommandDepth = 0;
+    // Opened while this window was hidden, so that the area had no size yet.
+    QList<QPointer<QMdiSubWindow>> m_unfitted;
     QPointer<CView> m_pActiveView;
 };

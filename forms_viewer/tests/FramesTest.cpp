@@ -164,6 +164,17 @@ TEST_F(Frames, DocumentWindowsOpenAndCascadeAtTheirPagesSizeInsideTheArea)
     }
 }
 
+TEST(FirstStart, AFileNamedAtTheStartOpensInsideTheAreaAtItsPagesSize)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    CZoViewerSvrApp app({kSample});
+    ASSERT_TRUE(app.InitInstance()) << "opened before the main window shows";
+    ASSERT_EQ(app.GetDocTemplates().front()->GetDocuments().size(), 1u);
+    expectReadableInsideTheArea(*app.m_pMainWnd->GetMdiArea(), "at the start");
+    app.ExitInstance();
+}
+
 TEST_F(Frames, TileLaysTheWindowsSideBySideAndArrangeIconsMovesOnlyTheMinimisedOnes)
 {
     app_.m_pMainWnd->resize(1000, 800);
