@@ -106,6 +106,20 @@ TEST(RtfImport, UnicodeFallbacksAndNegativeCodesAreRead)
     EXPECT_EQ(linesOf(*result.form), (Lines{{{0, QString::fromUtf8("\uF020 c\u00E9d")}}}));
 }
 
+TEST(RtfImport, ASurrogateOutOfItsPairIsDroppedAndAPairKept)
+{
+    const ReadResult result = importRtf("{\\rtf1 lone \\u-10179?end\\par pair \\u-10179?\\u-8704?end\\par}");
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_EQ(linesOf(*result.form), (Lines{{{0, "lone end"}, {1, QString::fromUtf8("pair \U0001F600end")}}}));
+}
+
+TEST(OutImport, ControlCharactersOtherThanTabAreDropped)
+{
+    const ReadResult result = importOut("\x1b(s0p12H\tTOTAL\x07\r\n");
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_EQ(linesOf(*result.form), (Lines{{{0, "(s0p12H\tTOTAL"}}}));
+}
+
 TEST(RtfImport, AFileNotBeginningAsRichTextIsRefused)
 {
     const ReadResult result = importRtf(" {\\rtf1 text}");
