@@ -2,9 +2,10 @@
 
 #include "batch/cBatch.h"
 
+#include "components/common_dialog/CommonDialog.h"
 #include "platform/com/Com.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/text/Numbers.h"
-#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@ namespace Batch {
 namespace {
 
 const QString programTitle = QStringLiteral("KVBatch");
+const char usage[] = "usage: KVBatch [/RegServer | /UnregServer]\n";
 
 bool isEmbeddingSwitch(const QString& argument)
 {
@@ -39,14 +41,17 @@ int Main()
 
 int KVBatchMain(const QStringList& arguments)
 {
+    if (proc::asksForUsage(arguments.mid(1))) {
+        std::fputs(usage, stdout);
+        return ExitSucceeded;
+    }
     com::registerBuiltinClass(cBatch::classInfo());
-    ui::registerCommonDialog();
+    CommonDialog::registerBuiltin();
     if (const int status = com::handleServerSwitch(arguments.mid(1), {cBatch::classInfo()}); status >= 0)
         return status;
     for (const QString& argument : arguments.mid(1)) {
         if (!isEmbeddingSwitch(argument)) {
-            std::fprintf(stderr, "KVBatch: unknown argument %s\nusage: KVBatch [/RegServer | /UnregServer]\n",
-                         qPrintable(argument));
+            std::fprintf(stderr, "KVBatch: unknown argument %s\n%s", qPrintable(argument), usage);
             return ExitRunEnded;
         }
     }

@@ -5,6 +5,7 @@
 //   KVBatch                    runs every batch once and ends
 //   KVBatch /RegServer         records JubKVBatch.cBatch in the store (the program as its server)
 //   KVBatch /UnregServer       removes it
+//   KVBatch --help             the usage, on standard output
 //
 // "-Embedding" (a start by the component system) is accepted and ignored.
 

@@ -2,13 +2,13 @@
 
 #include "ClientData.h"
 
+#include "components/common_dialog/CommonDialog.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
-#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QRegularExpression>
@@ -348,7 +348,7 @@ bool CPrintDlg::CreateDC(qint32 cdFlags, qint32 totalPage, qint32 bDefaultPrinte
         return hdc_ != 0;
     }
     // Kept for the object's life: the context that the dialog hands out lives as long as it does.
-    commonDialog_ = com::createObject(ui::CommonDialog::ProgId);
+    commonDialog_ = com::createObject(CommonDialog::ProgId);
     QObject* dialog = commonDialog_.get();
     com::setProperty(dialog, QStringLiteral("CancelError"), true);
     com::setProperty(dialog, QStringLiteral("Flags"), fallbackPrinterFlags);
@@ -459,7 +459,7 @@ QString CPrintDlg::ShowSaveDialog(const QString& extension)
 {
     com::Object dialog;
     try {
-        dialog = com::createObject(ui::CommonDialog::ProgId);
+        dialog = com::createObject(CommonDialog::ProgId);
     } catch (const rt::RuntimeError&) {
         // Without the control the print component asks, or nobody can.
     }

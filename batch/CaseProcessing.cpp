@@ -2,9 +2,12 @@
 // text reports and to printers; and the names of the files a case writes.
 
 #include "batch/CPrintDlg.h"
+#include "batch/LogText.h"
+#include "batch/OutputFileName.h"
 #include "batch/RunValues.h"
 #include "batch/cBatch.h"
 
+#include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
@@ -63,8 +66,8 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         caseText = convert[7].toString();
         if (convert[8].toInt() != 0) {
             WriteLog(QStringLiteral("***Error converting input file to QuorXML"));
-            WriteLog(caseText);
-            policyNumber_ = policyInConverterText(caseText);
+            WriteLog(LogText::fromCaseData(caseText));
+            policyNumber_ = LogText::fromCaseData(policyInConverterText(caseText));
             return true;
         }
     }
@@ -73,7 +76,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
 
     const qint32 loaded = caseDocument_->LoadCase(caseText);
     if (loaded == 1) {
-        WriteLog(caseDocument_->FullName() + QStringLiteral(": No cases in QuorXML"));
+        WriteLog(LogText::fromCaseData(caseDocument_->FullName()) + QStringLiteral(": No cases in QuorXML"));
         return true;
     }
     if (loaded == -1) {
@@ -89,7 +92,15 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         BuildOutputFileName(batchIndex, QStringLiteral("xml"), path, failed);
         if (failed)
             return true;
-        caseDocument_->SaveToFile(path);
+        try {
+            caseDocument_->SaveToFile(path);
+        } catch (const rt::RuntimeError& error) {
+            // A full or read-only disk ends the run; a name that this case cannot have fails it alone.
+            if (!OutputFileName::isTakenByOtherThanAFile(path))
+                throw;
+            WriteLog(QStringLiteral("***Error in creating QuorXML file - ") + error.description());
+            return true;
+        }
     }
     caseText = caseDocument_->XmlText();
     if (!process) {
@@ -97,13 +108,13 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         return false;
     }
 
-    policyNumber_ = caseDocument_->PolicyNumber();
+    policyNumber_ = LogText::fromCaseData(caseDocument_->PolicyNumber());
     QString line = QStringLiteral("   Processing -");
     if (!policyNumber_.isEmpty())
         line += QStringLiteral(" Policy=") + policyNumber_;
     line += u' ' + caseDocument_->FullName() + QStringLiteral(" ProductID=")
         + caseDocument_->GetAttribute(QStringLiteral("COMMONSCENE"), QStringLiteral("PRODUCTID"), 1);
-    WriteLog(line);
+    WriteLog(LogText::fromCaseData(line));
 
     QVariantList import {caseText, qint32(0), importOptions + (regression ? regressionImportOptions : 0), qint32(0)};
     com::call(engine_.get(), QStringLiteral("ImportCase"), import);
@@ -342,7 +353,8 @@ void cBatch::BuildOutputFileName(qint32 batchIndex, const QString& extension, QS
     }
     // The name comes from case data: made a plain file name, by the same rule that keeps a print
     // job inside its printer's folder, it cannot lead out of the output folder.
-    path = GetOutputPath(batchIndex) + print::safeJobName(OutputName(batchIndex)) + u'.' + extension;
+    const QString outputPath = GetOutputPath(batchIndex);
+    path = outputPath + OutputFileName::fileNameFor(OutputName(batchIndex), extension, fs::toHostPath(outputPath));
 }
 
 QStringList cBatch::ResolveReportNames(const QList<qint32>& reportCodes)

@@ -43,6 +43,40 @@ void showNotice(const QString& text)
     ui::messageBox({programTitle, text, ui::Buttons::Ok, ui::Icon::None});
 }
 
+// The error naming `name` after its standard description, unless it names it already.
+rt::RuntimeError naming(const rt::RuntimeError& error, const QString& name)
+{
+    QString description = error.description();
+    if (description.contains(name))
+        return error;
+    const QString standard = rt::standardDescription(error.number());
+    const qsizetype at = !standard.isEmpty() && description.startsWith(standard) ? standard.size() : description.size();
+    description.insert(at, QLatin1String(": ") + name);
+    return rt::RuntimeError(error.number(), description, error.source());
+}
+
+// An input that cannot be deleted ends the run naming it.
+void deleteInputFile(const QString& path)
+{
+    try {
+        fs::deleteFile(path);
+    } catch (const rt::RuntimeError& error) {
+        throw naming(error, path);
+    }
+}
+
+// An outside component by its ProgID; one that cannot be created ends the run naming it.
+com::Object createComponent(const QString& progId)
+{
+    try {
+        return com::createObject(progId);
+    } catch (const rt::RuntimeError& error) {
+        if (error.number() != rt::err::CantCreateObject)
+            throw;
+        throw naming(error, progId);
+    }
+}
+
 }  // namespace
 
 const com::ClassInfo& cBatch::classInfo()
@@ -96,7 +130,7 @@ bool cBatch::LoadBatchConfig()
     caseDocument_ = std::make_unique<cBatchQuorXML>();
     log_ = std::make_unique<cBatchLog>();
 
-    engine_ = com::createObject(clientCode_ + QLatin1String("ControlObject2.CApplication"));
+    engine_ = createComponent(clientCode_ + QLatin1String("ControlObject2.CApplication"));
     QVariantList open {QVariant(), QString(), clientCode_, qint32(0)};
     com::call(engine_.get(), QStringLiteral("OpenEngine"), open);
     QVariantList optionEx {qint32(1), open[3]};
@@ -108,6 +142,7 @@ bool cBatch::LoadBatchConfig()
         log_->OpenLog(defaultLogName);
         WriteLog(started);
         WriteLog(QStringLiteral("***Error loading batch config file or no batches found"));
+        WriteLog(QStringLiteral("Batch config file - ") + cBatchConfig::ConfigFileDescription());
         return true;
     }
     log_->OpenLog(config_->GetValue(0, QStringLiteral("LOGFILE"), 1));
@@ -118,7 +153,7 @@ bool cBatch::LoadBatchConfig()
 QObject* cBatch::converter()
 {
     if (!converter_)
-        converter_ = com::createObject(clientCode_ + QLatin1String("Convert.cConvertData"));
+        converter_ = createComponent(clientCode_ + QLatin1String("Convert.cConvertData"));
     return converter_.get();
 }
 
@@ -271,7 +306,7 @@ void cBatch::EndBatch(qint32 batchIndex, qint32 outputType, bool process, const 
         if (recordCount == 0)
             WriteLog(QStringLiteral("Input file kept, no cases found - ") + inputPath);
         else
-            fs::deleteFile(inputPath);
+            deleteInputFile(inputPath);
     }
 }
 

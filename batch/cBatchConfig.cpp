@@ -31,6 +31,14 @@ QByteArray readConfigFile()
 
 }  // namespace
 
+QString cBatchConfig::ConfigFileDescription()
+{
+    if (!UniversalFunctions::GetAppPath().isEmpty())
+        return configPath();
+    return configPath() + QStringLiteral(" (no ApplicationPath in HKEY_LOCAL_MACHINE\\") + UniversalFunctions::ProductSettingsKey
+        + u')';
+}
+
 bool cBatchConfig::LoadConfig()
 {
     document_ = QDomDocument();

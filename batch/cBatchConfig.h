@@ -12,6 +12,9 @@ class cBatchConfig {
 public:
     // Loads the configuration; true on failure (no file, not well formed, or no BATCH element).
     bool LoadConfig();
+    // The path LoadConfig reads, and, when the product settings hold no application folder, a
+    // word that says so.
+    static QString ConfigFileDescription();
     qint32 BatchCount() const;
 
     // The occurrence-th (from 1) element of that tag name below the batchIndex-th BATCH element

@@ -1,5 +1,6 @@
 #include "batch/cBatchQuorXML.h"
 
+#include "batch/CodePageXml.h"
 #include "batch/DomLookup.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
@@ -16,6 +17,7 @@ namespace {
 
 // The file is written in the ANSI code page, so it must say so: a declaration naming another
 // encoding (or none, which means UTF-8) would make any XML reader misread letters such as "ë".
+// Characters beyond the code page go as references (CodePageXml).
 const QString kFileDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>)");
 
 QString fullNameOf(const QDomElement& person)
@@ -120,16 +122,17 @@ bool cBatchQuorXML::SaveToFile(const QString& path) const
 {
     if (!everLoaded_)
         return true;
+    const QDomDocument document = CodePageXml::writable(document_);
     QString content;
     QTextStream stream(&content);
-    for (QDomNode node = document_.firstChild(); !node.isNull(); node = node.nextSibling()) {
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (!isDeclaration(node))
             node.save(stream, -1);
     }
     stream.flush();
     if (!content.isEmpty())
         content.prepend(kFileDeclaration);
-    const QByteArray bytes = text::toAnsi(content + QStringLiteral("\r\n"));
+    const QByteArray bytes = text::toAnsiWithReferences(content + QStringLiteral("\r\n"));
 
     QSaveFile file(fs::toHostPath(path));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))

@@ -14,7 +14,7 @@
 
 CMainFrame::CMainFrame() : CMDIFrameWnd(res::mainFrameMenu(), res::documentMenu(), res::accelerators())
 {
-    setWindowTitle(res::string(res::IDR_MAINFRAME));
+    SetTitle(res::string(res::IDR_MAINFRAME));
     setWindowIcon(QIcon(res::iconPath(res::IDR_MAINFRAME)));
     resize(1000, 800);
 }

@@ -11,6 +11,7 @@
 #include "forms_viewer/Resources.h"
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/framework/ModalScope.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -128,10 +129,14 @@ bool CZoViewerSvrApp::InitInstance()
     }
     // Before anyone can find the instance: a signal then waits for the event loop.
     m_exitSignals = std::make_unique<ExitSignals>([this] {
-        RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
-        // A hidden window's close ends no event loop by itself.
-        if (!m_pMainWnd->isVisible())
-            QCoreApplication::exit(m_nExitCode);
+        // Once no dialog or print job runs: the command behind it goes on with the documents
+        // and views that an exit destroys.
+        ModalScope::RunOutside(m_exitSignals.get(), [this] {
+            RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
+            // A hidden window's close ends no event loop by itself.
+            if (!m_pMainWnd->isVisible())
+                QCoreApplication::exit(m_nExitCode);
+        });
     });
     m_instanceServer = std::make_unique<instance::Server>([this](const instance::Request& request) { return OnInstanceRequest(request); });
     if (!m_instanceServer->listen(m_lock->socketPath(), &error)) {
@@ -162,6 +167,11 @@ bool CZoViewerSvrApp::InitInstance()
     }
     m_server.UpdateRegistry(OAT_DOC_OBJECT_SERVER, FileType());
 
+    const bool printOnly = m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint;
+    if ((printOnly || m_cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo) && m_cmdInfo.m_strFileName.isEmpty()) {
+        reportFailure(QStringLiteral("%1 needs a file name").arg(QLatin1String(printOnly ? "/p" : "/pt")));
+        return EndWith(1);
+    }
     if (!ProcessShellCommand(m_cmdInfo))
         return false;
     if (m_nCmdShow == CmdShow::Normal)
@@ -228,6 +238,7 @@ QString CZoViewerSvrApp::LoadString(unsigned stringId) const
 void CZoViewerSvrApp::OnAppAbout()
 {
     CAboutBox box(m_pMainWnd);
+    const ModalScope modal;
     ui::showModal(box);
 }
 

@@ -75,6 +75,12 @@ void CZoViewerSvrView::OnActivateView(bool activate, CView* activated, CView* de
         SendFormMessage(UFM_VIEWACTIVATED, 1, 1);
 }
 
+QSize CZoViewerSvrView::sizeHint() const
+{
+    const QWidget* form = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    return form ? form->sizeHint() : CView::sizeHint();
+}
+
 std::int32_t CZoViewerSvrView::SendFormMessage(std::uint32_t message, std::uint32_t first, std::uint32_t second)
 {
     return formsLibrary().ufSendUserMessage(DocumentForm(), message, first, second);

@@ -15,6 +15,9 @@ public:
     CZoViewerSvrDoc* GetDocument() const;
     std::int32_t SendFormMessage(std::uint32_t message, std::uint32_t first, std::uint32_t second);
     void OnActivateView(bool activate, CView* activated, CView* deactivated) override;
+    // The form window's: a page shown whole, so that a document window opens, cascades and
+    // tiles at a readable size.
+    QSize sizeHint() const override;
 
 protected:
     int OnCreate() override;

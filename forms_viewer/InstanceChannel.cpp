@@ -57,6 +57,13 @@ long long peerUser(qintptr descriptor)
     return credentials.uid;
 }
 
+void fail(const QString& text)
+{
+    std::fprintf(stderr, "ZoViewerSvr: %s\n", qPrintable(text));
+}
+
+}  // namespace
+
 QByteArray encode(const Request& request)
 {
     QByteArray message(HeaderSize, '\0');
@@ -65,13 +72,6 @@ QByteArray encode(const Request& request)
     qToLittleEndian<quint32>(quint32(request.bytes.size()), message.data() + 8);
     return message + request.bytes;
 }
-
-void fail(const QString& text)
-{
-    std::fprintf(stderr, "ZoViewerSvr: %s\n", qPrintable(text));
-}
-
-}  // namespace
 
 QString runtimeFolder(QString* error)
 {

@@ -22,6 +22,10 @@ struct Request {
     QByteArray bytes;  // CopyData: the file name's bytes; ShellRequest: its fields, each ended by NUL
 };
 
+// A request as the socket carries it: kind, data and payload length (little-endian 32-bit
+// each), then the payload.
+QByteArray encode(const Request& request);
+
 // Longest payload accepted; a request that announces more is refused.
 inline constexpr quint32 MaxPayload = 64 * 1024;
 // How long a connection may take to deliver its request.

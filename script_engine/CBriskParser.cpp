@@ -23,9 +23,14 @@ CBriskParser::CBriskParser()
 
 void CBriskParser::Parse(const QString& sFileName)
 {
+    OpenScript(sFileName);
+    Start();
+}
+
+void CBriskParser::OpenScript(const QString& sFileName)
+{
     tokenizer_->SetCommandNames(commandTable().names());
     tokenizer_->OpenScript(sFileName);
-    Start();
 }
 
 void CBriskParser::Execute()
@@ -74,12 +79,24 @@ QString CBriskParser::BoolToText(bool b)
 qint32 CBriskParser::AddInst(qint32 lOpCode, const QString& Param1, const QString& Param2, const QString& Param3,
                              const QString& Param4)
 {
-    return codeGen_->AddInst(lOpCode, Param1, Param2, Param3, Param4);
+    return codeGen_->AddInst(lOpCode, Param1, Param2, Param3, Param4, statement_);
 }
 
 void CBriskParser::ReportParseError(const QString& message)
 {
     ui::messageBox({ScriptTitle, QStringLiteral("Line ") + QString::number(GetLineNumber()) + message});
+}
+
+bool CBriskParser::ReadingStopped() const
+{
+    return readingStopped_;
+}
+
+qint32 CBriskParser::StopReading(const QString& message)
+{
+    ReportParseError(message);
+    readingStopped_ = true;
+    return TK_EOF;
 }
 
 const CMacroManager& CBriskParser::MacroTable() const
@@ -188,10 +205,8 @@ bool CBriskParser::ParseComparison(bool /*bExec*/)
 qint32 CBriskParser::ParseAssignment(bool bExec)
 {
     const QString name = GetTokenText();
-    if (NextToken() != TK_ASSIGN) {
-        ReportParseError(QStringLiteral(": Expecting ="));
-        return TK_EOF;
-    }
+    if (NextToken() != TK_ASSIGN)
+        return StopReading(QStringLiteral(": Expecting ="));
     const qint32 kind = NextToken();
     switch (kind) {
     case TK_STRING: {
@@ -212,13 +227,13 @@ qint32 CBriskParser::ParseAssignment(bool bExec)
         return TK_COMMAND;
     }
     default:
-        ReportParseError(QStringLiteral(": Unknown rvalue for assignment"));
-        return TK_EOF;
+        return StopReading(QStringLiteral(": Unknown rvalue for assignment"));
     }
 }
 
 qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& text)
 {
+    statement_ = {GetLineNumber(), GetTokenText()};
     if (const CommandHandler* handler = commandTable().find(GetTokenText()))
         text = (*handler)(*this, bExec, bExecAtParseTime);
     return TK_COMMAND;
@@ -226,10 +241,9 @@ qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& te
 
 qint32 CBriskParser::DoShellCommand(bool bExec)
 {
-    if (NextToken() != TK_STRING) {
-        ReportParseError(QStringLiteral(": Expecting string parameter"));
-        return TK_EOF;
-    }
+    statement_ = {GetLineNumber(), GetTokenText()};
+    if (NextToken() != TK_STRING)
+        return StopReading(QStringLiteral(": Expecting string parameter"));
     const QString command = ExpandText(GetTokenText());
     if (bExec)
         AddInst(OP_SHELL, command);

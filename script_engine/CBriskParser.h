@@ -27,8 +27,10 @@ public:
     CBriskParser(const CBriskParser&) = delete;
     CBriskParser& operator=(const CBriskParser&) = delete;
 
-    // Opens the script and parses all of it.
+    // Opens the script and parses all of it: OpenScript, then Start.
     void Parse(const QString& sFileName);
+    // Hands the script to the tokenizer, which reads the whole file at once.
+    void OpenScript(const QString& sFileName);
     // Runs the instructions behind a new status dialog, then unloads the dialog.
     void Execute();
     void Start();
@@ -46,6 +48,10 @@ public:
     // The parse error box: "Line ", the current token's line and the message.
     void ReportParseError(const QString& message);
 
+    // Whether a malformed assignment or shell statement stopped the reading: the script's end
+    // was never read, so the run, whatever it did, is not the whole script.
+    bool ReadingStopped() const;
+
     const CMacroManager& MacroTable() const;
     const CCodeGen& CodeGen() const;
 
@@ -61,10 +67,14 @@ private:
     qint32 ParseCommand(bool bExec, bool bExecAtParseTime, QString& text);
     // The shell statement: SHELL followed by one string, run through the command interpreter.
     qint32 DoShellCommand(bool bExec);
+    // Reports the parse error and stops the reading there.
+    qint32 StopReading(const QString& message);
 
     com::Object tokenizerObject_;
     IScriptTokenizer* tokenizer_ = nullptr;
     std::unique_ptr<CMacroManager> macros_;
     std::unique_ptr<CCodeGen> codeGen_;
     int ifNesting_ = 0;
+    bool readingStopped_ = false;
+    InstructionSource statement_;   // the command statement being read
 };

@@ -23,11 +23,11 @@ bool CCodeGen::HasRoom() const
 }
 
 qint32 CCodeGen::AddInst(qint32 lOpCode, const QString& Param1, const QString& Param2, const QString& Param3,
-                         const QString& Param4)
+                         const QString& Param4, const InstructionSource& source)
 {
     if (!HasRoom())
         GrowList();
-    records_[count_] = {lOpCode, Param1, Param2, Param3, Param4};
+    records_[count_] = {lOpCode, Param1, Param2, Param3, Param4, source};
     ++count_;
     return -1;
 }
@@ -35,11 +35,12 @@ qint32 CCodeGen::AddInst(qint32 lOpCode, const QString& Param1, const QString& P
 qint32 CCodeGen::Execute(frmStatusDlg& oStatus)
 {
     lastRunEnd_ = RunEnd::Completed;
+    qint32 i = 0;
     try {
         oStatus.SetProgressMin(0);
         oStatus.SetProgressMax(count_ + 1);
-        oStatus.show();
-        for (qint32 i = 0; i < count_; ++i) {
+        oStatus.showPainted();
+        for (; i < count_; ++i) {
             oStatus.SetProgressValue(i);
             if (oStatus.IsCancelled()) {
                 lastRunEnd_ = RunEnd::Cancelled;
@@ -55,8 +56,9 @@ qint32 CCodeGen::Execute(frmStatusDlg& oStatus)
                 (*action)(record);
             ui::processEvents();
         }
-    } catch (const rt::RuntimeError&) {
+    } catch (const rt::RuntimeError& error) {
         lastRunEnd_ = RunEnd::ActionFailed;
+        lastFailure_ = {i < count_ ? records_.at(i).source : InstructionSource{}, error.description()};
     }
     return 0;
 }
@@ -79,4 +81,9 @@ qint32 CCodeGen::UpperBound() const
 CCodeGen::RunEnd CCodeGen::LastRunEnd() const
 {
     return lastRunEnd_;
+}
+
+const CCodeGen::ActionFailure& CCodeGen::LastFailure() const
+{
+    return lastFailure_;
 }

@@ -186,10 +186,17 @@ QString realPath(const QString& hostPath)
 }
 
 // Whether the target lies inside the source folder: a copy there would copy itself again without end.
+// A target on a drive that does not exist lies nowhere; the tree copy says that it cannot be made.
 bool isInsideFolder(const QString& target, const QString& source)
 {
+    QString targetPath;
+    try {
+        targetPath = fs::toHostPath(target);
+    } catch (const rt::RuntimeError&) {
+        return false;
+    }
     const QString folder = realPath(fs::toHostPath(source));
-    return realPath(fs::toHostPath(target)).startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
+    return realPath(targetPath).startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
 bool isSameFile(const QString& hostPathA, const QString& hostPathB)

@@ -1,6 +1,7 @@
 #include "script_engine/RegistryActions.h"
 
-#include "platform/text/Ansi.h"
+#include "platform/registry/TextValues.h"
+#include "script_engine/RefusedWrites.h"
 #include "platform/text/VbString.h"
 
 #include <QtEndian>
@@ -23,15 +24,16 @@ QString ReadRegString(Hkey root, const QString& keyPath, const QString& valueNam
     const OpenKey key(root, keyPath, ReadAccess);
     if (!key.isOpen())
         return {};
-    char buffer[TextBufferBytes] = {};
     std::uint32_t type = REG_NONE;
-    std::uint32_t size = TextBufferBytes;
-    if (queryValue(key.handle(), valueName, &type, buffer, &size) != ERROR_SUCCESS || type != REG_SZ)
+    QString text;
+    // The text's length is its length in the code page, one byte a unit, as the buffer counts.
+    if (queryText(key.handle(), valueName, &type, &text) != ERROR_SUCCESS || type != REG_SZ
+        || text.size() > qsizetype(TextBufferBytes))
         return {};
     // Only a terminating zero is dropped: a text stored without one reads back whole.
-    if (size > 0 && buffer[size - 1] == '\0')
-        --size;
-    return text::fromAnsi(QByteArrayView(buffer, size));
+    if (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    return text;
 }
 
 QString ReadRegDword(Hkey root, const QString& keyPath, const QString& valueName)
@@ -50,11 +52,9 @@ QString ReadRegDword(Hkey root, const QString& keyPath, const QString& valueName
 bool WriteRegString(Hkey root, const QString& keyPath, const QString& valueName, const QString& text)
 {
     const OpenKey key(root, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
-    if (!key.isOpen() || key.handle() == 0)
+    if (CheckWriteRights(key.status(), root, keyPath) != ERROR_SUCCESS || key.handle() == 0)
         return false;
-    QByteArray data = text::toAnsi(text);
-    data.append('\0');
-    return setValue(key.handle(), valueName, REG_SZ, data) == ERROR_SUCCESS;
+    return CheckWriteRights(setString(key.handle(), valueName, REG_SZ, text), root, keyPath) == ERROR_SUCCESS;
 }
 
 bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, std::int32_t number)
@@ -63,7 +63,7 @@ bool WriteRegDword(Hkey root, const QString& keyPath, const QString& valueName, 
     if (key.isOpen()) {
         QByteArray data(4, '\0');
         qToLittleEndian(number, data.data());
-        setValue(key.handle(), valueName, REG_DWORD, data);
+        CheckWriteRights(setValue(key.handle(), valueName, REG_DWORD, data), root, keyPath);
     }
     return false;
 }
@@ -73,7 +73,8 @@ QString DeleteRegValue(Hkey root, const QString& keyPath, const QString& valueNa
     const OpenKey key(root, keyPath, DeleteValueAccess);
     if (!key.isOpen())
         return {};
-    return deleteValue(key.handle(), valueName) == ERROR_SUCCESS ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    const long status = CheckWriteRights(deleteValue(key.handle(), valueName), root, keyPath);
+    return status == ERROR_SUCCESS ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
 QString DeleteRegKeyTree(Hkey root, const QString& keyPath)
@@ -88,8 +89,10 @@ QString DeleteRegKeyTree(Hkey root, const QString& keyPath)
     for (;;) {
         QString subKey;
         const long status = enumKey(key.handle(), 0, &subKey, SubKeyNameCapacity);
-        if (status == ERROR_NO_MORE_ITEMS)
-            return deleteKey(root, keyPath) == ERROR_SUCCESS ? QStringLiteral("True") : QStringLiteral("False");
+        if (status == ERROR_NO_MORE_ITEMS) {
+            const long deleted = CheckWriteRights(deleteKey(root, keyPath), root, keyPath);
+            return deleted == ERROR_SUCCESS ? QStringLiteral("True") : QStringLiteral("False");
+        }
         if (status != ERROR_SUCCESS)
             return result;
         // A sub-key that stayed (it could not be opened or deleted) comes first again; trying it

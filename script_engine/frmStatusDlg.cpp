@@ -3,8 +3,10 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 StatusDialogPosition& statusDialogPosition()
 {
@@ -34,6 +36,26 @@ frmStatusDlg::frmStatusDlg()
 
     SetProgressMax(100);
     SetProgressMin(0);
+}
+
+void frmStatusDlg::showPainted()
+{
+    show();
+    if (painted_)
+        return;
+    QEventLoop waiting;
+    connect(this, &frmStatusDlg::firstPainted, &waiting, &QEventLoop::quit);
+    QTimer::singleShot(FirstPaintWait, &waiting, &QEventLoop::quit);
+    waiting.exec();
+}
+
+void frmStatusDlg::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        emit firstPainted();
+    }
 }
 
 void frmStatusDlg::SetProgressMax(qint32 nMax)

@@ -4,6 +4,7 @@
 // last one was closed.
 
 #include <QDialog>
+#include <chrono>
 
 class QProgressBar;
 class QPushButton;
@@ -26,6 +27,12 @@ public:
     // Loads the dialog (hidden) at the status dialog position.
     frmStatusDlg();
 
+    // Shows the dialog and pumps the events until it has been painted once, so that a first
+    // instruction that runs long runs behind a drawn dialog, not an empty frame. A window system
+    // that never exposes the dialog (another desktop) is waited for FirstPaintWait at most.
+    void showPainted();
+    static constexpr std::chrono::milliseconds FirstPaintWait{2000};
+
     void SetProgressMax(qint32 nMax);
     void SetProgressMin(qint32 nMin);
     void SetProgressValue(qint32 nValue);
@@ -34,7 +41,11 @@ public:
     // Escape does not close it: Cancel is the way to stop a run.
     void reject() override;
 
+signals:
+    void firstPainted();
+
 protected:
+    void paintEvent(QPaintEvent* event) override;
     // Unloading (closing it from the program) stores its position; the user cannot close it.
     void closeEvent(QCloseEvent* event) override;
 
@@ -42,4 +53,5 @@ private:
     QProgressBar* StatusProgressBar;
     QPushButton* btCancel;
     bool cancelled_ = false;
+    bool painted_ = false;
 };

@@ -130,16 +130,21 @@ private:
     static inline bool installed_ = false;
 };
 
-TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsAndTheBootService)
+TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
 {
     for (const char* name : {"bin/nalto", "bin/QuorWebServer", "bin/tandrel-reg", "bin/tandrel-regsvr", "bin/brisk-encode",
                              "bin/tandrel-sign", "bin/ZoViewerSvr", "bin/SysRefresh", "bin/tandrel-runonce", "bin/KVBatch",
-                             "bin/tandrel-scramble", "lib/libtandrel-platform-com.so", "lib/libtandrel-platform-registry.so",
+                             "bin/tandrel-scramble", "lib/libtandrel-platform-com.so." LIBRARY_VERSION, "lib/libtandrel-platform-registry.so." LIBRARY_VERSION,
                              "lib/tandrel/components/libquor_page_processor.so", "lib/tandrel/components/libsetup_player.so",
                              "lib/tandrel/components/libjub_product.so", "lib/tandrel/components/libjub_print.so",
                              "lib/systemd/system/tandrel-runonce.service", "share/doc/tandrel/README.md",
-                             "share/doc/tandrel/tandrel-reg.md", "share/doc/tandrel/update-packages.md"})
+                             "share/doc/tandrel/tandrel-reg.md", "share/doc/tandrel/update-packages.md",
+                             "share/doc/tandrel/examples/install-velmora.brisk", "share/doc/tandrel/examples/update-velmora-4.2.1.brisk",
+                             "share/doc/tandrel/examples/sample-form.zdm", "share/doc/tandrel/examples/batch/batchconfig.xml",
+                             "share/doc/tandrel/examples/batch/in/cases.scr"})
         EXPECT_TRUE(QFileInfo::exists(installed(QString::fromLatin1(name)))) << name;
+    // Versioned platform libraries, and nothing to build against: no unversioned names.
+    EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("lib/libtandrel-platform-com.so"))));
     EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("lib/tandrel/components/libtandrel_test_component.so"))));
 
     // Every library that each program, platform library and component needs is found, none in

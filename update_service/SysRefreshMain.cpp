@@ -1,6 +1,7 @@
 #include "update_service/SysRefreshMain.h"
 
 #include "platform/com/Com.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreFailure.h"
 #include "update_service/CBatchSysRefresh.h"
@@ -17,13 +18,13 @@ namespace sysrefresh {
 
 namespace {
 
-void usage()
+void usage(std::FILE* stream)
 {
     std::fputs("usage: SysRefresh SysRefresh.CSysRefresh CLIENT VERSION DOCUMENT [AUTORUN]\n"
                "       SysRefresh SysRefresh.CBatchSysRefresh DOCUMENT AUTORUN LOGFOLDER CLIENT\n"
                "       SysRefresh /RegServer | /UnregServer\n"
                "DOCUMENT: the version-check (or batch update) document's text, @FILE, or - for standard input\n",
-               stderr);
+               stream);
 }
 
 void reportNoRun(const char* reason)
@@ -64,6 +65,10 @@ StartArguments startArguments(const com::ClassInfo& service, const QStringList& 
 
 int SysRefreshMain(const QStringList& arguments)
 {
+    if (proc::asksForUsage(arguments.mid(1))) {
+        usage(stdout);
+        return 0;
+    }
     const QList<com::ClassInfo> services{CSysRefresh::classInfo(), CBatchSysRefresh::classInfo()};
     for (const com::ClassInfo& service : services)
         com::registerBuiltinClass(service);
@@ -76,12 +81,12 @@ int SysRefreshMain(const QStringList& arguments)
     });
     if (arguments.size() >= 2 && service == services.end()) {
         std::fprintf(stderr, "SysRefresh: unknown class %s\n", qPrintable(progId));
-        usage();
+        usage(stderr);
         return ExitUsage;
     }
     StartArguments start = service == services.end() ? StartArguments{} : startArguments(*service, arguments);
     if (start.documentIndex < 0) {
-        usage();
+        usage(stderr);
         return ExitUsage;
     }
     try {

@@ -5,6 +5,7 @@
 //   SysRefresh SysRefresh.CSysRefresh CLIENT VERSION DOCUMENT [AUTORUN]
 //   SysRefresh SysRefresh.CBatchSysRefresh DOCUMENT AUTORUN LOGFOLDER CLIENT
 //   SysRefresh /RegServer | /UnregServer    (both classes)
+//   SysRefresh --help                       (the usage, on standard output)
 //
 // DOCUMENT is the version-check (or batch update) document's text, @FILE or - (standard input);
 // AUTORUN is the auto-run text ("NAME||COMMAND"), empty when left out; LOGFOLDER is the update

@@ -3,13 +3,11 @@
 // title of a client code, and the update's resume entry in the RunOnce key.
 
 #include "platform/registry/Registry.h"
+#include "update_service/RunOnceKey.h"
 
 #include <QString>
 
 namespace XMLHttpDownload {
-
-// HKEY_LOCAL_MACHINE (or another root) \ this key holds the RunOnce entries.
-inline const QString RunOnceKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce");
 
 // Fetches `url` (http or https; redirects likewise, at most five) into `targetPath`:
 //   0  the file is in place (downloaded whole, or kept because it existed and keepExisting)

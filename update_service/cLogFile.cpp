@@ -79,7 +79,9 @@ QString cLogFile::entryLine(const QString& message, bool bNewFlag, bool bSameLin
 
 void cLogFile::WriteLog(const QString& strMessage, bool bNewFlag, bool bSameLine) const
 {
-    const QByteArray line = text::toAnsi(entryLine(strMessage, bNewFlag, bSameLine) + QLatin1String("\r\n"));
+    // A character that the code page lacks goes as a character reference, which the browser
+    // shows as the character itself.
+    const QByteArray line = text::toAnsiWithReferences(entryLine(strMessage, bNewFlag, bSameLine) + QLatin1String("\r\n"));
     try {
         QFile file(fs::toHostPath(FullFileName()));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Append))

@@ -1,10 +1,12 @@
 // SysRefresh: see SysRefreshMain.h.
 
+#include "platform/http/HttpGet.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/SysRefreshMain.h"
 
 int main(int argc, char** argv)
 {
+    http::keepReadBuffersInTheHeap();   // the setup player and its packages are downloaded here
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

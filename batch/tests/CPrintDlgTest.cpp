@@ -1,12 +1,12 @@
 #include "batch/CPrintDlg.h"
 #include "PrintFakes.h"
 
+#include "components/common_dialog/CommonDialog.h"
 #include "platform/fs/Drives.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/Printers.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
-#include "platform/ui/CommonDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/testing/Tools.h"
 
@@ -370,7 +370,7 @@ TEST_F(CPrintDlgTest, WithoutAPrintComponentTheCommonDialogChoosesAndJobsRunOnTh
     com::unregisterBuiltinClass(QStringLiteral("JubPrint.QuorPrint"));
     CPrintDlg noDialog;
     EXPECT_EQ(errorOf([&] { noDialog.CreateDC(276, 0, 0); }), 429);
-    ui::registerCommonDialog();
+    CommonDialog::registerBuiltin();
     bool cancel = false;
     ui::installTestAnswerer([&](const ui::DialogEvent& event) {
         if (cancel) {

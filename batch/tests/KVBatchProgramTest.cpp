@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +71,24 @@ protected:
         // The program's own lines: its message boxes, unattended, and its usage.
         const QStringList lines = QString::fromLocal8Bit(program.readAllStandardError()).split(u'\n');
         result.errors = lines.filter(QRegularExpression(QStringLiteral("^(KVBatch|usage)"))).join(u'\n');
+        return result;
+    }
+
+    // The run with C:\Out on a small file system of its own where the test may mount one;
+    // otherwise with a file size limit, for the run only, that fails every write past it as a
+    // full disk would.
+    Outcome runWithAFullOutputDisk() const
+    {
+        const QString out = c(QStringLiteral("Out"));
+        const bool mounted = QProcess::execute(QStringLiteral("mount"),
+                                               {"-t", "tmpfs", "-o", "size=16k", "tmpfs", out}) == 0;
+        std::optional<testing_support::ResourceLimit> limit;
+        if (!mounted)
+            limit.emplace(RLIMIT_FSIZE, 16 * 1024);
+        const Outcome result = run();
+        limit.reset();
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {out});
         return result;
     }
 
@@ -144,7 +163,7 @@ TEST_F(KVBatchProgram, TheSampleBatchWritesEveryCasesReportsPrintsThemAndLogsNoE
               (QStringList {"P1001.xml", "P1002.xml", "P1003.xml"}));
 }
 
-TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedGivesThreeEntriesInBatchLogAndNoBatch)
+TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedIsLoggedWithItsPathInBatchLogAndNoBatchRuns)
 {
     const QList<std::optional<QByteArray>> configurations {std::nullopt, QByteArray("<BATCHCONFIG><BATCH>"),
                                                            QByteArray("<BATCHCONFIG><LOGFILE>C:\\Other.log</LOGFILE></BATCHCONFIG>")};
@@ -155,9 +174,18 @@ TEST_F(KVBatchProgram, AConfigurationThatCannotBeLoadedGivesThreeEntriesInBatchL
         if (configuration)
             batch_testing::writeBatchConfig(env, *configuration);
         EXPECT_EQ(run().exitCode, 1);
-        EXPECT_EQ(logLines(batchLog()), QStringList {"***Error loading batch config file or no batches found"});
+        EXPECT_EQ(logLines(batchLog()), (QStringList {"***Error loading batch config file or no batches found",
+                                                      "Batch config file - C:\\App\\Jub\\xml\\batchconfig.xml"}));
         EXPECT_FALSE(QFile::exists(c(QStringLiteral("Other.log"))));
     }
+    // Without an application folder the file is looked for at the root of the current drive.
+    QFile::remove(c(QStringLiteral("Batch.log")));
+    batch_testing::setApplicationPath("");
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()),
+              (QStringList {"***Error loading batch config file or no batches found",
+                            "Batch config file - \\Jub\\xml\\batchconfig.xml (no ApplicationPath in "
+                            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tandrel\\DE2000)"}));
 }
 
 TEST_F(KVBatchProgram, BatchesFailAloneAndTheRunGoesOn)
@@ -246,25 +274,107 @@ TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
             written << QDir(env.root()).relativeFilePath(path);
     }
     written.sort();
-    EXPECT_EQ(written, (QStringList {"c/Out/.._.._evil.txt", "c/Out/.._up.txt", "c/Out/_.txt", "c/Out/a_b_c_d_e.txt"}));
+    EXPECT_EQ(written, (QStringList {"c/Out/_._.._evil.txt", "c/Out/_._up.txt", "c/Out/_.txt", "c/Out/a_b_c_d_e.txt"}));
+}
+
+// A case of type-1 input, without the file's root element around it.
+QByteArray typeOneCase(const product_testing::CaseFacts& facts, const QString& moreData = {})
+{
+    QString text = product_testing::caseDocument(facts);
+    text.remove(QStringLiteral("<TANDREL VERSION=\"1.00\">")).remove(QStringLiteral("</TANDREL>"));
+    return text.replace(QStringLiteral("</DATA>"), moreData + QStringLiteral("</DATA>")).toUtf8();
+}
+
+QByteArray typeOneInput(const QByteArray& cases)
+{
+    return "<TANDREL VERSION=\"1.00\">" + cases + "</TANDREL>\r\n";
+}
+
+product_testing::CaseFacts caseWithReports(const char* policy, QList<int> reports)
+{
+    product_testing::CaseFacts facts;
+    facts.policy = QString::fromLatin1(policy);
+    facts.reports = std::move(reports);
+    return facts;
+}
+
+TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
+{
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+    env.writeFile(c(QStringLiteral("In/cases.xml")),
+                  typeOneInput(typeOneCase(caseWithReports("C99", {99})) + typeOneCase(caseWithReports("CNONE", {}), "<IEWREPORT/>")
+                               + typeOneCase(caseWithReports("C5", {5}))));
+    const QByteArray printOnly = "<INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                                 "<OUTPUTPATH>C:\\Out</OUTPUTPATH><PRINTER>Office</PRINTER>";
+    writeConfig("<BATCH><DESCRIPTION>print</DESCRIPTION>" + printOnly + "</BATCH><BATCH><DESCRIPTION>again</DESCRIPTION>"
+                + printOnly + "</BATCH>");
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    const QString processing = QStringLiteral("   Processing - Policy=%1 Ann B Lee ProductID=UL100");
+    const QStringList failed {"***Error printing report to Office", "***Error in creating printed output"};
+    const QStringList batch = QStringList {processing.arg("C99")} + failed + QStringList {processing.arg("CNONE")} + failed
+        + QStringList {processing.arg("C5")};
+    EXPECT_EQ(logLines(batchLog()), QStringList {"Start processing batch - print"} + batch
+                                        + QStringList {"Start processing batch - again"} + batch);
+    EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList {"C5-2.pdf", "C5.pdf"}));
+}
+
+TEST_F(KVBatchProgram, OutputNamesThatWouldBeHiddenOrLookBlankAreMadeVisible)
+{
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+    env.writeFile(c(QStringLiteral("In/cases.xml")),
+                  typeOneInput(typeOneCase(caseWithReports(".hidden", {5})) + typeOneCase(caseWithReports("  ", {5}))));
+    writeConfig("<BATCH><DESCRIPTION>names</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                "<OUTPUTPATH>C:\\Out</OUTPUTPATH><CREATEQUORXML>YES</CREATEQUORXML><OUTPUTPDF>YES</OUTPUTPDF>"
+                "<OUTPUTTIF>YES</OUTPUTTIF><OUTPUTTXT>YES</OUTPUTTXT><PRINTER>Office</PRINTER></BATCH>");
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 0) << batchLog().toStdString();
+    EXPECT_EQ(QDir(c(QStringLiteral("Out"))).entryList(QDir::Files | QDir::Hidden),
+              (QStringList {"__.pdf", "__.tif", "__.txt", "__.xml", "_hidden.pdf", "_hidden.tif", "_hidden.txt", "_hidden.xml"}));
+    EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList {"__.pdf", "_hidden.pdf"}));
+}
+
+TEST_F(KVBatchProgram, AnOverLongOutputNameIsCutShortUniquelyAndACaseFileThatCannotBeWrittenFailsItsCaseAlone)
+{
+    const QString longPolicy = QString(300, u'L');
+    writeIllustrations(QStringLiteral("cases.txt"), {longPolicy + u'1', longPolicy + u'2', "E1", "N1"});
+    // A folder where a case file should go: that case's name is taken.
+    QDir().mkpath(c(QStringLiteral("Out/E1.xml")));
+    writeConfig(illustrationsBatch("long", "cases.txt", "<CREATEQUORXML>YES</CREATEQUORXML><OUTPUTPDF>YES</OUTPUTPDF>"));
+
+    const Outcome result = run();
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    const QString processing = QStringLiteral("   Processing - Policy=%1 Ann Lee ProductID=UL100");
+    EXPECT_EQ(logLines(batchLog()),
+              (QStringList {"Start processing batch - long", processing.arg(longPolicy + u'1'), processing.arg(longPolicy + u'2'),
+                            "***Error in creating QuorXML file - Path/File access error: C:\\Out\\E1.xml",
+                            processing.arg("N1")}));
+
+    QStringList written = QDir(c(QStringLiteral("Out"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(written.removeOne(QStringLiteral("N1.xml")));
+    EXPECT_TRUE(written.removeOne(QStringLiteral("N1.pdf")));
+    ASSERT_EQ(written.size(), 4) << written.join(u' ').toStdString();
+    QSet<QString> stems;
+    const QRegularExpression shortened(QStringLiteral("^(L+~[0-9a-f]{16})\\.(pdf|xml)$"));
+    for (const QString& name : written) {
+        const QRegularExpressionMatch match = shortened.match(name);
+        EXPECT_TRUE(match.hasMatch()) << name.toStdString();
+        EXPECT_LE(QFile::encodeName(name).size(), 255) << name.toStdString();
+        stems.insert(match.captured(1));
+    }
+    // One name for the files of one case, another for the other case.
+    EXPECT_EQ(stems.size(), 2);
 }
 
 TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepAndTheRunGoesOn)
 {
     writeIllustrations(QStringLiteral("two.txt"), {"F1", "F2"});
     writeConfig(illustrationsBatch("full", "two.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
-    // A small file system of its own where the test may mount one; otherwise a file size limit,
-    // for the run only, that fails every write past it as a full disk would.
-    const QString out = c(QStringLiteral("Out"));
-    const bool mounted = QProcess::execute(QStringLiteral("mount"),
-                                           {"-t", "tmpfs", "-o", "size=16k", "tmpfs", out}) == 0;
-    std::optional<testing_support::ResourceLimit> limit;
-    if (!mounted)
-        limit.emplace(RLIMIT_FSIZE, 16 * 1024);
-    const Outcome result = run();
-    limit.reset();
-    if (mounted)
-        QProcess::execute(QStringLiteral("umount"), {out});
+    const Outcome result = runWithAFullOutputDisk();
     EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
     EXPECT_EQ(logLines(batchLog()), (QStringList {"Start processing batch - full",
                                                   "   Processing - Policy=F1 Ann Lee ProductID=UL100",
@@ -276,18 +386,34 @@ TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepAndTheRunGoesOn)
 TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLine)
 {
     writeIllustrations(QStringLiteral("two.txt"), {"E1", "E2"});
-    // A folder where the case file should go: it cannot be written.
-    QDir().mkpath(c(QStringLiteral("Out/E1.xml")));
-    writeConfig(illustrationsBatch("ends", "two.txt", "<CREATEQUORXML>YES</CREATEQUORXML>"));
+    // A folder where the batch's output file should be created: it cannot be written.
+    QDir().mkpath(c(QStringLiteral("Out/out.txt")));
+    writeConfig(illustrationsBatch("ends", "two.txt", "<OUTPUTFILE TC=\"3\">out.txt</OUTPUTFILE>")
+                + illustrationsBatch("never", "two.txt", {}));
 
     const Outcome result = run();
     EXPECT_EQ(result.exitCode, 2);
     const QStringList lines = logLines(batchLog(), false);
     ASSERT_EQ(lines.size(), 2) << batchLog().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Start processing batch - ends"));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("***Error ended the run: Path/File access error"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("***Error ended the run: Path/File access error: C:\\Out\\out.txt"));
     EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '75':\\n\\nPath/File access error")))
         << result.errors.toStdString();
+}
+
+TEST_F(KVBatchProgram, ACaseFileOnAFullDiskEndsTheRun)
+{
+    // A case file larger than the disk has room for.
+    product_testing::CaseFacts facts;
+    facts.policy = QStringLiteral("F1");
+    env.writeFile(c(QStringLiteral("In/cases.xml")),
+                  typeOneInput(typeOneCase(facts, QStringLiteral("<NOTES>%1</NOTES>").arg(QString(40000, u'x')))));
+    writeConfig("<BATCH><DESCRIPTION>full</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                "<OUTPUTPATH>C:\\Out</OUTPUTPATH><CREATEQUORXML>YES</CREATEQUORXML></BATCH>");
+    const Outcome result = runWithAFullOutputDisk();
+    EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
+    EXPECT_EQ(logLines(batchLog(), false), (QStringList {"Start processing batch - full",
+                                                         "***Error ended the run: Path/File access error: C:\\Out\\F1.xml"}));
 }
 
 // A registry store that cannot be used ends the run as the run-time error 75 naming the store.
@@ -313,6 +439,7 @@ TEST_F(KVBatchProgram, WithoutTheEngineTheRunEndsBeforeAnyLog)
     const Outcome result = run();
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '429'"))) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("JubControlObject2.CApplication"))) << result.errors.toStdString();
     EXPECT_FALSE(QFile::exists(c(QStringLiteral("Batch.log"))));
 }
 

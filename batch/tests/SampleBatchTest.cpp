@@ -34,6 +34,8 @@ struct SampleInput {
     QList<SampleCase> cases;
 };
 
+void PrintTo(const SampleInput& c, std::ostream* os) { *os << c.file; }
+
 class SampleBatchTest : public ::testing::TestWithParam<SampleInput> {
 protected:
     void SetUp() override

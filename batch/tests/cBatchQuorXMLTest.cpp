@@ -192,6 +192,71 @@ TEST_F(cBatchQuorXMLTest, SaveToFileWritesAnsiWithItsOwnDeclaration)
               QStringLiteral("Zo\u00EB"));
 }
 
+struct ForeignName {
+    const char* name;
+    QString first;
+    QString last;
+    QByteArray firstInFile;
+};
+
+class SaveToFileForeign : public cBatchQuorXMLTest, public ::testing::WithParamInterface<ForeignName> {};
+
+// Letters beyond the code page go as references, in attributes, in text and in CDATA (made
+// text), so that any XML reader, and the batch's own reading, reads them back as written.
+TEST_P(SaveToFileForeign, WritesCharactersBeyondTheCodePageAsReferences)
+{
+    const ForeignName& name = GetParam();
+    const QString comment = QStringLiteral("<![CDATA[%1 <&> %2]]>").arg(name.last, name.first);
+    ASSERT_EQ(quorXml.LoadCase(QStringLiteral("<TANDREL><SCENEPOINTERS PROSPECTID=\"1\"/><PERSON PERSONID=\"1\" "
+                                              "FIRSTNAME=\"%1\" LASTNAME=\"%2\"/><NOTE>%2%3</NOTE></TANDREL>")
+                                   .arg(name.first, name.last, comment)),
+              0);
+    ASSERT_FALSE(quorXml.SaveToFile(QStringLiteral("C:\\case.xml")));
+    const QByteArray bytes = env.readFile(onC(QStringLiteral("case.xml")));
+    EXPECT_TRUE(bytes.contains("FIRSTNAME=\"" + name.firstInFile + '"')) << bytes.toStdString();
+
+    QDomDocument reread;
+    ASSERT_TRUE(reread.setContent(bytes));
+    const QDomElement root = reread.documentElement();
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("PERSON")).attribute(QStringLiteral("FIRSTNAME")), name.first);
+    EXPECT_EQ(root.firstChildElement(QStringLiteral("NOTE")).text(), name.last + name.last + QStringLiteral(" <&> ") + name.first);
+    cBatchQuorXML fromFile;
+    ASSERT_EQ(fromFile.LoadCase(text::fromAnsi(bytes)), 0);
+    EXPECT_EQ(fromFile.FullName(), name.first + u' ' + name.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveToFileForeign,
+                         ::testing::Values(ForeignName{"Cyrillic", QStringLiteral(u"\u0418\u0432\u0430\u043d"),
+                                                       QStringLiteral(u"\u041f\u0435\u0442\u0440\u043e\u0432"),
+                                                       "&#x418;&#x432;&#x430;&#x43D;"},
+                                           ForeignName{"Cjk", QStringLiteral(u"\u5c0f\u660e"), QStringLiteral(u"\u738b"),
+                                                       "&#x5C0F;&#x660E;"}),
+                         [](const ::testing::TestParamInfo<ForeignName>& info) { return std::string(info.param.name); });
+
+struct UnwritablePart {
+    const char* name;
+    QString caseText;
+};
+
+class SaveToFileUnwritable : public cBatchQuorXMLTest, public ::testing::WithParamInterface<UnwritablePart> {};
+
+// XML has no reference for a name or a comment: the save raises and writes nothing.
+TEST_P(SaveToFileUnwritable, RaisesAndLeavesTheFile)
+{
+    ASSERT_EQ(quorXml.LoadCase(GetParam().caseText), 0);
+    env.writeFile(onC(QStringLiteral("case.xml")), "old content");
+    EXPECT_EQ(errorOf([&] { quorXml.SaveToFile(QStringLiteral("C:\\case.xml")); }), 5);
+    EXPECT_EQ(env.readFile(onC(QStringLiteral("case.xml"))), QByteArray("old content"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, SaveToFileUnwritable,
+    ::testing::Values(
+        UnwritablePart{"ElementName", QStringLiteral(u"<TANDREL><SCENEPOINTERS/><\u0418\u041c\u042f/></TANDREL>")},
+        UnwritablePart{"AttributeName", QStringLiteral(u"<TANDREL><SCENEPOINTERS \u540d=\"1\"/></TANDREL>")},
+        UnwritablePart{"Comment", QStringLiteral(u"<TANDREL><SCENEPOINTERS/><!-- \u0418\u0432\u0430\u043d --></TANDREL>")}),
+    [](const ::testing::TestParamInfo<UnwritablePart>& info) { return std::string(info.param.name); });
+
 TEST_F(cBatchQuorXMLTest, SaveToFileBeforeAnyLoadAndAfterAFailedOne)
 {
     EXPECT_TRUE(quorXml.SaveToFile(QStringLiteral("C:\\never.xml")));

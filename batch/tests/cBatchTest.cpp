@@ -201,6 +201,21 @@ const InjectedFailure injectedFailures[] = {
     {"NoReportObject",
      [](auto& p) { ON_CALL(p.engine, HandOutReport(Eq(QStringLiteral("P2")))).WillByDefault(Return(false)); }, {},
      {processingP2, "***Error in creating PDF file"}, "P2\r"},
+    // Line breaks and other control characters of case data never reach a log line or the list.
+    {"ConversionTextWithALineBreak",
+     [](auto& p) { convertP2As(p, QStringLiteral("AGE is not a number. Policy=30\r\nFACE \tx\x7f\u0085"), 1); }, {},
+     {"***Error converting input file to QuorXML", "AGE is not a number. Policy=30??FACE ?x??"}, "30??FACE\r"},
+    {"NoCaseForANameWithALineBreak",
+     [](auto& p) { convertP2As(p, QStringLiteral("<TANDREL><DATA><PERSON FIRSTNAME=\"A&#13;&#10;B\"/></DATA></TANDREL>"), 0); },
+     {}, {"A??B: No cases in QuorXML"}, "\r"},
+    {"ImportOfAPolicyWithALineBreak",
+     [](auto& p) {
+         convertP2As(p, caseFor(QStringLiteral("P2")).replace(QStringLiteral("POLICYNUMBER=\"P2\""),
+                                                              QStringLiteral("POLICYNUMBER=\"P2&#13;&#10;X\"")),
+                     0);
+         ON_CALL(p.engine, Import(Eq(QStringLiteral("P2\r\nX")), _, _)).WillByDefault(Return(1));
+     },
+     {}, {"   Processing - Policy=P2??X Ann Lee ProductID=UL100", "***Error importing file"}, "P2??X\r"},
     {"ReportCodeNotANumber",
      [](auto& p) {
          convertP2As(p, caseFor(QStringLiteral("P2"), QStringLiteral("<IEWREPORT CODE=\"3\"/><IEWREPORT CODE=\"x7\"/>")), 0);
@@ -281,8 +296,8 @@ TEST_F(cBatchTest, ACaseNameFromCaseDataStaysInsideTheOutputFolder)
         QString file;
     };
     const QList<Name> names {
-        {"..\\..\\Windows\\evil", "C:\\Out\\.._.._Windows_evil.pdf"},
-        {"../x:y*z?\"<>|", "C:\\Out\\.._x_y_z_____.pdf"},
+        {"..\\..\\Windows\\evil", "C:\\Out\\_._.._Windows_evil.pdf"},
+        {"../x:y*z?\"<>|", "C:\\Out\\_._x_y_z_____.pdf"},
         {"..", "C:\\Out\\_.pdf"},
         {"P-1 Smith", "C:\\Out\\P-1 Smith.pdf"},
     };
@@ -297,5 +312,56 @@ TEST_F(cBatchTest, ACaseNameFromCaseDataStaysInsideTheOutputFolder)
         EXPECT_TRUE(product.trace.contains(QStringLiteral("SaveMultiToPDFFile %1 3;Report 3,7;Report 7 1 []").arg(name.file)))
             << name.file.toStdString();
 }
+
+// An error that ends the run names what it could not do: the component it could not create,
+// the file it could not delete.
+struct RunEndingError {
+    const char* name;
+    std::function<void(const TestEnvironment&)> arrange;
+    int number;
+    QString description;
+    bool logged;    // the engine is made before the log is opened
+};
+void PrintTo(const RunEndingError& error, std::ostream* out) { *out << error.name; }
+
+class RunEndingErrorTest : public cBatchTest, public ::testing::WithParamInterface<RunEndingError> {};
+
+TEST_P(RunEndingErrorTest, NamesWhatIsMissingInTheLogAndToTheCaller)
+{
+    const RunEndingError& ending = GetParam();
+    writeInput({"P1"});
+    writeConfig(batch("<DELETEINPUTFILE>YES</DELETEINPUTFILE>"));
+    ending.arrange(env);
+
+    cBatch batch;
+    try {
+        batch.Process();
+        ADD_FAILURE() << "the run did not end";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), ending.number);
+        EXPECT_EQ(error.description(), ending.description);
+    }
+    const QString logFile = env.drive('C') + QStringLiteral("/Batch.log");
+    ASSERT_EQ(QFile::exists(logFile), ending.logged);
+    if (ending.logged) {
+        const QByteArray log = TestEnvironment::readFile(logFile);
+        EXPECT_TRUE(log.endsWith("***Error ended the run: " + ending.description.toLatin1() + "\r\n")) << log.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunEndingErrorTest,
+    ::testing::Values(
+        RunEndingError {"NoEngine", [](const TestEnvironment&) { com::unregisterBuiltinClass(QStringLiteral("JubControlObject2.CApplication")); },
+                        rt::err::CantCreateObject,
+                        QStringLiteral("ActiveX component can't create object: JubControlObject2.CApplication"), false},
+        RunEndingError {"NoConverter", [](const TestEnvironment&) { com::unregisterBuiltinClass(QStringLiteral("JubConvert.cConvertData")); },
+                        rt::err::CantCreateObject, QStringLiteral("ActiveX component can't create object: JubConvert.cConvertData"), true},
+        RunEndingError {"AnInputThatCannotBeDeleted",
+                        [](const TestEnvironment& env) {
+                            QFile::setPermissions(env.drive('C') + QStringLiteral("/In/cases.txt"), QFile::ReadOwner | QFile::ReadGroup);
+                        },
+                        rt::err::PathFileAccessError, QStringLiteral("Path/File access error: C:\\In\\cases.txt"), true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,10 +1,12 @@
 // DownloadFile against curl: one large file served by QuorWebServer on 127.0.0.1, fetched by
 // each in turns, each fetch in a process of its own so that its peak resident memory is its
-// own. Prints MB/s and peak memory of both, the median of the rounds, and their ratios; the
-// files are fetched at two sizes to show whether memory grows with the file. Not a test.
+// own; the fetching process starts as SysRefresh does. Prints MB/s and peak memory of both, the
+// median of the rounds, and their ratios; the files are fetched at two sizes to show whether
+// memory grows with the file. Not a test.
 //
 //   update_download_bench [--sizes MIB,MIB] [--rounds N] [--server PATH-TO-QuorWebServer]
 
+#include "platform/http/HttpGet.h"
 #include "update_service/XMLHttpDownload.h"
 
 #include <QCoreApplication>
@@ -99,6 +101,7 @@ int fetch(const QString& url, const QString& target)
 
 int main(int argc, char** argv)
 {
+    http::keepReadBuffersInTheHeap();   // as SysRefresh does at its start
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.value(0) == u"--fetch")

@@ -1,7 +1,10 @@
 #include "PagePainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,17 @@ LineLook lookOf(ReportLine::Style style)
     return {"DejaVu Sans", 10, false, 14};
 }
 
+// The line's text as it fits `width`: its shrinkable stretch cut short first.
+QString fitted(const ReportLine& line, const QFontMetricsF& metrics, double width)
+{
+    if (line.shrinkLength == 0 || metrics.horizontalAdvance(line.text) <= width)
+        return line.text;
+    const QString before = line.text.left(line.shrinkStart);
+    const QString after = line.text.mid(line.shrinkStart + line.shrinkLength);
+    const double room = std::max(0.0, width - metrics.horizontalAdvance(before + after));
+    return before + metrics.elidedText(line.text.mid(line.shrinkStart, line.shrinkLength), Qt::ElideRight, room) + after;
+}
+
 }  // namespace
 
 void paintPage(QPainter& painter, const ReportPage& page)
@@ -41,7 +55,9 @@ void paintPage(QPainter& painter, const ReportPage& page)
         font.setBold(look.bold);
         painter.setFont(font);
         baseline += look.advance;
-        painter.drawText(QPointF(margin * pixelsPerPoint, baseline * pixelsPerPoint), line.text);
+        const QFontMetricsF metrics(font, painter.device());
+        const QString text = fitted(line, metrics, (right - margin) * pixelsPerPoint);
+        painter.drawText(QPointF(margin * pixelsPerPoint, baseline * pixelsPerPoint), text);
         if (line.style == ReportLine::Style::Heading) {
             const double ruleY = (baseline + 5) * pixelsPerPoint;
             painter.drawLine(QPointF(margin * pixelsPerPoint, ruleY), QPointF(right * pixelsPerPoint, ruleY));

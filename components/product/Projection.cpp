@@ -26,6 +26,12 @@ double surrenderCharge(const Product& product, int year, double cashValue)
     return cashValue * firstYearSurrenderCharge * remaining;
 }
 
+bool isFinite(const PolicyYear& row)
+{
+    return std::isfinite(row.premium) && std::isfinite(row.costOfInsurance) && std::isfinite(row.interest)
+        && std::isfinite(row.cashValue) && std::isfinite(row.surrenderValue) && std::isfinite(row.deathBenefit);
+}
+
 }  // namespace
 
 const Product* findProduct(const QString& productId)
@@ -49,8 +55,8 @@ std::optional<Projection> project(const IllustrationCase& facts)
     const std::optional<std::int32_t> age = text::int32Of(facts.issueAge);
     const text::WholeNumber face = text::readInt64(facts.faceAmount);
     const std::optional<double> premium = text::doubleOf(facts.premium);
-    if (!product || !age || *age < 0 || *age > oldestIssueAge || face.error != 0 || face.value <= 0 || !premium
-        || *premium < 0)
+    if (!product || !age || *age < 0 || *age > oldestIssueAge || face.error != 0 || face.value <= 0
+        || face.value > largestFaceAmount || !premium || !(*premium >= 0 && *premium <= largestPremium))
         return std::nullopt;
 
     Projection projection {product, *age, face.value, *premium, {}};
@@ -73,6 +79,8 @@ std::optional<Projection> project(const IllustrationCase& facts)
         row.cashValue = account;
         row.surrenderValue = account - surrenderCharge(*product, year, account);
         row.deathBenefit = std::max(double(face.value), account);
+        if (!isFinite(row))
+            return std::nullopt;
         projection.years.append(row);
     }
     return projection;

@@ -42,7 +42,13 @@ struct Projection {
     QList<PolicyYear> years;
 };
 
+// The largest amounts whose projections every report column can show: a value of any year
+// (an account grown for 100 years included) stays narrower than its column.
+inline constexpr qint64 largestFaceAmount = 50'000'000;
+inline constexpr double largestPremium = 500'000;
+
 // Projects a case from its issue age to age 100 (a term product: for its term). Nothing when the
-// product is unknown, AGE is not a whole number from 0 to 85, FACEAMOUNT not a whole number above
-// 0, or PREMIUM not a number of 0 or more.
+// product is unknown, AGE is not a whole number from 0 to 85, FACEAMOUNT not a whole number from
+// 1 to largestFaceAmount, PREMIUM not a number from 0 to largestPremium, or a value of the
+// projection is not a finite number.
 std::optional<Projection> project(const IllustrationCase& facts);

@@ -156,11 +156,13 @@ std::optional<QList<ReportPage>> layOutReports(const CalculatedCase& calculated,
 
     const IllustrationCase& facts = calculated.facts;
     QList<ReportPage> pages;
+    const QString lead = QStringLiteral("Policy ");
+    const QString who = facts.policyNumber + QStringLiteral(" - ") + facts.fullName;
     for (qsizetype i = 0; i < bodies.size(); ++i) {
-        ReportPage page {{Style::Heading, QStringLiteral("Policy %1 - %2 - %3 - Page %4 of %5")
-                                              .arg(facts.policyNumber, facts.fullName, facts.productId)
-                                              .arg(i + 1)
-                                              .arg(bodies.size())}};
+        // Case data is joined as it stands: a "%1" in a name is text, never a place for a value.
+        const QString pagePart = QStringLiteral(" - %1 - Page %2 of %3")
+                                     .arg(facts.productId, QString::number(i + 1), QString::number(bodies.size()));
+        ReportPage page {{Style::Heading, lead + who + pagePart, lead.size(), who.size()}};
         page += bodies[i];
         pages.append(page);
     }

@@ -13,6 +13,10 @@ struct ReportLine {
     enum class Style { Heading, Title, Text, Table };
     Style style;
     QString text;
+    // The stretch of the text that a page too narrow for the whole line shortens (ending it in
+    // an ellipsis) so that the rest still shows; none when the length is 0.
+    qsizetype shrinkStart = 0;
+    qsizetype shrinkLength = 0;
 };
 using ReportPage = QList<ReportLine>;
 
@@ -23,7 +27,8 @@ struct CalculatedCase {
 
 // The listed reports one after another, each from a new page; every page begins with a heading
 // line holding the policy number, the full name, the product and "Page n of m" (counted over the
-// whole list). Code 0 names no report. Nothing when a code is unknown or no report is named.
+// whole list), of which the policy number and the name may be shortened to fit the page. Code 0
+// names no report. Nothing when a code is unknown or no report is named.
 std::optional<QList<ReportPage>> layOutReports(const CalculatedCase& calculated, const QList<qint32>& codes);
 
 // The number of pages of one report; 0 for an unknown code.

@@ -5,6 +5,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
+#include "platform/print/DeviceContexts.h"
 
 #include <QGuiApplication>
 
@@ -73,10 +74,15 @@ void ReportObject::PrintReportToDC(qint32& hdc, QVariant& reports, qint32& first
                                    qint32& copies, qint32& collate, qint32&, qint32& cancelled, qint32&, qint32&,
                                    QString&, QString&)
 {
-    const auto pages = pagesFor(reports);
-    if (!pages || !canPaint())
-        rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("no report to print"));
     cancelled = 0;
+    const auto pages = pagesFor(reports);
+    if (!pages) {
+        // Nothing of this case can be printed: only this job fails, as a file output would.
+        print::abortJob(hdc);
+        return;
+    }
+    if (!canPaint())
+        rt::raise(rt::err::InvalidProcedureCall, QStringLiteral("no report to print"));
     printPages(*pages, hdc, firstPage, lastPage, copies, collate != 0);
 }
 

@@ -25,8 +25,9 @@ public:
     Q_INVOKABLE bool SaveMultiToTxtFile(QString& path, QVariant& reports, qint16 mode);
     // Draws the listed reports on the job running on the device context: the page range (0 for
     // all), the copies, collated or not. Nobody can cancel here, so `cancelled` comes back 0; the
-    // status, reserved, to-file, file and printer arguments are the job's own business. Raises 5
-    // for a list naming an unknown report or none, and when no job runs on the context.
+    // status, reserved, to-file, file and printer arguments are the job's own business. A list
+    // naming an unknown report or none draws nothing and drops the job, so that it is not
+    // delivered. Raises 5 when no job runs on the context.
     Q_INVOKABLE void PrintReportToDC(qint32& hdc, QVariant& reports, qint32& firstPage, qint32& lastPage,
                                      qint32& copies, qint32& collate, qint32& status, qint32& cancelled,
                                      qint32& reserved, qint32& toFile, QString& fileName, QString& printerName);

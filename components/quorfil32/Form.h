@@ -20,7 +20,7 @@ struct Item {
     QString text;           // a label's text or a text field's value
     int max = 255;          // text: the longest value
     bool checked = false;   // check
-    bool monospace = false; // labels of an imported text file keep its columns
+    bool monospace = false; // label: the fixed-width font, in which imported report text keeps its columns
 };
 
 struct Page {

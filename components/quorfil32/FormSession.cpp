@@ -1,18 +1,10 @@
 #include "components/quorfil32/FormSession.h"
 
-namespace quorfil {
+#include "components/quorfil32/ZdmFormat.h"
 
-namespace {
-// A form file carries tab and line feed among the control characters, and no non-characters;
-// anything else typed or pasted would make the file unreadable or change when read back.
-bool storable(QChar ch)
-{
-    const char16_t unit = ch.unicode();
-    if (unit < 0x20)
-        return unit == u'\t' || unit == u'\n';
-    return unit != 0xFFFE && unit != 0xFFFF;
-}
-}  // namespace
+#include <algorithm>
+
+namespace quorfil {
 
 void FormSession::replaceForm(FormData form, QByteArray source)
 {
@@ -30,20 +22,15 @@ void FormSession::saved(QByteArray bytes)
 
 QString FormSession::acceptedValue(const Item& field, const QString& value)
 {
+    const QString storable = storableText(value);
     QString accepted;
-    accepted.reserve(value.size());
-    for (qsizetype i = 0; i < value.size() && accepted.size() < field.max; ++i) {
-        const QChar ch = value[i];
-        if (ch.isHighSurrogate() || ch.isLowSurrogate()) {
-            // A pair stays whole or goes whole.
-            const bool pair = ch.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate();
-            if (pair && accepted.size() + 2 <= field.max)
-                accepted.append(value.mid(i, 2));
-            i += pair ? 1 : 0;
-            continue;
-        }
-        if (storable(ch))
-            accepted.append(ch);
+    accepted.reserve(std::min<qsizetype>(storable.size(), field.max));
+    for (qsizetype i = 0; i < storable.size() && accepted.size() < field.max; ++i) {
+        // A pair stays whole or goes whole.
+        const qsizetype width = storable[i].isHighSurrogate() ? 2 : 1;
+        if (accepted.size() + width <= field.max)
+            accepted.append(storable.mid(i, width));
+        i += width - 1;
     }
     return accepted;
 }

@@ -87,6 +87,11 @@ void FormWindow::showOpenedForm()
     canvas_->update();
 }
 
+QSize FormWindow::sizeHint() const
+{
+    return canvas_->size() + QSize(2 * frameWidth(), 2 * frameWidth());
+}
+
 void FormWindow::moveFocus(int step)
 {
     if (page_ < 1)

@@ -34,6 +34,8 @@ public:
     void fitToParent();
     // Gives the form the keyboard.
     void activate();
+    // The page at its size with the window's frame: what shows a page whole.
+    QSize sizeHint() const override;
 
     // For tests: the field or check that has the keyboard, and the field editor.
     std::optional<ItemRef> focusedItem() const { return focused_; }

@@ -1,5 +1,7 @@
 #include "components/quorfil32/ImportLayout.h"
 
+#include "components/quorfil32/ZdmFormat.h"
+
 namespace quorfil {
 
 namespace {
@@ -20,15 +22,17 @@ bool ImportLayout::startPage()
     return true;
 }
 
-bool ImportLayout::addLine(const QString& line)
+bool ImportLayout::addLine(const QString& imported)
 {
     ++lineNumber_;
-    if (line.size() > limits::MaxLabelLength) {
+    if (imported.size() > limits::MaxLabelLength) {
         error_ = QStringLiteral("line %1 longer than %2 characters").arg(lineNumber_).arg(limits::MaxLabelLength);
         return false;
     }
     if ((!pageOpen_ || linesOnPage_ == LinesPerPage) && !startPage())
         return false;
+    // What the form shows is what its file will hold.
+    const QString line = storableText(imported);
     if (!line.isEmpty()) {
         Item label;
         label.kind = ItemKind::Label;

@@ -12,9 +12,10 @@ class ImportLayout {
 public:
     static constexpr int LinesPerPage = 60;
 
-    // Adds a line to the current page, starting a new page after 60 lines. False when the
-    // line or the page count passes a form's limits (error() says which).
-    bool addLine(const QString& line);
+    // Adds a line to the current page, starting a new page after 60 lines, without the
+    // characters a form file cannot carry. False when the line as imported or the page count
+    // passes a form's limits (error() says which).
+    bool addLine(const QString& imported);
     // Ends the current page; the next line starts a new one.
     bool pageBreak();
     // The form; a text with no line at all gives one empty page.

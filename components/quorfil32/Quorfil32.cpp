@@ -121,7 +121,12 @@ std::int32_t ufSaveForm(UfForm handle, const char* path)
         form->lastError = QFile::encodeName(target + QLatin1String(": the form has no page"));
         return -1;
     }
-    const QByteArray bytes = form->session.source().isEmpty() ? writeZdm(form->session.form()) : form->session.source();
+    const std::optional<QByteArray> written = form->session.source().isEmpty() ? writeZdm(form->session.form()) : form->session.source();
+    if (!written) {
+        form->lastError = QFile::encodeName(target + QLatin1String(": the form holds text that a form file cannot carry"));
+        return -1;
+    }
+    const QByteArray& bytes = *written;
     if (const std::optional<QString> error = saveForm(bytes, target)) {
         form->lastError = QFile::encodeName(*error);
         return -1;

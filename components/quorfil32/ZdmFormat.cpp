@@ -213,6 +213,8 @@ private:
             item.max = attributes.integer(QLatin1String("max"), 1, limits::MaxValueLength, limits::DefaultMax);
         if (item.kind == ItemKind::Check)
             item.checked = attributes.integer(QLatin1String("checked"), 0, 1, 0) == 1;
+        if (item.kind == ItemKind::Label)
+            item.monospace = attributes.integer(QLatin1String("monospace"), 0, 1, 0) == 1;
         attributes.finish();
 
         if (item.kind == ItemKind::Label || item.kind == ItemKind::Text) {
@@ -295,6 +297,8 @@ void writeItem(QXmlStreamWriter& xml, const Item& item)
     case ItemKind::Label:
         startElement(xml, QStringLiteral("label"), item.text);
         writeRectAttributes(xml, item.rect);
+        if (item.monospace)
+            xml.writeAttribute(QStringLiteral("monospace"), QStringLiteral("1"));
         endElement(xml, item.text);
         break;
     case ItemKind::Line:
@@ -337,7 +341,23 @@ ReadResult readZdm(const QByteArray& data)
     }
 }
 
-QByteArray writeZdm(const FormData& form)
+QString storableText(const QString& text)
+{
+    QString storable;
+    storable.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            storable.append(text.mid(i, 2));
+            ++i;
+        } else if (unit < 0x20 ? unit == u'\t' || unit == u'\n' : !QChar::isSurrogate(unit) && unit != 0xFFFE && unit != 0xFFFF) {
+            storable.append(QChar(unit));
+        }
+    }
+    return storable;
+}
+
+std::optional<QByteArray> writeZdm(const FormData& form)
 {
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -357,6 +377,9 @@ QByteArray writeZdm(const FormData& form)
     }
     xml.writeCharacters(QStringLiteral("\n"));
     xml.writeEndElement();
+    // The writer leaves out, or breaks off at, a character that XML cannot carry.
+    if (xml.hasError())
+        return std::nullopt;
     bytes.append('\n');
     return bytes;
 }

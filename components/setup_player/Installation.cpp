@@ -50,9 +50,13 @@ bool Installation::isPlaying()
     return run_->state() != QProcess::NotRunning;
 }
 
+// nalto ends with 0 only when it read and ran the whole script: anything else leaves the
+// installation unfinished, whatever it wrote before it stopped.
 void Installation::ended()
 {
     installed_ = run_->exitStatus() == QProcess::NormalExit && run_->exitCode() == 0;
+    if (!installed_)
+        *lastError_ = PlayerError::ScriptCutShort;
     folder_.reset();
 }
 

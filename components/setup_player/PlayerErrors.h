@@ -11,6 +11,7 @@ inline constexpr qint32 NotPermitted = qint32(0x80048800);     // the package's 
 inline constexpr qint32 AppletFailed = qint32(0x80048801);
 inline constexpr qint32 PlayerNotInstalled = qint32(0x80048802);
 inline constexpr qint32 CannotStart = qint32(0x80048803);       // cannot store or start the package
+inline constexpr qint32 ScriptCutShort = qint32(0x80048806);    // the package's script did not run to its end
 inline constexpr qint32 OpenFailed = qint32(0x80048804);        // any other failure of open
 inline constexpr qint32 OpenTimedOut = qint32(0x80048805);
 inline constexpr qint32 AccessDenied = qint32(0x8004D551);      // 401 or 403

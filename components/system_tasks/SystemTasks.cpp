@@ -74,7 +74,8 @@ void SystemTasks::WriteTextFile(const QString& fileName, const QString& text)
     // The new text replaces the file only once it is written whole: a failed write (a full
     // disk) leaves the old file as it was.
     QSaveFile file(fs::toHostPath(fileName));
-    const QByteArray bytes = text::toAnsi(text);
+    // A text that the code page cannot carry whole goes out whole in UTF-8 instead.
+    const QByteArray bytes = text::isAnsi(text) ? text::toAnsi(text) : text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))
         rt::raise(rt::err::PathFileAccessError, fileName);
 }
@@ -88,7 +89,7 @@ void SystemTasks::RegisterTypeLib(const QString& fileName)
     const QString keyPath = QStringLiteral("TypeLib\\") + QFileInfo(fs::toHostPath(path)).fileName();
     const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_ALL_ACCESS, registry::OpenKey::Create);
     if (!key.isOpen()
-        || registry::setValue(key.handle(), QString(), registry::REG_SZ, registry::pathText(fullPath))
+        || registry::setString(key.handle(), QString(), registry::REG_SZ, fullPath)
             != registry::ERROR_SUCCESS)
         rt::raise(rt::err::PermissionDenied, QStringLiteral("HKEY_CLASSES_ROOT\\") + keyPath);
 }

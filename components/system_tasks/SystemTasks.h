@@ -35,7 +35,8 @@ public:
     Q_INVOKABLE void RunProgram(const QString& program, const QString& arguments);
     // Makes the folder with every missing level of its path.
     Q_INVOKABLE void MakeDir(const QString& path);
-    // Replaces the file with the text in the system code page, adding nothing.
+    // Replaces the file with the text, adding nothing: in the system code page, or in UTF-8 (no
+    // byte-order mark) when the text holds a character that the code page cannot carry.
     Q_INVOKABLE void WriteTextFile(const QString& fileName, const QString& text);
     // Records the type library file under HKEY_CLASSES_ROOT\TypeLib\<file name>, its default
     // value the file's full path; a missing file raises 53.

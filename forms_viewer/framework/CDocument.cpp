@@ -114,6 +114,8 @@ void CDocument::SetTitle(const QString& title)
         if (CMDIChildWnd* frame = view->GetParentFrame())
             frame->setWindowTitle(title);
     }
+    if (AfxGetApp() && AfxGetApp()->m_pMainWnd)
+        AfxGetApp()->m_pMainWnd->OnUpdateFrameTitle();
 }
 
 void CDocument::AddView(CView* view)

@@ -28,11 +28,8 @@ CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* document)
 {
     CMDIFrameWnd* main = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
     CMDIChildWnd* frame = m_newFrame(document);
-    if (main) {
+    if (main)
         main->GetMdiArea()->addSubWindow(frame);
-        // A new document window takes three quarters of the area, as a cascade would give it.
-        frame->resize(main->GetMdiArea()->size().expandedTo(QSize(640, 480)) * 3 / 4);
-    }
     CView* view = m_newView();
     frame->SetView(view);
     if (!view->Create(document, frame)) {
@@ -88,9 +85,11 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const QString& pathName)
         }
         document->SetPathName(pathName);
     }
-    frame->show();
+    // Sized once the document is loaded: the size the view asks for may depend on it.
     if (AfxGetApp() && AfxGetApp()->m_pMainWnd)
-        AfxGetApp()->m_pMainWnd->MDIActivate(frame);
+        AfxGetApp()->m_pMainWnd->MDIShowNew(frame);
+    else
+        frame->show();
     return document;
 }
 

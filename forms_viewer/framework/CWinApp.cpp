@@ -5,6 +5,7 @@
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/framework/Frames.h"
+#include "forms_viewer/framework/ModalScope.h"
 #include "forms_viewer/framework/CView.h"
 #include "forms_viewer/framework/RecentFileList.h"
 
@@ -36,6 +37,7 @@ ui::Button AfxMessageBox(const QString& text, ui::Buttons buttons, ui::Icon icon
     box.text = text;
     box.buttons = buttons;
     box.icon = icon;
+    const ModalScope modal;
     return ui::messageBox(box);
 }
 
@@ -141,6 +143,7 @@ void CWinApp::AddToRecentFileList(const QString& pathName)
 
 bool CWinApp::DoPromptFileName(QString& name, bool save, CMultiDocTemplate* docTemplate)
 {
+    const ModalScope modal;
     QString filter;
     if (docTemplate && !docTemplate->GetDocString(CMultiDocTemplate::filterName).isEmpty())
         filter = docTemplate->GetDocString(CMultiDocTemplate::filterName) + QLatin1String(";;");
@@ -177,8 +180,11 @@ bool CWinApp::DoPromptFileName(QString& name, bool save, CMultiDocTemplate* docT
 bool CWinApp::SaveAllModified()
 {
     for (const std::unique_ptr<CMultiDocTemplate>& docTemplate : m_templates) {
-        for (const std::unique_ptr<CDocument>& document : docTemplate->GetDocuments()) {
-            if (!document->SaveModified())
+        // By position, the list read afresh for each: while one question is up, a later start
+        // may hand over a document, which joins the list and is asked about in its turn.
+        const std::vector<std::unique_ptr<CDocument>>& documents = docTemplate->GetDocuments();
+        for (std::size_t i = 0; i < documents.size(); ++i) {
+            if (!documents[i]->SaveModified())
                 return false;
         }
     }

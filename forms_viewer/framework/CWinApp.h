@@ -41,7 +41,8 @@ public:
     // Asks for a file name with the template's filter through a dialog: an existing file to open,
     // or a name to save under (`name` proposes one). False when cancelled.
     bool DoPromptFileName(QString& name, bool save, CMultiDocTemplate* docTemplate);
-    // Asks every modified document whether to save it; false when one answer was Cancel.
+    // Asks every modified document whether to save it, also one that opens while the questions
+    // are asked; false when one answer was Cancel.
     bool SaveAllModified();
     void CloseAllDocuments();
 

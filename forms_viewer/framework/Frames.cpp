@@ -10,10 +10,12 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 CMDIChildWnd::CMDIChildWnd(CDocument* document) : m_pDocument(document)
 {
@@ -60,9 +62,9 @@ CMDIFrameWnd::CMDIFrameWnd(std::vector<MenuEntry> menuWithoutDocument, std::vect
     }
     connect(m_pArea, &QMdiArea::subWindowActivated, this, &CMDIFrameWnd::childActivated);
     OnCommand(afx::ID_APP_EXIT, [this] { close(); });
-    OnCommand(afx::ID_WINDOW_CASCADE, [this] { m_pArea->cascadeSubWindows(); });
-    OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { m_pArea->tileSubWindows(); });
-    OnCommand(afx::ID_WINDOW_ARRANGE, [this] { m_pArea->tileSubWindows(); });
+    OnCommand(afx::ID_WINDOW_CASCADE, [this] { MDICascade(); });
+    OnCommand(afx::ID_WINDOW_TILE_HORZ, [this] { MDITile(); });
+    OnCommand(afx::ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
     OnCommand(afx::ID_VIEW_TOOLBAR, [this] { OnBarCheck(GetToolBar()); });
     OnUpdateCommandUI(afx::ID_VIEW_TOOLBAR, [this](CCmdUI& update) { OnUpdateControlBarMenu(GetToolBar(), update); });
     // QMainWindow makes a status bar on first use, so only a frame that has one toggles it.
@@ -119,14 +121,13 @@ void CMDIFrameWnd::addMenuEntries(QMenu* menu, const std::vector<MenuEntry>& ent
 
 void CMDIFrameWnd::RebuildMenu()
 {
-    // Later, not now: the menus may be where the command that rebuilds them came from.
-    for (QMenu* old : menuBar()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
+    m_retiredMenus.append(std::exchange(m_shownMenus, {}));
     menuBar()->clear();
     m_menuActions.clear();
     const std::vector<MenuEntry>& menu = MDIGetActive() ? m_menuWithDocument : m_menuWithoutDocument;
     for (const MenuEntry& popup : menu) {
         QMenu* shown = menuBar()->addMenu(popup.text);
+        m_shownMenus.append(shown);
         addMenuEntries(shown, popup.items);
         // The Window menu is the one with Cascade.
         if (std::any_of(popup.items.begin(), popup.items.end(), [](const MenuEntry& item) { return item.id == afx::ID_WINDOW_CASCADE; }))
@@ -134,6 +135,17 @@ void CMDIFrameWnd::RebuildMenu()
         connect(shown, &QMenu::aboutToShow, this, &CMDIFrameWnd::UpdateCommandUI);
     }
     UpdateCommandUI();
+    if (m_nCommandDepth == 0)
+        DeleteRetiredMenus();
+}
+
+void CMDIFrameWnd::DeleteRetiredMenus()
+{
+    // Later, not now: a menu may be where the command that replaced it came from.
+    for (const QPointer<QMenu>& menu : std::exchange(m_retiredMenus, {})) {
+        if (menu)
+            menu->deleteLater();
+    }
 }
 
 CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const
@@ -155,8 +167,14 @@ bool CMDIFrameWnd::OnCmdMsg(unsigned id, CCmdUI* update)
 
 void CMDIFrameWnd::OnMenuCommand(unsigned id)
 {
-    RouteCommand(*this, id);
+    {
+        ++m_nCommandDepth;
+        const auto commandDone = qScopeGuard([this] { --m_nCommandDepth; });
+        RouteCommand(*this, id);
+    }
     UpdateCommandUI();
+    if (m_nCommandDepth == 0)
+        DeleteRetiredMenus();
 }
 
 void CMDIFrameWnd::UpdateCommandUI()
@@ -184,9 +202,25 @@ void CMDIFrameWnd::addWindowList(QMenu* menu)
     }
 }
 
+void CMDIFrameWnd::SetTitle(const QString& title)
+{
+    m_strTitle = title;
+    OnUpdateFrameTitle();
+}
+
+void CMDIFrameWnd::OnUpdateFrameTitle()
+{
+    const CMDIChildWnd* child = MDIGetActive();
+    const CDocument* document = child ? child->GetActiveDocument() : nullptr;
+    setWindowTitle(document && !child->isMaximized() ? m_strTitle + QLatin1String(" - ") + document->GetTitle() : m_strTitle);
+}
+
 void CMDIFrameWnd::childActivated(QMdiSubWindow* window)
 {
     auto* child = qobject_cast<CMDIChildWnd*>(window);
+    if (child)
+        connect(child, &QMdiSubWindow::windowStateChanged, this, &CMDIFrameWnd::OnUpdateFrameTitle, Qt::UniqueConnection);
+    OnUpdateFrameTitle();
     CView* activated = child ? child->GetActiveView() : nullptr;
     CView* deactivated = m_pActiveView;
     if (activated != deactivated) {

@@ -1,7 +1,6 @@
 #include "forms_viewer/framework/RecentFileList.h"
 
-#include "platform/registry/Registry.h"
-#include "platform/text/Ansi.h"
+#include "platform/registry/TextValues.h"
 
 namespace {
 QString entryName(int index)
@@ -29,21 +28,17 @@ void CRecentFileList::readStored()
         return;
     for (int i = 0; i < m_nSize; ++i) {
         std::uint32_t type = 0;
-        QByteArray data;
-        if (registry::queryValue(key.handle(), entryName(i), &type, &data) != registry::ERROR_SUCCESS
+        QString path;
+        if (registry::queryString(key.handle(), entryName(i), &type, &path) != registry::ERROR_SUCCESS
             || type != registry::REG_SZ)
             continue;
-        if (data.endsWith('\0'))
-            data.chop(1);
-        if (!data.isEmpty())
-            m_arrNames.append(text::fromAnsi(data));
+        if (!path.isEmpty())
+            m_arrNames.append(path);
     }
 }
 
 void CRecentFileList::Add(const QString& pathName)
 {
-    if (text::fromAnsi(text::toAnsi(pathName)) != pathName)
-        return;
     m_arrNames.removeAll(pathName);
     m_arrNames.prepend(pathName);
     while (m_arrNames.size() > m_nSize)
@@ -68,7 +63,7 @@ void CRecentFileList::writeStored() const
         return;
     for (int i = 0; i < m_nSize; ++i) {
         if (i < m_arrNames.size())
-            registry::setValue(key.handle(), entryName(i), registry::REG_SZ, text::toAnsi(m_arrNames[i]) + '\0');
+            registry::setString(key.handle(), entryName(i), registry::REG_SZ, m_arrNames[i]);
         else
             registry::deleteValue(key.handle(), entryName(i));
     }

@@ -12,7 +12,7 @@ public:
     CRecentFileList(QString key, int size);
 
     void ReadList();
-    // Puts a path first; a path that the registry's text cannot carry is not kept.
+    // Puts a path first.
     void Add(const QString& pathName);
     int GetSize() const { return int(m_arrNames.size()); }
     const QString& operator[](int index) const { return m_arrNames[index]; }

@@ -32,20 +32,20 @@ QString classKey(const QUuid& classId)
     return QStringLiteral("CLSID\\") + classId.toString(QUuid::WithBraces).toUpper();
 }
 
-bool writeDefault(const QString& keyPath, const QByteArray& value)
+bool writeDefault(const QString& keyPath, const QString& value)
 {
     const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
-    return key.isOpen() && setValue(key.handle(), QString(), REG_SZ, value) == ERROR_SUCCESS;
+    return key.isOpen() && setString(key.handle(), QString(), REG_SZ, value) == ERROR_SUCCESS;
 }
 
 QString readDefault(const QString& keyPath)
 {
     const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_QUERY_VALUE);
     std::uint32_t type = REG_NONE;
-    QByteArray data;
-    if (!key.isOpen() || queryValue(key.handle(), QString(), &type, &data) != ERROR_SUCCESS || type != REG_SZ)
+    QString text;
+    if (!key.isOpen() || queryString(key.handle(), QString(), &type, &text) != ERROR_SUCCESS || type != REG_SZ)
         return {};
-    return fromAnsiText(data);
+    return text;
 }
 
 // Deepest first; a key that is gone already counts as removed.
@@ -154,16 +154,16 @@ void updateDesktopDatabases()
 
 bool registerFileType(const FileType& type)
 {
-    bool written = writeDefault(type.fileTypeId, ansiText(type.fileTypeName))
-                   && writeDefault(type.fileTypeId + QStringLiteral("\\DefaultIcon"), pathText(iconValue(type)));
+    bool written = writeDefault(type.fileTypeId, type.fileTypeName)
+                   && writeDefault(type.fileTypeId + QStringLiteral("\\DefaultIcon"), iconValue(type));
     for (const Verb& verb : kVerbs) {
         const QString key = type.fileTypeId + QStringLiteral("\\shell\\") + QLatin1String(verb.name);
-        written = written && writeDefault(key + QStringLiteral("\\command"), pathText(u'"' + type.program + QStringLiteral("\" /dde")))
-                  && writeDefault(key + QStringLiteral("\\ddeexec"), ansiText(QLatin1String(verb.ddeexec)));
+        written = written && writeDefault(key + QStringLiteral("\\command"), u'"' + type.program + QStringLiteral("\" /dde"))
+                  && writeDefault(key + QStringLiteral("\\ddeexec"), QString::fromLatin1(verb.ddeexec));
     }
     const QString owner = readDefault(type.extension);
     if (written && (owner.isEmpty() || owner == type.fileTypeId))
-        written = writeDefault(type.extension, ansiText(type.fileTypeId));
+        written = writeDefault(type.extension, type.fileTypeId);
 
     bool changed = false;
     const QString data = dataFolder();
@@ -177,11 +177,11 @@ bool registerFileType(const FileType& type)
 bool registerServer(const FileType& type, const QUuid& classId)
 {
     const QString key = classKey(classId);
-    return writeDefault(type.fileTypeId + QStringLiteral("\\CLSID"), ansiText(classId.toString(QUuid::WithBraces).toUpper()))
-           && writeDefault(key, ansiText(type.fileTypeName)) && writeDefault(key + QStringLiteral("\\ProgID"), ansiText(type.fileTypeId))
-           && writeDefault(key + QStringLiteral("\\LocalServer32"), pathText(type.program))
-           && writeDefault(key + QStringLiteral("\\DefaultIcon"), pathText(iconValue(type)))
-           && writeDefault(key + QStringLiteral("\\DocObject"), ansiText(QStringLiteral("0")));
+    return writeDefault(type.fileTypeId + QStringLiteral("\\CLSID"), classId.toString(QUuid::WithBraces).toUpper())
+           && writeDefault(key, type.fileTypeName) && writeDefault(key + QStringLiteral("\\ProgID"), type.fileTypeId)
+           && writeDefault(key + QStringLiteral("\\LocalServer32"), type.program)
+           && writeDefault(key + QStringLiteral("\\DefaultIcon"), iconValue(type))
+           && writeDefault(key + QStringLiteral("\\DocObject"), QStringLiteral("0"));
 }
 
 bool unregisterAll(const FileType& type, const QUuid& classId)

@@ -7,12 +7,14 @@
 #include "forms_viewer/framework/CView.h"
 #include "forms_viewer/framework/CWinApp.h"
 #include "forms_viewer/framework/Frames.h"
+#include "forms_viewer/framework/ModalScope.h"
 #include "forms_viewer/framework/PrintTexts.h"
 #include "platform/print/PrinterDialog.h"
 #include "platform/print/Printers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/SaveFileDialog.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <vector>
 
@@ -84,6 +86,8 @@ bool CView::DoPreparePrinting(CPrintInfo* info)
 
 bool CView::OnFilePrint(bool direct, const QString& printerName)
 {
+    // The dialogs and the job's event passes run inside this call, which goes on with this view.
+    const ModalScope modal;
     CWinApp* app = AfxGetApp();
     if (app)
         app->m_bLastPrintDelivered = false;
@@ -99,8 +103,11 @@ bool CView::OnFilePrint(bool direct, const QString& printerName)
     const QString docName = GetDocument() ? GetDocument()->GetTitle() : QString();
     CPrintingDialog box(docName, dc.GetDeviceName());
     box.show();
-    // Nothing changes the document while its job runs.
-    if (QWidget* window = AfxGetMainWnd())
+    // Nothing changes the document while its job runs. A job that a later start asked for in
+    // the middle of another leaves the window as that one needs it.
+    const QPointer<QWidget> window = AfxGetMainWnd();
+    const bool wasEnabled = window && window->isEnabled();
+    if (window)
         window->setEnabled(false);
 
     OnBeginPrinting(&dc, &info);
@@ -128,8 +135,8 @@ bool CView::OnFilePrint(bool direct, const QString& printerName)
     }
     OnEndPrinting(&dc, &info);
 
-    if (QWidget* window = AfxGetMainWnd())
-        window->setEnabled(true);
+    if (window)
+        window->setEnabled(wasEnabled);
     if (app)
         app->m_bLastPrintDelivered = delivered;
     return delivered;

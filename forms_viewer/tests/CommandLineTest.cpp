@@ -1,6 +1,7 @@
 // The viewer's command line: flags, the file, the print and registration switches.
 
 #include "forms_viewer/CRegCommandLineInfo.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{{"/DDE", "a.zdm"}, C::FileOpen, "a.zdm", {}},
         CommandLineCase{{"/dde", "a.zdm"}, C::FileDDE, "a.zdm", {}, false, false, true},
         CommandLineCase{{"/dde", "/p", "a.zdm"}, C::FilePrint, "a.zdm", {}, false, false, true},
-        CommandLineCase{{"-Embedding", "/dde", "/home/a.zdm", "b.zdm"}, C::FileDDE, "/home/a.zdm", {}, true, false, true}));
+        CommandLineCase{{"-Embedding", "/dde", "/home/a.zdm", "b.zdm"}, C::FileDDE, "/home/a.zdm", {}, true, false, true}),
+    [](const auto& info) { return testing_support::spelledName(info.param.parameters.join(u' ')); });
 
 }  // namespace

@@ -131,6 +131,8 @@ struct ImportedCase {
     const char* proposal;
 };
 
+void PrintTo(const ImportedCase& c, std::ostream* os) { *os << c.path; }
+
 class ImportedDocument : public DocumentView, public ::testing::WithParamInterface<ImportedCase> {};
 
 TEST_P(ImportedDocument, EverySaveProposesAFormFileAndNeverWritesTheImport)
@@ -158,7 +160,11 @@ TEST_P(ImportedDocument, EverySaveProposesAFormFileAndNeverWritesTheImport)
 
 INSTANTIATE_TEST_SUITE_P(Extensions, ImportedDocument,
                          ::testing::Values(ImportedCase{"/Case.rtf", "/Case.zdm"}, ImportedCase{"/Report.OUT", "/Report.zdm"},
-                                           ImportedCase{"/Mixed.Rtf", "/Mixed.zdm"}));
+                                           ImportedCase{"/Mixed.Rtf", "/Mixed.zdm"}),
+    [](const auto& info) {
+        const std::string path = info.param.path;
+        return path.substr(path.rfind('.') + 1);
+    });
 
 TEST_F(DocumentView, AMonikerDocumentProposesThePersonalFolderOnceAndACancelUndoesIt)
 {
@@ -271,6 +277,8 @@ struct PagingCase {
     bool next;
 };
 
+void PrintTo(const PagingCase& c, std::ostream* os) { *os << "page " << c.page << " of " << c.count; }
+
 class Paging : public DocumentView, public ::testing::WithParamInterface<PagingCase> {};
 
 TEST_P(Paging, PreviousAndNextAreEnabledByUnsignedComparison)
@@ -285,7 +293,10 @@ TEST_P(Paging, PreviousAndNextAreEnabledByUnsignedComparison)
 INSTANTIATE_TEST_SUITE_P(PageAndCount, Paging,
                          ::testing::Values(PagingCase{0, 3, false, true}, PagingCase{1, 1, false, false},
                                            PagingCase{1, 0, false, false}, PagingCase{2, 3, true, true},
-                                           PagingCase{3, 3, true, false}));
+                                           PagingCase{3, 3, true, false}),
+    [](const auto& info) {
+        return "page" + std::to_string(info.param.page) + "_of_" + std::to_string(info.param.count);
+    });
 
 TEST_F(DocumentView, PagingStepsFromTheCurrentPageWithoutARangeTest)
 {

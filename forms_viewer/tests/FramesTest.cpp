@@ -9,6 +9,9 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -88,6 +91,119 @@ TEST_F(Frames, TheWindowMenuListsTheDocumentWindows)
     EXPECT_EQ(app_.m_pMainWnd->MDIGetActive()->windowTitle(), "sample-form.zdm");
 }
 
+TEST_F(Frames, TheMainWindowsTitleNamesTheActiveDocument)
+{
+    QMainWindow& main = *app_.m_pMainWnd;
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr");
+    CZoViewerSvrDoc* sample = open(kSample);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - sample-form.zdm");
+    CZoViewerSvrDoc* second = open(env_.writeFile(env_.root() + "/Second.zdm", env_.readFile(kSample)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - Second.zdm");
+    app_.m_pMainWnd->MDIActivate(viewOf(sample)->GetParentFrame());
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - sample-form.zdm");
+
+    // A maximized document window's title is shown once, by the area.
+    viewOf(sample)->GetParentFrame()->showMaximized();
+    EXPECT_EQ(main.windowTitle().count("sample-form.zdm"), 1) << main.windowTitle().toStdString();
+    viewOf(sample)->GetParentFrame()->showNormal();
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - sample-form.zdm");
+
+    // A document saved under another name.
+    const QString renamed = env_.root() + "/Renamed.zdm";
+    answerFiles({renamed});
+    ASSERT_TRUE(RouteCommand(*viewOf(sample), ID_FILE_SAVE_AS));
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr - Renamed.zdm");
+
+    app_.CloseAllDocuments();
+    EXPECT_EQ(main.windowTitle(), "ZoViewerSvr");
+}
+
+namespace {
+
+const QByteArray kSmallForm = "<zdm version=\"1\" width=\"2880\" height=\"2880\">\n<page>\n</page>\n</zdm>\n";
+
+// Each document window lies inside the area, at its size hint as far as the area lets it from
+// where it stands: a page shown whole when it fits, never a window shrunk to its title bar.
+void expectReadableInsideTheArea(const QMdiArea& area, const char* step)
+{
+    const QRect inside = area.viewport()->rect();
+    for (const QMdiSubWindow* window : area.subWindowList()) {
+        const QString title = window->windowTitle();
+        EXPECT_TRUE(inside.contains(window->geometry())) << step << ": " << title.toStdString();
+        const QSize room = inside.size() - QSize(window->x(), window->y());
+        EXPECT_EQ(window->size(), window->sizeHint().boundedTo(room)) << step << ": " << title.toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(Frames, DocumentWindowsOpenAndCascadeAtTheirPagesSizeInsideTheArea)
+{
+    app_.m_pMainWnd->resize(1000, 800);
+    const QMdiArea& area = *app_.m_pMainWnd->GetMdiArea();
+    CZoViewerSvrDoc* small = open(env_.writeFile(env_.root() + "/Small.zdm", kSmallForm));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(open(kSample), nullptr);
+    ASSERT_NE(open(env_.writeFile(env_.root() + "/Second.zdm", env_.readFile(kSample))), nullptr);
+    expectReadableInsideTheArea(area, "opened");
+    // A two-inch page shows whole: 192 pixels and the frames around it.
+    const QSize page = viewOf(small)->size();
+    EXPECT_GE(page.width(), 192);
+    EXPECT_GE(page.height(), 192);
+
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_WINDOW_CASCADE));
+    expectReadableInsideTheArea(area, "cascaded");
+    EXPECT_EQ(viewOf(small)->size(), page);
+    // The letter pages are higher than the area: their windows fill it from where they stand.
+    for (const QMdiSubWindow* window : area.subWindowList()) {
+        if (window != viewOf(small)->GetParentFrame()) {
+            EXPECT_EQ(window->geometry().bottom(), area.viewport()->rect().bottom()) << window->windowTitle().toStdString();
+        }
+    }
+}
+
+TEST(FirstStart, AFileNamedAtTheStartOpensInsideTheAreaAtItsPagesSize)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    CZoViewerSvrApp app({kSample});
+    ASSERT_TRUE(app.InitInstance()) << "opened before the main window shows";
+    ASSERT_EQ(app.GetDocTemplates().front()->GetDocuments().size(), 1u);
+    expectReadableInsideTheArea(*app.m_pMainWnd->GetMdiArea(), "at the start");
+    app.ExitInstance();
+}
+
+TEST_F(Frames, TileLaysTheWindowsSideBySideAndArrangeIconsMovesOnlyTheMinimisedOnes)
+{
+    app_.m_pMainWnd->resize(1000, 800);
+    const QMdiArea& area = *app_.m_pMainWnd->GetMdiArea();
+    std::vector<QMdiSubWindow*> windows;
+    for (const char* name : {"/A.zdm", "/B.zdm", "/C.zdm"}) {
+        CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + name, env_.readFile(kSample)));
+        ASSERT_NE(document, nullptr);
+        windows.push_back(viewOf(document)->GetParentFrame());
+    }
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_WINDOW_TILE_HORZ));
+    const QRect inside = area.viewport()->rect();
+    for (const QMdiSubWindow* window : windows) {
+        EXPECT_TRUE(inside.contains(window->geometry()));
+        EXPECT_GE(window->width(), inside.width() / 3);
+        EXPECT_GE(window->height(), inside.height() / 3);
+    }
+
+    windows[0]->showMinimized();
+    windows[1]->showMinimized();
+    windows[0]->move(300, 300);
+    windows[1]->move(10, 20);
+    const QRect standing = windows[2]->geometry();
+    ASSERT_TRUE(RouteCommand(*app_.m_pMainWnd, ID_WINDOW_ARRANGE));
+    EXPECT_EQ(windows[0]->geometry().bottomLeft(), inside.bottomLeft());
+    EXPECT_EQ(windows[1]->pos(), windows[0]->geometry().topRight() + QPoint(1, 0));
+    EXPECT_EQ(windows[2]->geometry(), standing) << "a window that is not minimised stays";
+}
+
 TEST_F(Frames, TheStatusBarHasTheMessagePaneAndThreeEmptyLockKeyPanes)
 {
     const QList<QLabel*> panes = app_.m_pMainWnd->statusBar()->findChildren<QLabel*>(QRegularExpression("^indicator"));
@@ -140,6 +256,8 @@ struct AcceleratorCase {
     unsigned command;  // 0: not in the table
 };
 
+void PrintTo(const AcceleratorCase& c, std::ostream* os) { *os << "table " << c.table << ", " << c.key.toString().toStdString(); }
+
 class AcceleratorTables : public ::testing::TestWithParam<AcceleratorCase> {};
 
 TEST_P(AcceleratorTables, MapKeysToCommands)
@@ -160,15 +278,37 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceleratorCase{5, QKeySequence(Qt::Key_Escape), 0}, AcceleratorCase{5, QKeySequence(Qt::Key_F6), ID_NEXT_PANE},
                       AcceleratorCase{128, QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE},
                       AcceleratorCase{128, QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP},
-                      AcceleratorCase{128, QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}));
+                      AcceleratorCase{128, QKeySequence(Qt::ALT | Qt::Key_Backspace), ID_EDIT_UNDO}),
+    [](const auto& info) {
+        return "table" + std::to_string(info.param.table) + "_" + info.param.key.toString().replace(u'+', u'_').toStdString();
+    });
 
-// For people: what the window looks like (no pixel is compared).
-TEST_F(Frames, APictureOfTheMainWindowWithTheSampleOpenIsSavedInTheBuildFolder)
+// What a person sees: the sample's page painted inside its document window, in a picture of the
+// main window saved and read back.
+TEST_F(Frames, APictureOfTheMainWindowShowsTheOpenFormsPageInItsDocumentWindow)
 {
-    ASSERT_NE(open(kSample), nullptr);
+    CZoViewerSvrDoc* document = open(kSample);
+    ASSERT_NE(document, nullptr);
     app_.m_pMainWnd->resize(1000, 800);
-    const QString picture = qEnvironmentVariable("TANDREL_BUILD_DIR") + "/forms_viewer/ZoViewerSvr-main-window.png";
-    QFile::remove(picture);
+    const QString picture = env_.root() + "/main-window.png";
     ASSERT_TRUE(app_.m_pMainWnd->grab().save(picture));
-    EXPECT_EQ(QImage(picture).size(), QSize(1000, 800));
+    const QImage image = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(image.size(), QSize(1000, 800));
+
+    const CView* view = viewOf(document);
+    const QRect shown = QRect(view->mapTo(app_.m_pMainWnd, QPoint(0, 0)), view->size()) & image.rect();
+    ASSERT_FALSE(shown.isEmpty());
+    qint64 paper = 0;
+    qint64 ink = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y) {
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            paper += gray == 255 ? 1 : 0;
+            ink += gray < 96 ? 1 : 0;
+        }
+    }
+    const qint64 all = qint64(shown.width()) * shown.height();
+    EXPECT_GT(paper, all / 2) << "the page is white";
+    EXPECT_GT(ink, 0) << "its texts and lines are drawn";
+    EXPECT_LT(ink, all / 4);
 }

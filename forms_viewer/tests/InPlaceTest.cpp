@@ -290,9 +290,11 @@ TEST_F(InPlace, TheEndOfTheActivationEndsTheProgramAlsoWithOtherDocumentsOpen)
 {
     ASSERT_NE(open("/forms/Other.zdm"), nullptr);
     CZoViewerSvrDoc* document = activateAsDocObject();
-    QTimer::singleShot(0, [this] { server_->InPlaceDeactivate(); });
+    // The timers go with the test: neither may fire in a later test's event loop.
+    QObject scope;
+    QTimer::singleShot(0, &scope, [this] { server_->InPlaceDeactivate(); });
     // Bounded: a loop that did not end gives a status of its own.
-    QTimer::singleShot(60'000, [] { QCoreApplication::exit(99); });
+    QTimer::singleShot(60'000, &scope, [] { QCoreApplication::exit(99); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(document->GetInPlaceFrame(), nullptr);
     EXPECT_EQ(container_.shownMenu_, nullptr);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -98,6 +99,20 @@ TEST_F(Instance, AFileThatDoesNotOpenInTheInstanceEndsTheSecondStartWithOneAndLe
     EXPECT_EQ(start.status, 1);
     EXPECT_TRUE(openPaths().isEmpty());
     EXPECT_TRUE(app_.m_pMainWnd->isVisible());
+}
+
+TEST_F(Instance, ANamedPipeHandedOverIsRefusedAndTheInstanceGoesOnServing)
+{
+    const QString pipe = env_.root() + "/pipe.zdm";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const Finished start = runViewer({pipe});
+    EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Error opening form.\\n" + pipe + ": not a regular file -> OK"});
+    EXPECT_TRUE(openPaths().isEmpty());
+
+    const QString path = env_.writeFile(env_.root() + "/a.zdm", kForm);
+    EXPECT_EQ(runViewer({path}).status, 0);
+    EXPECT_EQ(openPaths(), QStringList{path});
 }
 
 TEST_F(Instance, ASecondStartOnlyHandsItsFileOverWhateverItsSwitches)

@@ -111,7 +111,7 @@ TEST_F(PrintProgram, SlashPtPrintsOnTheNamedPrinterAWideFormLandscape)
 
 struct FailedPrint {
     const char* name;
-    QStringList parameters;  // "FORM" stands for a good form, "DAMAGED" for a damaged one
+    QStringList parameters;  // "FORM" stands for a good form, "DAMAGED" for a damaged one, "ROOT" for the test's folder
     const char* told;
     bool withoutPrinters = false;
 };
@@ -134,7 +134,7 @@ TEST_P(PrintProgramFailure, PrintsNothingTellsWhyAndEndsWithOne)
     parameters.replaceInStrings("FORM", form).replaceInStrings("DAMAGED", damaged).replaceInStrings("ROOT", env_.root());
     const Finished run = runViewer(parameters);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.errors.contains(GetParam().told)) << run.errors.constData();
+    EXPECT_TRUE(run.errors.contains(QString::fromUtf8(GetParam().told).replace("ROOT", env_.root()).toUtf8())) << run.errors.constData();
     EXPECT_EQ(printedFiles(env_), QStringList());
 }
 
@@ -145,6 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedPrint{"MissingFile", {"/p", "ROOT/missing.zdm"}, "ZoViewerSvr: Error opening form.\\n"},
                       FailedPrint{"DamagedFormToAPrinter", {"/pt", "DAMAGED", "Office", "d", "p"}, "ZoViewerSvr: Error opening form.\\n"},
                       FailedPrint{"NoPrinterAtAll", {"/p", "FORM"}, "ZoViewerSvr: No printer is installed.", true},
+                      FailedPrint{"NoFile", {"/p"}, "ZoViewerSvr: /p needs a file name"},
+                      FailedPrint{"NoFileToAPrinter", {"/pt"}, "ZoViewerSvr: /pt needs a file name"},
+                      FailedPrint{"AFolder", {"/p", "ROOT"}, "ZoViewerSvr: Error opening form.\\nROOT: not a regular file"},
                       FailedPrint{"ShellRequestToNoSuchPrinter", {"/dde", "/pt", "FORM", "Nowhere", "d", "p"},
                                   "ZoViewerSvr: There is no printer named \"Nowhere\"."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -112,6 +112,8 @@ struct OrientationCase {
     const char* reset;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << c.name; }
+
 class PageOrientation : public Printing, public ::testing::WithParamInterface<OrientationCase> {};
 
 TEST_P(PageOrientation, LandscapeOnlyWhenThePageIsWiderThanHigh)
@@ -166,6 +168,8 @@ struct CopiesCase {
     bool collate;
     QStringList pages;
 };
+
+void PrintTo(const CopiesCase& c, std::ostream* os) { *os << (c.collate ? "collated" : "not collated"); }
 
 class Copies : public Printing, public ::testing::WithParamInterface<CopiesCase> {};
 

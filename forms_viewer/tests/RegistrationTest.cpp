@@ -18,16 +18,16 @@ QString classesDefault(const QString& keyPath)
 {
     const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, keyPath, registry::KEY_QUERY_VALUE);
     std::uint32_t type = 0;
-    QByteArray data;
+    QString text;
     if (!key.isOpen())
         return QStringLiteral("(none)");
-    registry::queryValue(key.handle(), QString(), &type, &data);
-    return registry::fromPathText(data);
+    registry::queryString(key.handle(), QString(), &type, &text);
+    return text;
 }
 
 void setClassesDefault(const QString& keyPath, const QString& value)
 {
-    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, keyPath, QString(), registry::REG_SZ, registry::ansiText(value));
+    testing_support::storeText(registry::HKEY_CLASSES_ROOT, keyPath, QString(), registry::REG_SZ, value + QChar(u'\0'));
 }
 
 class Registration : public ::testing::Test {

@@ -11,10 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,7 +41,22 @@ QByteArray recentFile(int number)
     return type == registry::REG_SZ ? data : "(not REG_SZ)";
 }
 
-class Viewer : public ViewerFixture {};
+class Viewer : public ViewerFixture {
+protected:
+    // Opens an imported document, saves it as `form` through Save and its Save As dialog, closes
+    // it, and opens the form it became: that document, or null.
+    CZoViewerSvrDoc* saveImportAndReopen(const QString& import, const QString& form)
+    {
+        CZoViewerSvrDoc* imported = open(import);
+        if (!imported)
+            return nullptr;
+        answerFiles({form});
+        RouteCommand(*viewOf(imported), afx::ID_FILE_SAVE);
+        EXPECT_EQ(imported->GetPathName(), form);
+        imported->OnCloseDocument();
+        return open(form);
+    }
+};
 
 }  // namespace
 
@@ -82,15 +99,39 @@ TEST_F(Viewer, RecentFilesAreKeptNewestFirstAsAnsiText)
     EXPECT_TRUE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1 + 3));
     EXPECT_FALSE(IsCommandEnabled(*app_.m_pMainWnd, afx::ID_FILE_MRU_FILE1 + 4));
 
-    // A name the registry's text cannot carry is opened but not listed.
-    ASSERT_NE(open(env_.writeFile(env_.root() + QString::fromUtf8("/\u0416.zdm"), kForm)), nullptr);
-    EXPECT_EQ(recentFile(1), folder + "e.zdm" + '\0');
-
     CRecentFileList reread(kRecentFiles, 4);
     reread.ReadList();
     ASSERT_EQ(reread.GetSize(), 4);
     EXPECT_EQ(reread[0], paths[4]);
 }
+
+namespace {
+
+struct NamedFolder {
+    const char* name;
+    QString folder;
+};
+
+class RecentFilesOutsideTheCodePage : public ViewerFixture, public ::testing::WithParamInterface<NamedFolder> {};
+
+}  // namespace
+
+TEST_P(RecentFilesOutsideTheCodePage, AreListedAndReadBackWhole)
+{
+    const QString path = env_.writeFile(env_.root() + u'/' + GetParam().folder + QStringLiteral("/Case.zdm"), kForm);
+    ASSERT_NE(open(path), nullptr);
+    CRecentFileList reread(kRecentFiles, 4);
+    reread.ReadList();
+    ASSERT_EQ(reread.GetSize(), 1);
+    EXPECT_EQ(reread[0], path);
+    // Its bytes are those of the code page, one for each character.
+    EXPECT_EQ(recentFile(1).size(), path.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, RecentFilesOutsideTheCodePage,
+                         ::testing::Values(NamedFolder{"Cyrillic", QStringLiteral(u"\u0418\u0432\u0430\u043d")},
+                                           NamedFolder{"Cjk", QStringLiteral(u"\u7a0b\u5e8f")}),
+                         [](const ::testing::TestParamInfo<NamedFolder>& info) { return std::string(info.param.name); });
 
 TEST_F(Viewer, AStoreThatFailsWhileRunningLeavesTheOpenedFormInTheRecentFilesOfThisRun)
 {
@@ -129,6 +170,15 @@ TEST_F(Viewer, AnImportedDocumentIsSavedAsAFormBesideIt)
     EXPECT_EQ(document->GetPathName(), form);
 }
 
+TEST_F(Viewer, AnImportWithALoneSurrogateSavesAFormThatOpensAgain)
+{
+    const QString path = env_.writeFile(env_.root() + "/Letter.rtf", "{\\rtf1 Dear \\u-10179?reader\\par}");
+    const QString form = env_.root() + "/Letter.zdm";
+    ASSERT_NE(saveImportAndReopen(path, form), nullptr);
+    EXPECT_TRUE(env_.readFile(form).contains(">Dear reader</label>"));
+    EXPECT_EQ(ui::transcript(), QStringList{"form Save As"}) << "no error opening or saving";
+}
+
 TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
 {
     const QString path = env_.writeFile(env_.root() + "/Case.zdm", kForm);
@@ -143,6 +193,32 @@ TEST_F(Viewer, TypingInTheFormCountsAsAChangeWhenTheWindowCloses)
     viewOf(document)->GetParentFrame()->close();
     EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Save changes to " + path + "? -> Yes"});
     EXPECT_TRUE(docTemplate().GetDocuments().empty());
+}
+
+TEST_F(Viewer, AReportSavedAsAFormKeepsItsColumnsInTheFixedWidthFontWhenItPrintsAfterwards)
+{
+    const QString office = env_.printersFolder() + "/Office";
+    ASSERT_TRUE(QDir().mkpath(office));
+    const QString report = env_.writeFile(env_.root() + "/Report.out", "POLICY    AMOUNT\r\n1002      12.50\r\n");
+    const QString form = env_.root() + "/Report.zdm";
+    CZoViewerSvrDoc* reopened = saveImportAndReopen(report, form);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(env_.readFile(form).contains(" monospace=\"1\">POLICY    AMOUNT</label>"));
+    ASSERT_TRUE(RouteCommand(*viewOf(reopened), afx::ID_FILE_PRINT_DIRECT));
+    const QString pdf = office + "/Report.zdm.pdf";
+    const QStringList fonts = testing_support::runTool("pdffonts", {pdf}).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const QString& font : fonts)
+        EXPECT_TRUE(font.section(u' ', 0, 0).endsWith("DejaVuSansMono")) << font.toStdString();
+    // The second column starts at one place on both lines.
+    const QString boxes = testing_support::runTool("pdftotext", {"-bbox", pdf, "-"});
+    const auto startOf = [&boxes](const QString& word) {
+        const QRegularExpression box("xMin=\"([0-9.]+)\"[^>]*>" + QRegularExpression::escape(word) + "<");
+        const QRegularExpressionMatch found = box.match(boxes);
+        return found.hasMatch() ? found.captured(1).toDouble() : -1.0;
+    };
+    ASSERT_GT(startOf("AMOUNT"), 0);
+    EXPECT_NEAR(startOf("AMOUNT"), startOf("12.50"), 0.5);
 }
 
 TEST_F(Viewer, DirectPrintingPutsTheFormInThePrintersFolderAsOnePdfAtTrueSize)
@@ -176,11 +252,23 @@ TEST_F(Viewer, DirectPrintingPutsTheFormInThePrintersFolderAsOnePdfAtTrueSize)
     EXPECT_TRUE(ui::transcript().isEmpty());
 }
 
-TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
+struct UnopenableFile {
+    const char* name;
+    bool namedPipe;       // else a file of these bytes
+    const char* reason;   // after the file's name
+};
+
+class ViewerProgramOpening : public ::testing::TestWithParam<UnopenableFile> {};
+
+TEST_P(ViewerProgramOpening, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
 {
     testing_support::TestEnvironment env;
     usePrivateRuntimeFolder(env);
-    const QString path = env.writeFile(env.root() + "/damaged.zdm", "not a form");
+    const QString path = env.root() + "/damaged.zdm";
+    if (GetParam().namedPipe)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        env.writeFile(path, "not a form");
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TANDREL_UI", "unattended");
@@ -189,8 +277,14 @@ TEST(ViewerProgram, AFileThatDoesNotOpenEndsTheProgramWithStatusOne)
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(program.readAllStandardError().contains("ZoViewerSvr: Error opening form.\\n" + path.toUtf8() + ": line 1: "));
+    const QByteArray errors = program.readAllStandardError();
+    EXPECT_TRUE(errors.contains("ZoViewerSvr: Error opening form.\\n" + path.toUtf8() + ": " + GetParam().reason)) << errors.constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ViewerProgramOpening,
+                         ::testing::Values(UnopenableFile{"NotAForm", false, "line 1: "},
+                                           UnopenableFile{"NamedPipe", true, "not a regular file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewerProgram, AStoreThatCannotBeUsedEndsTheStartWithStatusOneNamingIt)
 {
@@ -202,4 +296,21 @@ TEST(ViewerProgram, AStoreThatCannotBeUsedEndsTheStartWithStatusOneNamingIt)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.errors.startsWith("ZoViewerSvr: ")) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(env.registryFile().toUtf8())) << run.errors.toStdString();
+}
+
+TEST(ViewerProgram, HelpPrintsTheUsageOnStandardOutputAndEndsWithZeroStartingNothing)
+{
+    testing_support::TestEnvironment env;
+    const QString runtime = usePrivateRuntimeFolder(env);
+    QProcess program;
+    program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), {"--help"});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QByteArray usage = program.readAllStandardOutput();
+    EXPECT_TRUE(usage.startsWith("Usage: ZoViewerSvr [FILE] [switches]\n")) << usage.constData();
+    for (const char* line : {"/p FILE ", "/pt FILE PRINTER DRIVER PORT ", "/reg (last) ", "/Unregister, /Unregserver ", "/Embedding, /Automation "})
+        EXPECT_TRUE(usage.contains(line)) << line;
+    EXPECT_EQ(program.readAllStandardError(), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(runtime + "/ZoViewerSvrClass.lock")) << "no instance was started";
 }

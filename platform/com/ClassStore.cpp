@@ -12,16 +12,16 @@ using namespace registry;
 
 QString classKey(const QString& clsid) { return QStringLiteral("CLSID\\") + clsid; }
 
-// The bytes of a REG_SZ default value (empty when there is none).
-QByteArray readDefault(const QString& keyPath)
+// The text of a REG_SZ default value (empty when there is none).
+QString readDefault(const QString& keyPath, StoredBytes bytes)
 {
     const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_QUERY_VALUE);
     std::uint32_t type = REG_NONE;
-    QByteArray data;
-    if (!key.isOpen() || queryValue(key.handle(), QString(), &type, &data) != ERROR_SUCCESS
+    QString text;
+    if (!key.isOpen() || queryString(key.handle(), QString(), &type, &text, bytes) != ERROR_SUCCESS
         || (type != REG_SZ && type != REG_EXPAND_SZ))
         return {};
-    return data;
+    return text;
 }
 
 void failed(const QString& keyPath, long status)
@@ -32,13 +32,13 @@ void failed(const QString& keyPath, long status)
                                .arg(status));
 }
 
-// Writes a REG_SZ default value (the bytes of ansiText or pathText).
-void writeDefault(const QString& keyPath, const QByteArray& value)
+// Writes a REG_SZ default value.
+void writeDefault(const QString& keyPath, const QString& value)
 {
     const OpenKey key(HKEY_CLASSES_ROOT, keyPath, KEY_ALL_ACCESS, OpenKey::Create);
     if (!key.isOpen())
         failed(keyPath, key.status());
-    if (const long status = setValue(key.handle(), QString(), REG_SZ, value); status != ERROR_SUCCESS)
+    if (const long status = setString(key.handle(), QString(), REG_SZ, value); status != ERROR_SUCCESS)
         failed(keyPath, status);
 }
 
@@ -56,12 +56,12 @@ namespace store {
 
 QString classIdOf(const QString& progId)
 {
-    return fromAnsiText(readDefault(progId + QStringLiteral("\\CLSID")));
+    return readDefault(progId + QStringLiteral("\\CLSID"), StoredBytes::Ansi);
 }
 
 QString inprocServerOf(const QString& clsid)
 {
-    return fromPathText(readDefault(classKey(clsid) + QStringLiteral("\\InprocServer32")));
+    return readDefault(classKey(clsid) + QStringLiteral("\\InprocServer32"), StoredBytes::HostPath);
 }
 
 }  // namespace store
@@ -69,11 +69,11 @@ QString inprocServerOf(const QString& clsid)
 void registerInStore(const ClassInfo& info, const QString& serverPath, bool isProgram)
 {
     const QString server = isProgram ? QStringLiteral("\\LocalServer32") : QStringLiteral("\\InprocServer32");
-    writeDefault(info.progId, ansiText(info.progId));
-    writeDefault(info.progId + QStringLiteral("\\CLSID"), ansiText(info.clsid));
-    writeDefault(classKey(info.clsid), ansiText(info.progId));
-    writeDefault(classKey(info.clsid) + QStringLiteral("\\ProgID"), ansiText(info.progId));
-    writeDefault(classKey(info.clsid) + server, pathText(serverPath));
+    writeDefault(info.progId, info.progId);
+    writeDefault(info.progId + QStringLiteral("\\CLSID"), info.clsid);
+    writeDefault(classKey(info.clsid), info.progId);
+    writeDefault(classKey(info.clsid) + QStringLiteral("\\ProgID"), info.progId);
+    writeDefault(classKey(info.clsid) + server, serverPath);
 }
 
 void unregisterFromStore(const ClassInfo& info)

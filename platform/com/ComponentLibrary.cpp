@@ -14,23 +14,29 @@ QString libraryPathOf(const void* symbolInLibrary)
     return QFileInfo(QFile::decodeName(info.dli_fname)).absoluteFilePath();
 }
 
-QObject* createFrom(const QList<ClassInfo>& classes, const char* clsid)
+// A factory that throws makes no object: the exception ends here, since nothing may unwind through
+// the C export into the loader's caller.
+QObject* createFrom(ClassList classes, const char* clsid) noexcept
 {
-    const QString wanted = QString::fromLatin1(clsid);
-    for (const ClassInfo& info : classes) {
-        if (info.clsid.compare(wanted, Qt::CaseInsensitive) == 0)
-            return info.factory();
+    try {
+        const QString wanted = QString::fromLatin1(clsid);
+        for (const ClassInfo& info : classes()) {
+            if (info.clsid.compare(wanted, Qt::CaseInsensitive) == 0)
+                return info.factory();
+        }
+    } catch (...) {
     }
     return nullptr;
 }
 
 // Any failure is the export's non-zero result: nothing may unwind into the loader's caller.
-long registerAll(const QList<ClassInfo>& classes, const QString& libraryPath, bool unregister)
+long registerAll(ClassList classes, const void* symbolInLibrary, bool unregister) noexcept
 {
-    if (libraryPath.isEmpty())
-        return 1;
     try {
-        for (const ClassInfo& info : classes) {
+        const QString libraryPath = libraryPathOf(symbolInLibrary);
+        if (libraryPath.isEmpty())
+            return 1;
+        for (const ClassInfo& info : classes()) {
             if (unregister)
                 unregisterFromStore(info);
             else

@@ -1,9 +1,11 @@
 #include "platform/fs/HostFolder.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/fs/TransientFiles.h"
 
 #include <QFile>
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -222,9 +224,12 @@ bool HostFolder::copyPlainFile(const QByteArray& name, const HostFolder& target,
         return false;
 
     QByteArray temporary;
+    // Listed before it is made, so that no moment passes in which a signal could leave it behind.
+    std::optional<TransientFile> listed;
     int out = -1;
     for (int attempt = 0; out < 0; ++attempt) {
         temporary = temporaryName();
+        listed.emplace(target.fd_, temporary);
         out = ::openat(target.fd_, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (out < 0 && (errno != EEXIST || attempt == 100))
             raise(rt::err::PermissionDenied, target.pathOf(targetName));

@@ -51,6 +51,7 @@ public:
     // target): those cases are the general copy's. `targetIsNew` says that no entry of that
     // name can exist (the folder was just made), which saves looking. Raises 70 when reading or
     // writing fails. The copy is not flushed to the disk: sync() makes a whole tree durable.
+    // The copy in progress is a hidden file in the target folder, listed as a TransientFile.
     bool copyPlainFile(const QByteArray& name, const HostFolder& target, const QByteArray& targetName,
                        bool targetIsNew) const;
     // Deletes an entry that is no folder (a link goes as itself); raises 75 when it cannot.

@@ -9,7 +9,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <malloc.h>
-#include <mutex>
 
 namespace http {
 
@@ -19,22 +18,6 @@ namespace {
 // sink instead of growing a buffer as large as the file.
 constexpr qint64 ReadBufferBytes = 1 << 20;
 constexpr qint64 PartBytes = 256 * 1024;
-
-// Qt reads each stretch of a body from the socket into a buffer it allocates afresh (up to
-// ReadBufferBytes) and frees once the sink has the bytes. With the C library's default thresholds
-// the freed pages soon go back to the system and the next reads fault them in again, which cost
-// a large download about a third of its time. The heap keeps a few such buffers for reuse
-// instead; the setting is the process's, made once.
-void keepReadBuffersInTheHeap()
-{
-#ifdef __GLIBC__
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 4 * ReadBufferBytes);
-        mallopt(M_TRIM_THRESHOLD, 8 * ReadBufferBytes);
-    });
-#endif
-}
 
 // Milliseconds until the whole-second count since now passes `seconds`.
 qint64 millisecondsUntilGivenUp(int seconds)
@@ -157,9 +140,16 @@ bool isFetchable(const QUrl& url)
     return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
+void keepReadBuffersInTheHeap()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 4 * ReadBufferBytes);
+    mallopt(M_TRIM_THRESHOLD, 8 * ReadBufferBytes);
+#endif
+}
+
 Result get(const QUrl& url, const Limits& limits, const Sink& sink)
 {
-    keepReadBuffersInTheHeap();
     // The time-out covers the whole road, redirects included.
     QTimer giveUp;
     giveUp.setSingleShot(true);

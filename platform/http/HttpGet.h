@@ -48,6 +48,14 @@ using Sink = std::function<bool(QByteArrayView part)>;
 
 bool isFetchable(const QUrl& url);   // http or https with a host
 
+// For a program that downloads large files, called once at its start: Qt reads each stretch of
+// a body into a buffer it allocates afresh (up to 1 MiB) and frees once the sink has the bytes.
+// With the C library's default thresholds the freed pages soon go back to the system and the next
+// reads fault them in again, which costs a large download about a third of its time; after this
+// call the heap keeps a few such buffers for reuse. The setting is the whole process's (the
+// C library's malloc thresholds), so a library never makes it on its own: only a program's start.
+void keepReadBuffersInTheHeap();
+
 // The URL must be fetchable (check first: callers report other schemes in their own way).
 Result get(const QUrl& url, const Limits& limits, const Sink& sink);
 

@@ -51,8 +51,9 @@ bool endJob(qint32 hdc);
 bool abortJob(qint32 hdc);
 
 // A job name as a file name in a printer's folder: separators, ':', '*', '?', '"', '<', '>',
-// '|' and control characters become '_', and so does a name that is empty, "." or "..",
-// so that no job lands outside its folder or as a hidden file.
+// '|' and control characters become '_', and so do a leading '.', every blank of a name of
+// blanks only, and a name that is empty, "." or "..", so that no job lands outside its folder
+// or as a hidden or blank-looking file.
 QString safeJobName(const QString& jobName);
 
 }  // namespace print

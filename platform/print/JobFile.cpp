@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,10 +31,14 @@ QString safeJobName(const QString& jobName)
     if (jobName.isEmpty() || jobName == QLatin1String(".") || jobName == QLatin1String(".."))
         return QStringLiteral("_");
     QString name = jobName;
+    const bool onlyBlanks = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u' '; });
     for (QChar& c : name) {
-        if (isUnsafe(c))
+        if (isUnsafe(c) || onlyBlanks)
             c = QLatin1Char('_');
     }
+    // A name that starts with a dot would be a hidden file.
+    if (name.startsWith(u'.'))
+        name[0] = QLatin1Char('_');
     return name;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/registry/Registry.h"
 
 #include "platform/registry/Store.h"
+#include "platform/text/Ansi.h"
 
 #include <QStandardPaths>
 #include <QStringList>
@@ -198,7 +199,8 @@ long withKey(Hkey key, const QString& subKey, std::uint32_t needed, Mode mode, W
     });
 }
 
-long answerValue(const std::optional<Store::Value>& value, QString* name, std::uint32_t* type, QByteArray* data)
+long answerValue(const std::optional<Store::Value>& value, QString* name, std::uint32_t* type, QByteArray* data,
+                 std::optional<QString>* text)
 {
     if (!value)
         return ERROR_FILE_NOT_FOUND;
@@ -208,7 +210,18 @@ long answerValue(const std::optional<Store::Value>& value, QString* name, std::u
         *type = value->type;
     if (data)
         *data = value->data;
+    if (text)
+        *text = value->text;
     return ERROR_SUCCESS;
+}
+
+long writeValue(Hkey key, const QString& name, std::uint32_t type, const QByteArray& data,
+                const std::optional<QString>& text)
+{
+    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Base&, const Target& target) {
+        store.setValue(target.key, name, type, data, text);
+        return ERROR_SUCCESS;
+    });
 }
 
 }  // namespace
@@ -264,17 +277,24 @@ long queryValue(Hkey key, const QString& name, std::uint32_t* type, char* data, 
 
 long queryValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data)
 {
+    return queryStoredValue(key, name, type, data, nullptr);
+}
+
+long queryStoredValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data, std::optional<QString>* text)
+{
     return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Base&, const Target& target) {
-        return answerValue(store.value(target.key, name), nullptr, type, data);
+        return answerValue(store.value(target.key, name), nullptr, type, data, text);
     });
 }
 
 long setValue(Hkey key, const QString& name, std::uint32_t type, const QByteArray& data)
 {
-    return withKey(key, {}, KEY_SET_VALUE, Mode::Write, [&](Registry&, Store& store, const Base&, const Target& target) {
-        store.setValue(target.key, name, type, data);
-        return ERROR_SUCCESS;
-    });
+    return writeValue(key, name, type, data, std::nullopt);
+}
+
+long setText(Hkey key, const QString& name, std::uint32_t type, const QString& text)
+{
+    return writeValue(key, name, type, text::toAnsi(text), text);
 }
 
 long deleteValue(Hkey key, const QString& name)
@@ -312,10 +332,11 @@ long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacit
     });
 }
 
-long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data)
+long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data,
+               std::optional<QString>* text)
 {
     return withKey(key, {}, KEY_QUERY_VALUE, Mode::Read, [&](Registry&, Store& store, const Base&, const Target& target) {
-        const long error = answerValue(store.valueAt(target.key, index), name, type, data);
+        const long error = answerValue(store.valueAt(target.key, index), name, type, data, text);
         return error == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : error;
     });
 }

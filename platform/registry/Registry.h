@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace registry {
@@ -104,15 +105,26 @@ private:
     long status_;
 };
 
+// Values are typed bytes. A value written as text (setText) keeps every character besides: its
+// bytes are the text in the ANSI code page, one byte for each UTF-16 unit and "?" for a unit the
+// code page cannot hold, so that the byte calls see the lengths and bytes that ANSI calls see,
+// while the text calls (platform/registry/TextValues.h) give back the characters as written.
+
 // Reads a value. `data` may be null to ask for the size only. On entry *size is the capacity
 // of `data`; on return it is the value's byte length. A value longer than the capacity gives
 // ERROR_MORE_DATA (and the length); a missing value gives ERROR_FILE_NOT_FOUND.
 long queryValue(Hkey key, const QString& name, std::uint32_t* type, char* data, std::uint32_t* size);
 // Convenience form: the whole value at once.
 long queryValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data);
+// The value as the store keeps it: type, bytes and, for a value written as text, its characters
+// (nothing for one written as bytes).
+long queryStoredValue(Hkey key, const QString& name, std::uint32_t* type, QByteArray* data,
+                      std::optional<QString>* text);
 
-// Writes a value's type and bytes exactly as given.
+// Writes a value's type and bytes exactly as given; it has no characters of its own.
 long setValue(Hkey key, const QString& name, std::uint32_t type, const QByteArray& data);
+// Writes a value as text (see above). A terminating NUL is the caller's, as a character.
+long setText(Hkey key, const QString& name, std::uint32_t type, const QString& text);
 long deleteValue(Hkey key, const QString& name);
 // Deletes one key without sub-keys; a key that has sub-keys is refused with ERROR_ACCESS_DENIED.
 long deleteKey(Hkey key, const QString& subKey);
@@ -120,8 +132,10 @@ long deleteKey(Hkey key, const QString& subKey);
 // the end. `capacity` counts characters including a terminating zero: a name of `capacity`
 // characters or more gives ERROR_MORE_DATA.
 long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacity = 256);
-// Value names and types at `index` in name order; ERROR_NO_MORE_ITEMS past the end.
-long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data);
+// Value names and types at `index` in name order; ERROR_NO_MORE_ITEMS past the end. `text` as
+// for queryStoredValue.
+long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data,
+               std::optional<QString>* text = nullptr);
 
 // The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created; empty when the key
 // has been deleted meanwhile.
@@ -129,6 +143,9 @@ QString keyName(Hkey key);
 
 // The store file that holds a root key (named, not yet opened, when no call has reached it).
 QString storePath(Hkey root = HKEY_CURRENT_USER);
+// Whether this process may write the store that holds the key (a root or an open handle): false
+// for a user who may not write the machine's store, whose writes there answer ERROR_ACCESS_DENIED.
+bool mayWrite(Hkey key);
 
 // Whether this process may write the store that holds a key (a root or an open handle); false
 // for a handle that is not one.

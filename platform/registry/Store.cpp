@@ -17,7 +17,9 @@ namespace {
 constexpr int kBusyTimeoutMs = 15000;
 // How long it waits between two tries of a step that the busy handler does not cover.
 constexpr int kBusyRetryMs = 10;
-constexpr int kSchemaVersion = 1;
+// The file's layout (PRAGMA user_version): 1 kept bytes only, 2 the characters of text values too.
+constexpr std::int64_t kTextLayout = 2;
+constexpr std::int64_t kSchemaVersion = kTextLayout;
 
 [[noreturn]] void storeFailure(const QString& path, int code, const QString& what)
 {
@@ -62,6 +64,14 @@ public:
     }
     // The name and its folded form, by which names are matched.
     Statement& bindName(const QString& name) { return bind(name).bind(text::toUpper(name)); }
+    // A missing text is NULL.
+    Statement& bind(const std::optional<QString>& s)
+    {
+        if (s)
+            return bind(*s);
+        check(sqlite3_bind_null(stmt_, next_++));
+        return *this;
+    }
     Statement& bindBlob(const QByteArray& data)
     {
         check(data.isEmpty() ? sqlite3_bind_zeroblob(stmt_, next_++, 0)
@@ -88,6 +98,12 @@ public:
     {
         return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
                                  sqlite3_column_bytes(stmt_, column));
+    }
+    std::optional<QString> optionalString(int column) const
+    {
+        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL)
+            return std::nullopt;
+        return string(column);
     }
     QByteArray blob(int column) const
     {
@@ -203,6 +219,7 @@ void Store::commit()
 void Store::rollback()
 {
     finishStatements();
+    layout_ = 0;   // a layout change taken back with the rest: read it again
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -224,19 +241,35 @@ void Store::ensureSchema(Sharing sharing)
         return;
     }
     setJournalMode(sharing == Sharing::AllUsers ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
+    if (!empty)
+        return;
     transaction(true, [this] {
         if (layoutVersion() != 0)
             return;
         exec("CREATE TABLE keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
              " name TEXT NOT NULL, folded TEXT NOT NULL, UNIQUE(parent, folded));"
              "CREATE TABLE vals(key INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL,"
-             " type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY(key, folded)) WITHOUT ROWID;"
+             " type INTEGER NOT NULL, data BLOB NOT NULL, text TEXT, PRIMARY KEY(key, folded)) WITHOUT ROWID;"
              "INSERT INTO keys(id, parent, name, folded) VALUES"
              " (1, 0, 'HKEY_LOCAL_MACHINE', 'HKEY_LOCAL_MACHINE'),"
              " (2, 0, 'HKEY_CURRENT_USER', 'HKEY_CURRENT_USER');"
-             "PRAGMA user_version = 1;");
+             "PRAGMA user_version = 2;");
+        layout_ = kTextLayout;
     });
 }
+
+void Store::followLayout(bool write)
+{
+    if (layout_ == kSchemaVersion)
+        return;   // no build changes the newest layout back
+    layout_ = layoutVersion();
+    if (write && layout_ == 1) {
+        exec("ALTER TABLE vals ADD COLUMN text TEXT; PRAGMA user_version = 2;");
+        layout_ = kTextLayout;
+    }
+}
+
+bool Store::keepsText() const { return layout_ >= kTextLayout; }
 
 std::int64_t Store::layoutVersion()
 {
@@ -247,7 +280,7 @@ std::int64_t Store::layoutVersion()
     tables.step();
     const bool empty = tables.integer(0) == 0;
     finishStatements();
-    if (found == kSchemaVersion || (found == 0 && empty))
+    if ((found >= 1 && found <= kSchemaVersion) || (found == 0 && empty))
         return found;
     storeFailure(path_, SQLITE_NOTADB, QStringLiteral("unknown layout, version %1").arg(found));
 }
@@ -298,27 +331,40 @@ void Store::removeKey(KeyId key)
     prepare("DELETE FROM keys WHERE id = ?").bind(key).run();
 }
 
+namespace {
+
+Store::Value valueOf(const Statement& row)
+{
+    return {row.string(0), std::uint32_t(row.integer(1)), row.blob(2), row.optionalString(3)};
+}
+
+}  // namespace
+
 std::optional<Store::Value> Store::value(KeyId key, const QString& name)
 {
-    Statement& s = prepare("SELECT name, type, data FROM vals WHERE key = ? AND folded = ?");
+    Statement& s = prepare(keepsText() ? "SELECT name, type, data, text FROM vals WHERE key = ? AND folded = ?"
+                                       : "SELECT name, type, data, NULL FROM vals WHERE key = ? AND folded = ?");
     if (!s.bind(key).bind(text::toUpper(name)).step())
         return std::nullopt;
-    return Value{s.string(0), std::uint32_t(s.integer(1)), s.blob(2)};
+    return valueOf(s);
 }
 
 std::optional<Store::Value> Store::valueAt(KeyId key, std::uint32_t index)
 {
-    Statement& s = prepare("SELECT name, type, data FROM vals WHERE key = ? ORDER BY folded, name LIMIT 1 OFFSET ?");
+    Statement& s = prepare(keepsText()
+                               ? "SELECT name, type, data, text FROM vals WHERE key = ? ORDER BY folded, name LIMIT 1 OFFSET ?"
+                               : "SELECT name, type, data, NULL FROM vals WHERE key = ? ORDER BY folded, name LIMIT 1 OFFSET ?");
     if (!s.bind(key).bind(index).step())
         return std::nullopt;
-    return Value{s.string(0), std::uint32_t(s.integer(1)), s.blob(2)};
+    return valueOf(s);
 }
 
-void Store::setValue(KeyId key, const QString& name, std::uint32_t type, const QByteArray& data)
+void Store::setValue(KeyId key, const QString& name, std::uint32_t type, const QByteArray& data,
+                     const std::optional<QString>& text)
 {
-    prepare("INSERT INTO vals(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?)"
-            " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data")
-        .bind(key).bindName(name).bind(type).bindBlob(data).run();
+    prepare("INSERT INTO vals(key, name, folded, type, data, text) VALUES (?, ?, ?, ?, ?, ?)"
+            " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data, text = excluded.text")
+        .bind(key).bindName(name).bind(type).bindBlob(data).bind(text).run();
 }
 
 bool Store::removeValue(KeyId key, const QString& name)

@@ -1,7 +1,12 @@
 #pragma once
 // The registry's SQLite file: keys as a tree of rows, values as typed byte strings, names kept
 // as created and matched through a folded copy (text::toUpper), so that the case rules are the
-// same as the rest of the system's. Not thread-safe: the caller serialises every use.
+// same as the rest of the system's. A value written as text also keeps its characters. Not
+// thread-safe: the caller serialises every use.
+//
+// Layouts: 1 kept bytes only; 2 added the characters of text values. A file of layout 1 is read
+// as it is and becomes layout 2 in its first write transaction, so that a reader never changes
+// the file.
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +32,9 @@ public:
         QString name;
         std::uint32_t type = 0;
         QByteArray data;
+        // The characters of a value written as text; none for one written as bytes (and for
+        // every value of a layout-1 file).
+        std::optional<QString> text;
     };
 
     // Owner: the file and its folder are its user's. AllUsers: the machine's store, made
@@ -52,6 +60,7 @@ public:
     {
         begin(write);
         try {
+            followLayout(write);
             if constexpr (std::is_void_v<decltype(work())>) {
                 work();
                 commit();
@@ -79,8 +88,9 @@ public:
 
     std::optional<Value> value(KeyId key, const QString& name);
     std::optional<Value> valueAt(KeyId key, std::uint32_t index);
-    // Writes type and bytes; an existing value keeps the name it was created with.
-    void setValue(KeyId key, const QString& name, std::uint32_t type, const QByteArray& data);
+    // Writes type, bytes and characters; an existing value keeps the name it was created with.
+    void setValue(KeyId key, const QString& name, std::uint32_t type, const QByteArray& data,
+                  const std::optional<QString>& text);
     bool removeValue(KeyId key, const QString& name);
 
 private:
@@ -94,12 +104,18 @@ private:
     [[noreturn]] void fail(const QString& what) const;
     void open(const QString& file, int flags);
     void ensureSchema(Sharing sharing);
-    // The layout version of the file (0: a new, empty file); anything else than ours is refused.
+    // The layout version of the file (0: a new, empty file); a layout this build does not know
+    // is refused.
     std::int64_t layoutVersion();
+    // Inside a transaction: takes the layout that another process may have changed meanwhile,
+    // and, for a write, brings a layout-1 file to the current layout.
+    void followLayout(bool write);
+    bool keepsText() const;
 
     QString path_;
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    std::int64_t layout_ = 0;
     std::map<const char*, std::unique_ptr<Statement>> statements_;
 };
 

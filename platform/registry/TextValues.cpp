@@ -6,23 +6,41 @@
 
 namespace registry {
 
-namespace {
-
-QByteArray withoutFinalNuls(QByteArray data)
+QString textOf(const QByteArray& data, const std::optional<QString>& text, StoredBytes bytes)
 {
-    while (data.endsWith('\0'))
-        data.chop(1);
-    return data;
+    if (text)
+        return *text;
+    return bytes == StoredBytes::HostPath ? QFile::decodeName(data) : text::fromAnsi(data);
 }
 
-}  // namespace
+long queryText(Hkey key, const QString& name, std::uint32_t* type, QString* text, StoredBytes bytes)
+{
+    QByteArray data;
+    std::optional<QString> characters;
+    const long error = queryStoredValue(key, name, type, &data, &characters);
+    if (error == ERROR_SUCCESS && text)
+        *text = textOf(data, characters, bytes);
+    return error;
+}
 
-QByteArray ansiText(const QString& text) { return text::toAnsi(text) + '\0'; }
+long setString(Hkey key, const QString& name, std::uint32_t type, const QString& text)
+{
+    return setText(key, name, type, text + QChar(u'\0'));
+}
 
-QByteArray pathText(const QString& hostPath) { return QFile::encodeName(hostPath) + '\0'; }
+long queryString(Hkey key, const QString& name, std::uint32_t* type, QString* text, StoredBytes bytes)
+{
+    const long error = queryText(key, name, type, text, bytes);
+    if (error == ERROR_SUCCESS && text)
+        *text = withoutFinalNuls(std::move(*text));
+    return error;
+}
 
-QString fromAnsiText(QByteArray data) { return text::fromAnsi(withoutFinalNuls(std::move(data))); }
-
-QString fromPathText(QByteArray data) { return QFile::decodeName(withoutFinalNuls(std::move(data))); }
+QString withoutFinalNuls(QString text)
+{
+    while (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    return text;
+}
 
 }  // namespace registry

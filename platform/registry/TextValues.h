@@ -1,18 +1,30 @@
 #pragma once
-// The bytes of REG_SZ values as the system's text calls write them (with a final NUL), and
-// their text back. Names and other text are ANSI (Windows-1252); a value that holds a host path
-// is the file system's own encoding, so that every path the host can have survives the store.
+// Registry values as text. A value written as text (setText) gives back the characters it was
+// written with. A value without characters of its own, one written as bytes or kept by a store
+// from the builds that kept bytes only, is read from its bytes: text in the ANSI code page, except
+// that a value holding a host path was kept in the file system's own encoding.
+
+#include "platform/registry/Registry.h"
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace registry {
 
-QByteArray ansiText(const QString& text);
-QByteArray pathText(const QString& hostPath);
+enum class StoredBytes { Ansi, HostPath };
 
-// Final NULs are dropped.
-QString fromAnsiText(QByteArray data);
-QString fromPathText(QByteArray data);
+// A value's text, NULs included: its characters, else its bytes read as `bytes` says.
+QString textOf(const QByteArray& data, const std::optional<QString>& text, StoredBytes bytes = StoredBytes::Ansi);
+
+// queryValue, as text.
+long queryText(Hkey key, const QString& name, std::uint32_t* type, QString* text, StoredBytes bytes = StoredBytes::Ansi);
+
+// Strings as the system's calls keep them: written with a terminating NUL, read without the NULs
+// at their end.
+long setString(Hkey key, const QString& name, std::uint32_t type, const QString& text);
+long queryString(Hkey key, const QString& name, std::uint32_t* type, QString* text,
+                 StoredBytes bytes = StoredBytes::Ansi);
+QString withoutFinalNuls(QString text);
 
 }  // namespace registry

@@ -20,14 +20,31 @@ void makeKey(registry::Hkey root, const QString& keyPath)
         refused(QStringLiteral("create"), keyPath, key.status());
 }
 
-void storeValue(registry::Hkey root, const QString& keyPath, const QString& name, std::uint32_t type,
-                const QByteArray& data)
+namespace {
+
+// Runs one write in the key, made when missing.
+template <typename Write>
+void writeInKey(registry::Hkey root, const QString& keyPath, const QString& name, Write write)
 {
     const registry::OpenKey key(root, keyPath, registry::KEY_ALL_ACCESS, registry::OpenKey::Create);
     if (!key.isOpen())
         refused(QStringLiteral("create"), keyPath, key.status());
-    if (const long status = registry::setValue(key.handle(), name, type, data); status != registry::ERROR_SUCCESS)
+    if (const long status = write(key.handle()); status != registry::ERROR_SUCCESS)
         refused(QStringLiteral("write %1 in").arg(name), keyPath, status);
+}
+
+}  // namespace
+
+void storeValue(registry::Hkey root, const QString& keyPath, const QString& name, std::uint32_t type,
+                const QByteArray& data)
+{
+    writeInKey(root, keyPath, name, [&](registry::Hkey key) { return registry::setValue(key, name, type, data); });
+}
+
+void storeText(registry::Hkey root, const QString& keyPath, const QString& name, std::uint32_t type,
+               const QString& text)
+{
+    writeInKey(root, keyPath, name, [&](registry::Hkey key) { return registry::setText(key, name, type, text); });
 }
 
 bool keyExists(registry::Hkey root, const QString& keyPath)

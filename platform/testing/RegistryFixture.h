@@ -18,6 +18,9 @@ void makeKey(registry::Hkey root, const QString& keyPath);
 // Writes the value's type and bytes into the key, made when missing.
 void storeValue(registry::Hkey root, const QString& keyPath, const QString& name, std::uint32_t type,
                 const QByteArray& data);
+// Writes the value as text (registry::setText), NULs as the text has them.
+void storeText(registry::Hkey root, const QString& keyPath, const QString& name, std::uint32_t type,
+               const QString& text);
 // Whether the key is there.
 bool keyExists(registry::Hkey root, const QString& keyPath);
 // A value's type and bytes; nothing when the key or the value is not there.

@@ -1,6 +1,8 @@
-// The main of every test program: an application object on the offscreen platform, so that
-// widgets, timers and events work with no display, dialogs answered unattended, the build folder
-// known to TestEnvironment::builtProgram, then the tests.
+// The main of every test program: an application object on the offscreen platform, readied as
+// the programs ready theirs, so that widgets, timers and events work with no display, dialogs
+// answered unattended, the build folder known to TestEnvironment::builtProgram, then the tests.
+
+#include "platform/ui/QtStart.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
             qputenv(variable, options);
     }
 #endif
+    ui::provideRuntimeFolder();
+    ui::installQtMessageFilter();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,6 @@
 #include "platform/text/Ansi.h"
 
+#include <algorithm>
 #include <array>
 
 namespace text {
@@ -40,6 +41,31 @@ QByteArray toAnsi(QStringView text)
     QByteArray bytes(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         bytes[i] = toAnsiByte(text[i]);
+    return bytes;
+}
+
+bool isAnsi(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar ch) { return toAnsiByte(ch) != '?' || ch == u'?'; });
+}
+
+QByteArray toAnsiWithReferences(QStringView text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (toAnsiByte(ch) != '?' || ch == u'?') {
+            bytes += toAnsiByte(ch);
+            continue;
+        }
+        char32_t code = ch.unicode();
+        if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            code = QChar::surrogateToUcs4(ch, text[++i]);
+        else if (ch.isSurrogate())
+            code = QChar::ReplacementCharacter;   // half a pair is no character
+        bytes += "&#x" + QByteArray::number(code, 16).toUpper() + ';';
+    }
     return bytes;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/DisplayFallback.h"
+#include "platform/ui/QtStart.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -263,9 +266,14 @@ void initApplication(int& argc, char** argv)
         return;
     if (unattendedByEnvironment() || (!hasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool fallbackOffered = display_fallback::offer();
+    provideRuntimeFolder();
+    installQtMessageFilter();
     // Never destroyed: widgets and Qt's own globals are torn down by the process's end, in no
     // order that a static application object could be trusted to survive.
     new QApplication(argc, argv);
+    if (fallbackOffered)
+        display_fallback::settle();
 }
 
 QSize screenSizeTwips()

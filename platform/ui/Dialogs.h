@@ -48,9 +48,10 @@ enum class Mode { Interactive, Unattended, TestHook };
 Mode mode();
 
 // Creates the application object for a program: QApplication on the platform's display, or on
-// the "offscreen" platform when there is none or TANDREL_UI=unattended. Call first in main(); the
-// object lives until the process ends. Does nothing when there is one already (tests get one
-// from the test main).
+// the "offscreen" platform when there is none or TANDREL_UI=unattended, readied as QtStart.h
+// says. A DISPLAY whose server cannot be reached counts as none, with one line on standard error
+// that says so. Call first in main(); the object lives until the process ends. Does nothing when
+// there is one already (tests get one from the test main).
 void initApplication(int& argc, char** argv);
 
 // Twips (15 to a pixel).

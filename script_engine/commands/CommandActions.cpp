@@ -6,6 +6,7 @@
 #include "script_engine/ScriptTitle.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/FolderActions.h"
+#include "script_engine/RefusedWrites.h"
 
 
 void ShowScriptMessage(const QString& text)
@@ -27,5 +28,5 @@ void DeleteFolderAtRunTime(const QString& folder)
 
 void DeleteOneRegKey(const QString& keyPath)
 {
-    registry::deleteKey(registry::HKEY_LOCAL_MACHINE, keyPath);
+    CheckWriteRights(registry::deleteKey(registry::HKEY_LOCAL_MACHINE, keyPath), registry::HKEY_LOCAL_MACHINE, keyPath);
 }

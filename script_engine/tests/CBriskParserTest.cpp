@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Parse, ::testing::Values(
               {"Line 2: Unknown rvalue for assignment"}},
     ParseCase{"error_in_else_branch_ends_the_parse",
               "IF ($(U) == \"\") THEN\n Note \"then\"\nELSE\n SHELL ,\nENDIF\nNote \"after\"", {"100:then"}, {},
-              {"Line 4: Expecting string parameter"}}));
+              {"Line 4: Expecting string parameter"}}),
+    testing_support::ByName());
 
 TEST_F(ScriptFixture, HandlersSeeTheFlags)
 {

@@ -8,6 +8,7 @@
 #include "script_engine/tests/SavedTables.h"
 
 #include <QApplication>
+#include <QExposeEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -108,6 +109,42 @@ TEST_F(RunLoop, OpcodesWithoutActionDoNothing)
     EXPECT_EQ(run({{11, "x"}, {OP_RECORD, "a"}, {999, "y"}, {-1, "z"}, {OP_GETWINDIR, "w"}, {OP_RECORD, "b"}}),
               CCodeGen::RunEnd::Completed);
     EXPECT_EQ(ran, QStringList({"a 1/7", "b 5/7"}));
+}
+
+// Holds back the first expose of the status dialog's window to the next pass of the event loop,
+// as a window system does that maps and exposes a new window a moment after it is shown, and
+// sees whether the dialog has been painted.
+class LateExpose : public QObject {
+public:
+    bool painted = false;
+
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<frmStatusDlg*>(target))
+            painted = true;
+        auto* window = qobject_cast<QWindow*>(target);
+        if (event->type() == QEvent::Expose && !heldBack_ && window
+            && qobject_cast<frmStatusDlg*>(QWidget::find(window->winId()))) {
+            heldBack_ = true;
+            QCoreApplication::postEvent(window, new QExposeEvent(QRect(QPoint(), window->size())));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool heldBack_ = false;
+};
+
+TEST_F(RunLoop, TheDialogIsPaintedBeforeTheFirstInstructionRuns)
+{
+    LateExpose windowSystem;
+    qApp->installEventFilter(&windowSystem);
+    bool paintedFirst = false;
+    opcodeTable().add(OP_RECORD, [&](const Instruction&) { paintedFirst = windowSystem.painted; });
+    EXPECT_EQ(run({{OP_RECORD, "long"}}), CCodeGen::RunEnd::Completed);
+    qApp->removeEventFilter(&windowSystem);
+    EXPECT_TRUE(paintedFirst);
 }
 
 TEST(CodeGen, ListGrowsAtThe502ndInstruction)

@@ -35,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Expansion, ::testing::Values(
     ExpansionCase{"empty_reference", {}, "a$()b", "ab"},
     ExpansionCase{"joined_reference_expands_later", {{"P", "$(Q"}, {"Q", "!"}}, "$(P))", "!"},
     ExpansionCase{"reference_formed_again_shrinks", {{"X", "$(X"}}, "$(X))", "$(X"},
-    ExpansionCase{"first_entry_of_a_name_wins", {{"A", "1"}, {"A", "2"}}, "$(A)", "1"}));
+    ExpansionCase{"first_entry_of_a_name_wins", {{"A", "1"}, {"A", "2"}}, "$(A)", "1"}),
+    testing_support::ByName());
 
 TEST(MacroManager, GetStringComparesWithCase)
 {

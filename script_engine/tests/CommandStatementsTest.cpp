@@ -19,7 +19,8 @@ struct StatementCase {
     const char16_t* param1;
     const char16_t* param2;
     const char16_t* param3;
-    friend void PrintTo(const StatementCase& c, std::ostream* os) { *os << QString::fromUtf16(c.script).toStdString(); }
+    const char* name = nullptr;   // where the script's words do not tell the case from another
+    friend void PrintTo(const StatementCase& c, std::ostream* os) { printText(c.script, os); }
 };
 
 class CommandStatement : public CommandTest, public ::testing::WithParamInterface<StatementCase> {};
@@ -82,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{uR"(RegTLB "C:\x.tlb")", OP_REGTLB, uR"(C:\x.tlb)", u"", u""},
         StatementCase{uR"(IsFileWritable "C:\Data\a.txt")", OP_ISFILEWRITABLE, uR"(C:\Data\a.txt)", u"", u""},
         // Quotes that the text keeps stay in the parameter.
-        StatementCase{uR"(DelFile """C:\Data\a.txt""")", OP_DELFILE, uR"("C:\Data\a.txt")", u"", u""}));
+        StatementCase{uR"(DelFile """C:\Data\a.txt""")", OP_DELFILE, uR"("C:\Data\a.txt")", u"", u"", "DelFile_keeping_quotes"}),
+    [](const auto& info) {
+        return info.param.name ? info.param.name : testing_support::caseName(caseText(info.param.script));
+    });
 
 TEST(CommandTables, HoldEveryCommandAndEveryRunTimeAction)
 {

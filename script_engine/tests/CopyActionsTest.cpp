@@ -108,6 +108,18 @@ TEST_F(CopyActions, XCopyDirIntoATargetWhoseParentIsMissingFails)
     EXPECT_EQ(fs::currentFolder(), QStringLiteral("C:\\"));
 }
 
+// A target on a drive that does not exist cannot be made: the tree copy says so, and nothing is
+// copied anywhere.
+TEST_F(CopyActions, XCopyDirToADriveThatDoesNotExistCannotMakeTheTarget)
+{
+    makeFile(onC("Build/src/a.txt"));
+    ASSERT_FALSE(fs::isDriveMapped(u'Q'));
+    EXPECT_FALSE(XCopyDir(QStringLiteral("C:\\Build\\src"), QStringLiteral("Q:\\New"), false));
+    ASSERT_EQ(boxes.size(), 1);
+    expectBox(boxes[0], QStringLiteral("Error xCopyFile : SRC = C:\\Build\\src TGT = Q:\\New"), ui::Icon::None);
+    EXPECT_EQ(QDir(onC("Build/src")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"a.txt"_qs});
+}
+
 TEST_F(CopyActions, ANestedFailureLeavesTheLaterCopiesOfItsParentRight)
 {
     // "a_sub" comes before "z.txt"; its target cannot be made (a broken link stands there), and
@@ -181,7 +193,8 @@ TEST_P(XCopyIntoItself, IsRefusedBeforeAnythingIsCopied)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XCopyIntoItself, ::testing::Values(
-    u"C:\\src\\New", u"C:\\SRC\\sub\\Deeper", u"New", u"D:\\link\\New", u"C:\\src\\Sub\\..\\New"));
+    u"C:\\src\\New", u"C:\\SRC\\sub\\Deeper", u"New", u"D:\\link\\New", u"C:\\src\\Sub\\..\\New"),
+    [](const auto& info) { return textName(info.param); });
 
 // Names already in the target are met as any Windows-style path meets them: exactly first, then
 // with case ignored. A replaced file keeps its permissions; a read-only one stays as it is and
@@ -263,7 +276,9 @@ struct CopyCase {
     const char16_t* target;
     friend void PrintTo(const CopyCase& c, std::ostream* os)
     {
-        *os << QString::fromUtf16(c.source).toStdString() << " -> " << QString::fromUtf16(c.target).toStdString();
+        printText(c.source, os);
+        *os << " -> ";
+        printText(c.target, os);
     }
 };
 
@@ -292,6 +307,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CopyOneFileEnds, ::testing::Values(
     CopyCase{u"C:\\Work\\same.txt", u"same.txt"},
     CopyCase{u"C:\\Work\\same.txt", u"c:\\WORK\\SAME.TXT"},
     CopyCase{u"C:\\Work\\same.txt", u"C:\\Folder"},
-    CopyCase{u"C:\\Work\\same.txt", u"Q:\\out.txt"}));
+    CopyCase{u"C:\\Work\\same.txt", u"Q:\\out.txt"}),
+    [](const auto& info) { return textName(info.param.source) + "_to_" + textName(info.param.target); });
 
 }  // namespace

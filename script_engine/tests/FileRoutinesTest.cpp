@@ -31,7 +31,7 @@ struct ExistsCase {
     const char* name;
     bool file;   // FileExists
     bool dir;    // DirExists
-    friend void PrintTo(const ExistsCase& c, std::ostream* os) { *os << caseName(QString::fromUtf8(c.name)); }
+    friend void PrintTo(const ExistsCase& c, std::ostream* os) { printText(c.name, os); }
 };
 
 class Exists : public FileRoutines, public ::testing::WithParamInterface<ExistsCase> {};
@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Exists, ::testing::Values(
     ExistsCase{"C:\\", false, true},
     ExistsCase{"C:", false, true},
     ExistsCase{"", false, false},
-    ExistsCase{"\"\"", false, false}));
+    ExistsCase{"\"\"", false, false}),
+    [](const auto& info) { return textName(info.param.name); });
 
 TEST_F(FileRoutines, TempDirIsTheTemporaryFolderWithItsSeparator)
 {

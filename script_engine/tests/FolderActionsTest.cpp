@@ -93,7 +93,7 @@ TEST_F(FolderActions, ChangeDirFailures)
 struct EnterCase {
     const char16_t* path;
     bool entered;
-    friend void PrintTo(const EnterCase& c, std::ostream* os) { *os << QString::fromUtf16(c.path).toStdString(); }
+    friend void PrintTo(const EnterCase& c, std::ostream* os) { printText(c.path, os); }
 };
 
 class EnterDir : public ActionsTest, public ::testing::WithParamInterface<EnterCase> {};
@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EnterDir, ::testing::Values(
     EnterCase{u"D:\\Data", false},
     EnterCase{u"C:\\Missing", false},
     EnterCase{u"C:", false},
-    EnterCase{u"Q:\\Work", false}));
+    EnterCase{u"Q:\\Work", false}),
+    [](const auto& info) { return textName(info.param.path); });
 
 TEST_F(FolderActions, DeleteTreeOfAnEmptyFolderRemovesItAndGivesFalse)
 {
@@ -197,7 +198,8 @@ TEST_P(DeleteTreeRefuses, RootsAndTheCurrentFolder)
 
 INSTANTIATE_TEST_SUITE_P(Table, DeleteTreeRefuses, ::testing::Values(
     u"", u".", u"..", u"C:", u"C:\\", u"D:", u"D:\\", u"\\", u"/", u"C:\\Work\\..", u"C:\\Work\\..\\", u"./",
-    u".\\.", u"C:.", u"C:..\\", u"..\\Work\\.", u"D:\\."));
+    u".\\.", u"C:.", u"C:..\\", u"..\\Work\\.", u"D:\\."),
+    [](const auto& info) { return textName(info.param); });
 
 TEST_F(FolderActions, DeleteTreeRefusesTheHostPathOfADriveRoot)
 {
@@ -297,6 +299,7 @@ TEST_P(DeleteTreeCheckedKeeps, RelativeRootAndOtherDrivePaths)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeleteTreeCheckedKeeps, ::testing::Values(
-    u"Work", u"C:\\", u"C:", u"D:\\Data", u"C:/Work", u"C:\\Missing"));
+    u"Work", u"C:\\", u"C:", u"D:\\Data", u"C:/Work", u"C:\\Missing"),
+    [](const auto& info) { return textName(info.param); });
 
 }  // namespace

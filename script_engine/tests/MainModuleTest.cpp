@@ -1,14 +1,17 @@
 #include "platform/fs/Drives.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CFileEncoder.h"
+#include "script_engine/CommandTable.h"
 #include "script_engine/MainModule.h"
 #include "script_engine/OpcodeTable.h"
 #include "script_engine/frmStatusDlg.h"
 #include "script_engine/tests/Printing.h"
 #include "script_engine/tests/ScriptFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <cmath>
 
 namespace {
@@ -41,13 +44,13 @@ protected:
     StatusDialogPosition positionDuringRun{-1, -1};
 };
 
-TEST_F(StartUp, EmptyCommandLineEndsSilently)
+TEST_F(StartUp, EmptyCommandLineShowsNoWindow)
 {
     EXPECT_EQ(Main({}), ExitNoScript);
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(StartUp, MissingScriptEndsSilently)
+TEST_F(StartUp, MissingScriptShowsNoWindow)
 {
     EXPECT_EQ(Main({QStringLiteral("C:\\missing.brs")}), ExitNoScript);
     EXPECT_TRUE(messages().isEmpty());
@@ -86,12 +89,12 @@ struct EncodedCase {
 class EncodedScript : public StartUp, public ::testing::WithParamInterface<EncodedCase> {};
 
 // Whatever the case of its extension, an encoded script runs as its plain form and leaves no
-// decoded copy behind.
+// decoded copy behind. Under another name it is read as it stands, and its bytes are no statement.
 TEST_P(EncodedScript, RunsDecodedWhenItsNameEndsInYrb)
 {
     const QString name = QString::fromUtf8(GetParam().name);
     const QString path = writeEncoded("Note \"decoded\"", name);
-    EXPECT_EQ(Main({path}), ExitNormal);
+    EXPECT_EQ(Main({path}), GetParam().encoded ? ExitNormal : ExitReadingStopped);
     EXPECT_EQ(ran, GetParam().encoded ? QStringList{"decoded"} : QStringList{});
     EXPECT_EQ(temporaryFiles(), QStringList());
 }
@@ -102,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EncodedScript, ::testing::Values(
     EncodedCase{"setup.yRb", true},
     EncodedCase{"setup.brs", false},
     EncodedCase{"setupyrb", false},
-    EncodedCase{"setup.yrbx", false}));
+    EncodedCase{"setup.yrbx", false}),
+    [](const auto& info) { return textName(info.param.name); });
 
 TEST_F(StartUp, EncodedEmptyScriptRunsNothing)
 {
@@ -146,17 +150,65 @@ TEST_F(StartUp, FailingActionEndsTheRunSilently)
     EXPECT_TRUE(messages().isEmpty());
 }
 
-TEST_F(StartUp, ParseErrorIsShownAndCollectedInstructionsRun)
+struct EndCase {
+    const char* name;
+    const char* script;
+    QStringList ran;
+    int status;
+    friend void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ScriptEnd : public StartUp, public ::testing::WithParamInterface<EndCase> {
+protected:
+    void SetUp() override
+    {
+        StartUp::SetUp();
+        opcodeTable().add(OP_CANCEL, [this](const Instruction&) {
+            ran << QStringLiteral("cancel");
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* cancel = window->findChild<QPushButton*>(QStringLiteral("btCancel")))
+                    cancel->click();
+            }
+        });
+        commandTable().add(QStringLiteral("Cancel"), [](CBriskParser& parser, bool bExec, bool) {
+            if (bExec)
+                parser.AddInst(OP_CANCEL);
+            return QString();
+        });
+    }
+
+    static constexpr qint32 OP_CANCEL = 102;   // Cancel: notes "cancel", then presses Cancel
+};
+
+// Only a script read and run to its end, or ended by Exit, ends with 0; whatever cut the script
+// short has a status of its own. A parse error shows its box; what was read before it runs.
+TEST_P(ScriptEnd, GivesItsExitStatus)
 {
-    EXPECT_EQ(Main({writeScript("Note \"1\"\nX\nNote \"2\"")}), ExitNormal);
-    EXPECT_EQ(ran, QStringList({"1"}));
-    EXPECT_EQ(messages(), QStringList({"Tandrel Script Language: Line 3: Expecting ="}));
+    EXPECT_EQ(Main({writeScript(GetParam().script)}), GetParam().status);
+    EXPECT_EQ(ran, GetParam().ran);
 }
 
-TEST_F(StartUp, ExitStatementEndsTheRun)
+INSTANTIATE_TEST_SUITE_P(Table, ScriptEnd, ::testing::Values(
+    EndCase{"run_to_its_end", "Note \"1\"\nNote \"2\"", {"1", "2"}, ExitNormal},
+    EndCase{"exit_statement", "Note \"1\"\nQuit\nNote \"2\"", {"1"}, ExitNormal},
+    EndCase{"malformed_comparison_reads_on", "Note \"1\"\nIF (\"x\" == \"y\") THEN\nENDIF\nNote \"2\"", {"1", "2"},
+            ExitNormal},
+    EndCase{"assignment_without_equals", "Note \"1\"\nX\nNote \"2\"", {"1"}, ExitReadingStopped},
+    EndCase{"assignment_of_nothing", "Note \"1\"\nX = ,\nNote \"2\"", {"1"}, ExitReadingStopped},
+    EndCase{"shell_without_a_string", "Note \"1\"\nSHELL X\nNote \"2\"", {"1"}, ExitReadingStopped},
+    EndCase{"stopped_inside_a_false_branch", "Note \"1\"\nIF ($(A) == \"x\") THEN\nX\nENDIF\nNote \"2\"", {"1"},
+            ExitReadingStopped},
+    EndCase{"cancel", "Note \"1\"\nCancel\nNote \"3\"", {"1", "cancel"}, ExitCancelled},
+    EndCase{"cancel_after_a_stopped_reading", "Cancel\nNote \"2\"\nX", {"cancel"}, ExitCancelled},
+    EndCase{"failing_action", "Note \"1\"\nFail \"x\"\nNote \"2\"", {"1"}, ExitActionFailed},
+    EndCase{"failing_action_after_a_stopped_reading", "Fail \"x\"\nNote \"2\"\nX", {}, ExitActionFailed}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartUp, ParseErrorIsShownAndCollectedInstructionsRun)
 {
-    EXPECT_EQ(Main({writeScript("Note \"1\"\nQuit\nNote \"2\"")}), ExitNormal);
+    EXPECT_EQ(Main({writeScript("Note \"1\"\nX\nNote \"2\"")}), ExitReadingStopped);
     EXPECT_EQ(ran, QStringList({"1"}));
+    EXPECT_EQ(messages(), QStringList({"Tandrel Script Language: Line 3: Expecting ="}));
 }
 
 TEST_F(StartUp, EndingAtOnceRunsNothingButDeletesTheDecodedCopy)
@@ -194,7 +246,8 @@ TEST_P(UnusableStore, ShowsTheErrorBox)
 
 INSTANTIATE_TEST_SUITE_P(Table, UnusableStore, ::testing::Values(
     StoreCase{"at_parse_time", "Note \"1\"\nR = RegReadString \"SOFTWARE\\T\", \"V\"\nNote \"2\"", {}},
-    StoreCase{"at_run_time", "Note \"1\"\nRegWriteString \"SOFTWARE\\T\", \"V\", \"x\"\nNote \"2\"", {"1"}}));
+    StoreCase{"at_run_time", "Note \"1\"\nRegWriteString \"SOFTWARE\\T\", \"V\", \"x\"\nNote \"2\"", {"1"}}),
+    testing_support::ByName());
 
 TEST_F(StartUp, UnloadAllFormsClosesEveryWindow)
 {

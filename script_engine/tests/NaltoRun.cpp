@@ -26,6 +26,8 @@ NaltoRun runNalto(const QStringList& arguments, const QString& workingFolder)
     for (const QString& line : run.errorOutput.split(u'\n', Qt::SkipEmptyParts)) {
         if (line.startsWith(QLatin1String("Tandrel Script Language: ")) || line.startsWith(QLatin1String("Error : ")))
             run.dialogs << line;
+        if (line.startsWith(QLatin1String("nalto: ")) || line.startsWith(QLatin1String("usage: nalto ")))
+            run.notices << line;
     }
     return run;
 }

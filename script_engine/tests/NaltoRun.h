@@ -10,6 +10,8 @@ struct NaltoRun {
     int status = -1;
     // The one-line form of every message box, in order ("<title>: <text>").
     QStringList dialogs;
+    // nalto's own notices ("nalto: ..." and its usage line), in order.
+    QStringList notices;
     QString errorOutput;
 };
 

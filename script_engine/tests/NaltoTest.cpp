@@ -149,7 +149,113 @@ TEST_F(Nalto, RunsTheEncodedScriptLikeThePlainOne)
     EXPECT_EQ(filesBelow(env.tempFolder()), QStringList());
 }
 
-// A parse error that ends the parse: the instructions collected before it still run.
+struct NoScript {
+    const char* name;
+    QStringList arguments;
+    const char* notice;
+    friend void PrintTo(const NoScript& n, std::ostream* os) { *os << n.name; }
+};
+
+const char* const Usage =
+    "usage: nalto SCRIPT  (runs the Brisk script SCRIPT; a name ending in .YRB is an encoded script)";
+
+class NaltoWithoutAScript : public Nalto, public ::testing::WithParamInterface<NoScript> {};
+
+// A command line that names no script to run ends with 3 and one line that says why.
+TEST_P(NaltoWithoutAScript, SaysWhyInOneLine)
+{
+    makeFolder(onC(QStringLiteral("Folder")));
+    makeFile(onC(QStringLiteral(".hidden.brs")), "md \"C:\\Ran\"\n");
+    const NaltoRun run = runNalto(GetParam().arguments, env.drive(u'C'));
+    EXPECT_EQ(run.status, ExitNoScript);
+    EXPECT_EQ(run.notices, QStringList{QString::fromUtf8(GetParam().notice)}) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.dialogs, QStringList());
+    EXPECT_FALSE(exists(onC(QStringLiteral("Ran"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutAScript, ::testing::Values(
+    NoScript{"help", {u"--help"_qs}, Usage},
+    NoScript{"empty_command_line", {}, Usage},
+    NoScript{"missing_file", {u"C:\\missing.brs"_qs}, "nalto: cannot run C:\\missing.brs: no such file"},
+    NoScript{"no_match_for_a_wildcard", {u"C:\\*.yrb"_qs}, "nalto: cannot run C:\\*.yrb: no such file"},
+    NoScript{"folder", {u"C:\\Folder"_qs}, "nalto: cannot run C:\\Folder: is a folder"},
+    NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"}),
+    [](const ::testing::TestParamInfo<NoScript>& info) { return std::string(info.param.name); });
+
+struct RefusedWrite {
+    const char* name;
+    const char16_t* script;
+    int status;
+    friend void PrintTo(const RefusedWrite& r, std::ostream* os) { *os << r.name; }
+};
+
+class NaltoWithoutRightsToTheMachine : public Nalto, public ::testing::WithParamInterface<RefusedWrite> {};
+
+// A user who may not write the machine's registry store: the script goes on, the first refused
+// write is told once, naming the key and the store, and the program does not end with 0.
+TEST_P(NaltoWithoutRightsToTheMachine, SaysSoOnceAndDoesNotEndWithZero)
+{
+    const QString blocker = env.writeFile(env.root() + QStringLiteral("/plain-file"), "x");
+    const QString store = blocker + QStringLiteral("/registry.db");
+    qunsetenv("TANDREL_REGISTRY");
+    qputenv("TANDREL_MACHINE_REGISTRY", store.toLocal8Bit());
+    const NaltoRun run = nalto(QString::fromUtf16(GetParam().script));
+    EXPECT_EQ(run.status, GetParam().status) << run.errorOutput.toStdString();
+    ASSERT_FALSE(run.notices.isEmpty()) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.notices.first(), u"nalto: access denied (error 5) to HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo: "
+                                   "this user may not write the registry store "_qs + store);
+    EXPECT_EQ(run.notices.filter(QStringLiteral("error 5")).size(), 1);
+    EXPECT_TRUE(exists(onC(QStringLiteral("After"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutRightsToTheMachine, ::testing::Values(
+    RefusedWrite{"statement", u"RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nmd \"C:\\After\"", ExitWriteRefused},
+    RefusedWrite{"two_statements",
+                 u"RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nRegWriteString \"SOFTWARE\\Other\", \"A\", \"1\"\n"
+                 u"md \"C:\\After\"",
+                 ExitWriteRefused},
+    RefusedWrite{"assignment", u"W = RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nmd \"C:\\After\"", ExitWriteRefused},
+    RefusedWrite{"then_exit_in_an_assignment",
+                 u"W = RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nM = md \"C:\\After\"\nE = Exit", ExitWriteRefused},
+    RefusedWrite{"then_a_failing_command",
+                 u"RegWriteString \"SOFTWARE\\Demo\", \"A\", \"1\"\nmd \"C:\\After\"\nmd \"/proc/version/x\"",
+                 ExitActionFailed}),
+    [](const ::testing::TestParamInfo<RefusedWrite>& info) { return std::string(info.param.name); });
+
+struct RelativeName {
+    const char* name;
+    const char16_t* path;   // as given on the command line, in the folder where nalto starts
+    friend void PrintTo(const RelativeName& r, std::ostream* os) { *os << r.name; }
+};
+
+class NaltoRelativePath : public Nalto, public ::testing::WithParamInterface<RelativeName> {};
+
+// A relative script path names the script in the folder where nalto starts, also when no drive
+// covers that folder, never a script of that name in a drive's root.
+TEST_P(NaltoRelativePath, NamesTheScriptInTheWorkingFolder)
+{
+    const QString working = QDir(env.root()).filePath(QStringLiteral("outside/work"));
+    env.writeFile(working + QStringLiteral("/sub/ok.brs"), "md \"C:\\FromWorkingFolder\"\n");
+    env.writeFile(working + QStringLiteral("/ok.brs"), "md \"C:\\FromWorkingFolder\"\n");
+    makeFile(onC(QStringLiteral("ok.brs")), "md \"C:\\FromDriveRoot\"\n");
+    makeFile(onC(QStringLiteral("sub/ok.brs")), "md \"C:\\FromDriveRoot\"\n");
+
+    const NaltoRun run = runNalto({QString::fromUtf16(GetParam().path)}, working);
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_TRUE(exists(onC(QStringLiteral("FromWorkingFolder"))));
+    EXPECT_FALSE(exists(onC(QStringLiteral("FromDriveRoot"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoRelativePath, ::testing::Values(
+    RelativeName{"bare_name", u"ok.brs"},
+    RelativeName{"dot_slash", u"./ok.brs"},
+    RelativeName{"sub_folder_with_backslash", u"sub\\ok.brs"},
+    RelativeName{"sub_folder_with_slash", u"sub/ok.brs"},
+    RelativeName{"up_and_back", u"../work/ok.brs"}),
+    [](const ::testing::TestParamInfo<RelativeName>& info) { return std::string(info.param.name); });
+
+// A parse error that ends the parse: the instructions collected before it still run, and the
+// program says that the script was not read whole.
 TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
 {
     const NaltoRun run = nalto(uR"brisk(md "C:\Before"
@@ -157,7 +263,7 @@ X = "1"
 BROKEN "oops"
 md "C:\After"
 )brisk"_qs);
-    EXPECT_EQ(run.status, ExitNormal);
+    EXPECT_EQ(run.status, ExitReadingStopped);
     EXPECT_EQ(run.dialogs, QStringList{u"Tandrel Script Language: Line 3: Expecting ="_qs});
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
@@ -233,7 +339,7 @@ SHOWN = MsgBox "after"
 struct EarlyEnd {
     const char16_t* script;
     int status;
-    friend void PrintTo(const EarlyEnd& e, std::ostream* os) { *os << QString::fromUtf16(e.script).toStdString(); }
+    friend void PrintTo(const EarlyEnd& e, std::ostream* os) { printText(e.script, os); }
 };
 
 class NaltoEndsEarly : public Nalto, public ::testing::WithParamInterface<EarlyEnd> {};
@@ -249,7 +355,8 @@ TEST_P(NaltoEndsEarly, AndTheDecodedCopyGoes)
 
 INSTANTIATE_TEST_SUITE_P(Table, NaltoEndsEarly, ::testing::Values(
     EarlyEnd{uR"(RegWriteValue "SOFTWARE\Demo", "Build", "forty-two")", ExitError},
-    EarlyEnd{uR"(Copy "C:\missing.txt", "C:\out.txt")", ExitEndedAtOnce}));
+    EarlyEnd{uR"(Copy "C:\missing.txt", "C:\out.txt")", ExitEndedAtOnce}),
+    [](const auto& info) { return testing_support::caseName(caseText(info.param.script)); });
 
 // A command that fails during the parse ends the program with the "Error " box; nothing runs.
 TEST_F(Nalto, FailureDuringTheParseShowsTheErrorAndRunsNothing)
@@ -264,19 +371,35 @@ md "C:\After"
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
 }
 
-// A failing action in the run ends the run silently; the instructions after it do not run.
-TEST_F(Nalto, FailingActionEndsTheRun)
+struct FailingStatement {
+    const char* name;
+    const char16_t* script;   // C:\file is a file; the failing statement is the second
+    const char* notice;
+    friend void PrintTo(const FailingStatement& f, std::ostream* os) { *os << f.name; }
+};
+
+class NaltoFailingStatement : public Nalto, public ::testing::WithParamInterface<FailingStatement> {};
+
+// A failing action in the run ends the run without a box; the instructions after it do not run.
+// Unattended, one line names the statement that ended it.
+TEST_P(NaltoFailingStatement, EndsTheRunAndSaysWhere)
 {
     makeFile(onC(QStringLiteral("file")));
-    const NaltoRun run = nalto(uR"brisk(md "C:\Before"
-md "C:\file\sub"
-md "C:\After"
-)brisk"_qs);
+    const NaltoRun run = nalto(QString::fromUtf16(GetParam().script));
     EXPECT_EQ(run.status, ExitActionFailed);
     EXPECT_EQ(run.dialogs, QStringList());
+    EXPECT_EQ(run.notices, QStringList{QString::fromUtf8(GetParam().notice)}) << run.errorOutput.toStdString();
     EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
     EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoFailingStatement, ::testing::Values(
+    FailingStatement{"md", u"md \"C:\\Before\"\nmd \"C:\\file\\sub\"\nmd \"C:\\After\"\n",
+                     "nalto: Line 2: md failed: Path/File access error; the statements after it did not run"},
+    FailingStatement{"write_file_over_two_lines",
+                     u"md \"C:\\Before\"\n\nWriteFile\n  \"C:\\file\\x.txt\",\n  \"x\"\nmd \"C:\\After\"\n",
+                     "nalto: Line 3: WriteFile failed: Path/File access error; the statements after it did not run"}),
+    [](const ::testing::TestParamInfo<FailingStatement>& info) { return std::string(info.param.name); });
 
 // A person who answers No: the ELSE branch takes effect and nothing is installed.
 TEST_F(Nalto, AnswerNoInstallsNothing)

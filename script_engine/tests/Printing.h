@@ -1,15 +1,25 @@
 #pragma once
-// Test names for the script engine's table-driven tests.
+// Names and printed forms for the script engine's table-driven tests: a case that works on a
+// text (a path, a macro reference, a line of script) is named by that text with its punctuation
+// spelled out, and a failure shows the text itself.
+
+#include "platform/testing/CaseName.h"
 
 #include <QString>
+#include <ostream>
 #include <string>
 
-// A table case's text as part of a test name: CTest lists cannot hold "\" or ";", and an
-// empty name would vanish.
-inline std::string caseName(QString text)
+inline QString caseText(const char16_t* text) { return QString::fromUtf16(text); }
+inline QString caseText(const char* text) { return QString::fromUtf8(text); }
+
+template <typename Text>
+std::string textName(Text text)
 {
-    if (text.isEmpty())
-        return "(empty)";
-    text.replace(u'\\', u'/').replace(u';', u',').replace(u'#', u'_');
-    return text.toStdString();
+    return testing_support::spelledName(caseText(text));
+}
+
+template <typename Text>
+void printText(Text text, std::ostream* os)
+{
+    *os << '"' << caseText(text).toStdString() << '"';
 }

@@ -45,7 +45,7 @@ TEST_F(Programs, NaltoReportsParseErrorsWithTheirLines)
 {
     env.writeFile(host("broken.brs"), BrokenScript);
     const ProgramRun run = runProgram("nalto", {"C:\\broken.brs"});
-    EXPECT_EQ(run.status, ExitNormal);
+    EXPECT_EQ(run.status, ExitReadingStopped);
     EXPECT_TRUE(run.errors.contains("Tandrel Script Language: Line 3: Expecting =\n")) << run.errors.toStdString();
 }
 
@@ -54,7 +54,8 @@ TEST_F(Programs, NaltoWithoutItsScript)
     EXPECT_EQ(runProgram("nalto", {"C:\\missing.brs"}).status, ExitNoScript);
     const ProgramRun empty = runProgram("nalto", {});
     EXPECT_EQ(empty.status, ExitNoScript);
-    EXPECT_EQ(empty.errors, QString());
+    EXPECT_EQ(empty.errors, QStringLiteral("usage: nalto SCRIPT  (runs the Brisk script SCRIPT; a name ending in .YRB is "
+                                           "an encoded script)\n"));
 }
 
 TEST_F(Programs, EncodedScriptRunsAsItsPlainForm)

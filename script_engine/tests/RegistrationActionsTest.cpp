@@ -107,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DllRegistration, ::testing::Values(
     DllCase{"unregister succeeds", true, u"C:\\lib\\comp.dll", 1, true, true},
     DllCase{"unregister refused", true, u"C:\\lib\\comp.dll", 0, false, true},
     DllCase{"unregister keeps the quotes", true, u"\"C:\\lib\\comp.dll\"", -1, true, true},
-    DllCase{"unregister missing file", true, u"C:\\lib\\missing.dll", 1, false, false}));
+    DllCase{"unregister missing file", true, u"C:\\lib\\missing.dll", 1, false, false}),
+    testing_support::ByName());
 
 TEST_F(RegistrationWithRecorder, RegisterTlbCallsForAnExistingFileOnly)
 {

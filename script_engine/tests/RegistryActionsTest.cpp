@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistryReads, ::testing::Values(
     ReadCase{"all bits set", REG_DWORD, QByteArray::fromHex("ffffffff"), u"", u"-1"},
     ReadCase{"largest positive", REG_DWORD, QByteArray::fromHex("ffffff7f"), u"", u"2147483647"},
     ReadCase{"eight bytes", REG_DWORD, QByteArray::fromHex("0100000000000000"), u"", u""},
-    ReadCase{"binary", REG_BINARY, QByteArray::fromHex("0c000000"), u"", u""}));
+    ReadCase{"binary", REG_BINARY, QByteArray::fromHex("0c000000"), u"", u""}),
+    testing_support::ByName());
 
 TEST_F(RegistryActions, ReadsOfMissingKeysAndValuesAreEmpty)
 {
@@ -113,6 +114,34 @@ TEST_F(RegistryActions, WriteRegStringMakesEveryKeyOfThePath)
     EXPECT_EQ(data, QByteArray("caf\xe9\0", 5));
     EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, Base + QStringLiteral("\\A\\B"), QStringLiteral("Name")), text);
 }
+
+struct ForeignText {
+    const char* name;
+    QChar letter;
+    friend void PrintTo(const ForeignText& c, std::ostream* os) { *os << c.name; }
+};
+
+class RegistryTexts : public RegistryActions, public ::testing::WithParamInterface<ForeignText> {};
+
+// Every character is kept; the value's bytes are the code page's, one a character, so that 255
+// characters still fit the read buffer and 256 do not.
+TEST_P(RegistryTexts, KeepEveryCharacterWithTheLengthsOfTheCodePage)
+{
+    const QString fits = QString(254, GetParam().letter) + u'x';
+    const QString tooLong = fits + u'y';
+    EXPECT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Base, QStringLiteral("Fits"), fits));
+    EXPECT_TRUE(WriteRegString(HKEY_LOCAL_MACHINE, Base, QStringLiteral("TooLong"), tooLong));
+    std::uint32_t type = 0;
+    QByteArray data;
+    ASSERT_TRUE(fetch(Base, QStringLiteral("Fits"), &type, &data));
+    EXPECT_EQ(data, QByteArray(254, '?') + "x" + '\0');
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, Base, QStringLiteral("Fits")), fits);
+    EXPECT_EQ(ReadRegString(HKEY_LOCAL_MACHINE, Base, QStringLiteral("TooLong")), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, RegistryTexts,
+                         ::testing::Values(ForeignText{"Cyrillic", QChar(0x0416)}, ForeignText{"Cjk", QChar(0x7A0B)}),
+                         [](const ::testing::TestParamInfo<ForeignText>& info) { return std::string(info.param.name); });
 
 // Keys nest 512 levels deep at most: a deeper path is a bad one, and nothing of it is made. The
 // deepest chain is deleted again whole.

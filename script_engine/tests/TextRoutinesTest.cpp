@@ -8,7 +8,7 @@ namespace {
 struct BracketCase {
     const char16_t* reference;
     const char16_t* name;
-    friend void PrintTo(const BracketCase& c, std::ostream* os) { *os << caseName(QString::fromUtf16(c.reference)); }
+    friend void PrintTo(const BracketCase& c, std::ostream* os) { printText(c.reference, os); }
 };
 
 class MacroBrackets : public ::testing::TestWithParam<BracketCase> {};
@@ -27,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MacroBrackets, ::testing::Values(
     BracketCase{u"$(AB", u"AB"},
     BracketCase{u"$(A)", u"A"},
     BracketCase{u"$(A $(B)", u"A $(B"},
-    BracketCase{u"$(A))", u"A)"}));
+    BracketCase{u"$(A))", u"A)"}),
+    [](const auto& info) { return textName(info.param.reference); });
 
 struct ReplaceCase {
     const char16_t* text;
@@ -36,7 +37,9 @@ struct ReplaceCase {
     const char16_t* result;
     friend void PrintTo(const ReplaceCase& c, std::ostream* os)
     {
-        *os << caseName(QString::fromUtf16(c.text) + QStringLiteral(" in ") + QString::fromUtf16(c.find));
+        printText(c.find, os);
+        *os << " in ";
+        printText(c.text, os);
     }
 };
 
@@ -60,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Replace, ::testing::Values(
     ReplaceCase{u"", u"$(X)", u"1", u""},
     ReplaceCase{u"$(X)", u"$(X)", u"", u""},
     ReplaceCase{u"xXxX", u"xx", u"-", u"--"},
-    ReplaceCase{u"\u00c4$(\u00e4)", u"$(\u00c4)", u"v", u"\u00c4v"}));
+    ReplaceCase{u"\u00c4$(\u00e4)", u"$(\u00c4)", u"v", u"\u00c4v"}),
+    [](const auto& info) { return textName(info.param.find) + "_in_" + textName(info.param.text); });
 
 }  // namespace

@@ -2,21 +2,32 @@
 // or with -d gives back the plain form of an encoded one.
 
 #include "platform/error/RuntimeError.h"
+#include "platform/process/UsageSwitch.h"
 #include "script_engine/CFileEncoder.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+
+const char usage[] = "usage: brisk-encode PLAIN ENCODED\n       brisk-encode -d ENCODED PLAIN\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
+    if (proc::asksForUsage(arguments)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     const bool decode = !arguments.isEmpty() && arguments.first() == QLatin1StringView("-d");
     if (decode)
         arguments.removeFirst();
     if (arguments.size() != 2) {
-        std::fputs("usage: brisk-encode PLAIN ENCODED\n       brisk-encode -d ENCODED PLAIN\n", stderr);
+        std::fputs(usage, stderr);
         return 2;
     }
     // Paths on the command line are the host's own.

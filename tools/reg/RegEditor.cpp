@@ -1,6 +1,7 @@
 #include "tools/reg/RegEditor.h"
 
 #include "platform/fs/Files.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/registry/Registry.h"
 #include "tools/reg/ValueText.h"
 
@@ -30,25 +31,31 @@ query   prints the key's full name, then one line per value (four blanks, the na
         its sub-keys. With /v, the one value. REG_DWORD shows as 0x and hexadecimal,
         REG_BINARY as pairs of hexadecimal digits, texts without their terminating NUL.
 add     creates the key and every missing key above it; with /v, /t or /d it also writes the
-        value (no /v: the default value). REG_SZ is the default type; texts are written in
-        the ANSI code page (Windows-1252) with a terminating NUL; REG_DWORD data is decimal or
-        0x hexadecimal; REG_BINARY data is pairs of hexadecimal digits.
+        value (no /v: the default value). REG_SZ is the default type; texts keep every
+        character and end in a NUL, their bytes the ANSI code page (Windows-1252, "?" for a
+        character it lacks), as the programs write them; REG_DWORD data is decimal or 0x
+        hexadecimal; REG_BINARY data is pairs of hexadecimal digits.
 delete  removes the value named by /v, or else the key with all its sub-keys.
 export  writes the key and all its sub-keys to FILE; import writes them back. The file is UTF-8
-        text that keeps every type and byte exactly:
-            ; tandrel-reg export 1
+        text that keeps every type, character and byte exactly:
+            ; tandrel-reg export 2
             [HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel]
             @=REG_SZ:"default value\x00"
             "Path"=REG_EXPAND_SZ:"%TEMP%\\x\x00"
             "Count"=REG_DWORD:0x0000002a
             "Blob"=REG_BINARY:00FF10
             "Other"=TYPE7:6100
-        Quoted texts escape \ and " with a backslash and control characters as \xHH; a text
-        stands for its ANSI bytes. TYPE<n>: takes any type number with hexadecimal bytes.
+        Quoted texts escape \ and " with a backslash and control characters as \xHH (the
+        character U+00HH); a quoted value is text, written as the programs write texts, and
+        hexadecimal pairs are bytes, for any type (a text kept as bytes alone that is not
+        ASCII is exported so). TYPE<n>: takes any type number. A file that begins with
+        "; tandrel-reg export 1" imports as before: its texts stand for ANSI bytes.
         Lines starting with ";" and empty lines are ignored.
 
-The store is $TANDREL_REGISTRY, else $XDG_DATA_HOME/tandrel/registry.db. Errors go to standard
-error and the exit code is 1.
+HKLM and HKCR live in the machine's store, $TANDREL_MACHINE_REGISTRY, else
+/var/lib/tandrel/registry.db; HKCU in the user's store, $TANDREL_USER_REGISTRY, else
+$XDG_DATA_HOME/tandrel/registry.db. When $TANDREL_REGISTRY is set, that one file holds every
+root. Errors go to standard error and the exit code is 1.
 )usage";
 
 struct KeyArgument {
@@ -112,7 +119,8 @@ public:
     {
         std::vector<ValueEntry> values;
         ValueEntry value;
-        while (enumValue(key_.handle(), std::uint32_t(values.size()), &value.name, &value.type, &value.data) == ERROR_SUCCESS)
+        while (enumValue(key_.handle(), std::uint32_t(values.size()), &value.name, &value.type, &value.data, &value.text)
+               == ERROR_SUCCESS)
             values.push_back(value);
         return values;
     }
@@ -159,7 +167,15 @@ QString valueLine(const ValueEntry& value)
 {
     const QString blanks(4, u' ');
     return blanks + (value.name.isEmpty() ? QStringLiteral("(Default)") : value.name) + blanks
-        + typeName(value.type) + blanks + displayData(value.type, value.data);
+        + typeName(value.type) + blanks + displayData(value);
+}
+
+// Writes the value as it was read or given: as text when it has characters, else as bytes.
+void writeValue(Hkey key, const ValueEntry& value, const QString& keyText)
+{
+    const long status = value.text ? setText(key, value.name, value.type, *value.text)
+                                   : setValue(key, value.name, value.type, value.data);
+    check(status, QStringLiteral("value \"%1\" of %2").arg(value.name, keyText));
 }
 
 int query(const QStringList& words, QTextStream& out)
@@ -169,8 +185,9 @@ int query(const QStringList& words, QTextStream& out)
     const Key handle(key.root, key.subKey, KEY_READ, key.text);
     const QString name = keyName(handle);
     if (const std::optional<QString> valueName = line.option('v')) {
-        ValueEntry value{*valueName, 0, {}};
-        check(queryValue(handle, value.name, &value.type, &value.data), QStringLiteral("value \"%1\" of %2").arg(value.name, key.text));
+        ValueEntry value{*valueName, 0, {}, std::nullopt};
+        check(queryStoredValue(handle, value.name, &value.type, &value.data, &value.text),
+              QStringLiteral("value \"%1\" of %2").arg(value.name, key.text));
         out << name << '\n' << valueLine(value) << '\n';
         return 0;
     }
@@ -191,12 +208,11 @@ int add(const QStringList& words)
     if (!type)
         throw ToolError("unknown type " + typeArgument->toStdString() + " (REG_SZ, REG_EXPAND_SZ, REG_DWORD or REG_BINARY)");
     const bool writesValue = !line.options.empty();
-    const QByteArray data = dataFromArgument(*type, line.option('d').value_or(*type == REG_DWORD ? QStringLiteral("0") : QString()));
+    ValueEntry value = valueFromArgument(*type, line.option('d').value_or(*type == REG_DWORD ? QStringLiteral("0") : QString()));
+    value.name = line.option('v').value_or(QString());
     const Key handle(key.root, key.subKey, KEY_ALL_ACCESS, key.text, true);
-    if (writesValue) {
-        const QString name = line.option('v').value_or(QString());
-        check(setValue(handle, name, *type, data), QStringLiteral("value \"%1\" of %2").arg(name, key.text));
-    }
+    if (writesValue)
+        writeValue(handle, value, key.text);
     return 0;
 }
 
@@ -262,7 +278,7 @@ int importFile(const QStringList& words)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Key handle(keys[i].root, keys[i].subKey, KEY_ALL_ACCESS, keys[i].text, true);
         for (const ValueEntry& value : entries[i].values)
-            check(setValue(handle, value.name, value.type, value.data), QStringLiteral("value \"%1\" of %2").arg(value.name, keys[i].text));
+            writeValue(handle, value, keys[i].text);
     }
     return 0;
 }
@@ -271,11 +287,11 @@ int importFile(const QStringList& words)
 
 int run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    const QString command = arguments.value(0).toLower();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("/?")) {
+    if (proc::asksForUsage(arguments)) {
         out << kUsage;
         return 0;
     }
+    const QString command = arguments.value(0).toLower();
     const QStringList words = arguments.mid(1);
     try {
         if (command == QLatin1String("query"))

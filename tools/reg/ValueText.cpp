@@ -1,6 +1,6 @@
 #include "tools/reg/ValueText.h"
 
-#include "platform/registry/Registry.h"
+#include "platform/registry/TextValues.h"
 #include "platform/text/Ansi.h"
 
 #include <QRegularExpression>
@@ -11,10 +11,27 @@ namespace regtool {
 
 namespace {
 
-const QString kHeader = QStringLiteral("; tandrel-reg export 1");
+const QString kHeader = QStringLiteral("; tandrel-reg export 2");
+// Files of the first layout, whose value texts stand for ANSI bytes, import as they always did.
+const QString kFirstHeader = QStringLiteral("; tandrel-reg export 1");
+
+enum class Layout { First, Second };
 const QString kTypePrefix = QStringLiteral("TYPE");
 
 bool isTextType(std::uint32_t type) { return type == registry::REG_SZ || type == registry::REG_EXPAND_SZ; }
+
+bool isAscii(const QByteArray& data)
+{
+    return std::all_of(data.cbegin(), data.cend(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// A text value kept as bytes alone is exported as text only when its bytes read the same in any
+// encoding; others go as hexadecimal bytes and come back exactly (earlier builds kept a host path
+// in the file system's encoding, which its readers still take it for).
+bool exportsAsText(const ValueEntry& value)
+{
+    return value.text || (isTextType(value.type) && isAscii(value.data));
+}
 
 bool isControl(QChar ch)
 {
@@ -99,18 +116,27 @@ QString unquote(const QString& line, qsizetype& pos, Escapes escapes)
     throw ToolError("the quoted text is not closed");
 }
 
-QString exportData(std::uint32_t type, const QByteArray& data)
+QString exportData(const ValueEntry& value)
 {
-    if (isTextType(type))
-        return typeName(type) + u':' + quote(text::fromAnsi(data));
-    if (type == registry::REG_DWORD && data.size() == 4)
-        return QStringLiteral("REG_DWORD:0x%1").arg(qFromLittleEndian<std::uint32_t>(data.constData()), 8, 16, QChar(u'0'));
+    if (exportsAsText(value))
+        return typeName(value.type) + u':' + quote(registry::textOf(value.data, value.text));
+    if (value.type == registry::REG_DWORD && value.data.size() == 4)
+        return QStringLiteral("REG_DWORD:0x%1").arg(qFromLittleEndian<std::uint32_t>(value.data.constData()), 8, 16, QChar(u'0'));
     // A REG_DWORD of another length than 4 falls back to the numbered form, which takes any bytes.
-    const QString token = type == registry::REG_DWORD ? kTypePrefix + QString::number(type) : typeName(type);
-    return token + u':' + hex(data);
+    const QString token = value.type == registry::REG_DWORD ? kTypePrefix + QString::number(value.type) : typeName(value.type);
+    return token + u':' + hex(value.data);
 }
 
-ValueEntry parseValueLine(const QString& line)
+QString wholeQuotedText(const QString& data, Escapes escapes)
+{
+    qsizetype pos = 0;
+    const QString text = unquote(data, pos, escapes);
+    if (pos != data.size())
+        throw ToolError("nothing may follow the closing quote");
+    return text;
+}
+
+ValueEntry parseValueLine(const QString& line, Layout layout)
 {
     ValueEntry value;
     qsizetype pos = 0;
@@ -129,12 +155,11 @@ ValueEntry parseValueLine(const QString& line)
     if (!type)
         throw ToolError("unknown type " + token.toStdString());
     value.type = *type;
-    if (token == typeName(registry::REG_SZ) || token == typeName(registry::REG_EXPAND_SZ)) {
-        qsizetype textPos = 0;
-        const QString text = unquote(data, textPos, Escapes::AnsiBytes);
-        if (textPos != data.size())
-            throw ToolError("nothing may follow the closing quote");
-        value.data = ansiOf(text);
+    if (layout == Layout::Second && data.startsWith(u'"')) {
+        value.text = wholeQuotedText(data, Escapes::Characters);
+        value.data = text::toAnsi(*value.text);
+    } else if (layout == Layout::First && (token == typeName(registry::REG_SZ) || token == typeName(registry::REG_EXPAND_SZ))) {
+        value.data = ansiOf(wholeQuotedText(data, Escapes::AnsiBytes));
     } else if (token == typeName(registry::REG_DWORD)) {
         static const QRegularExpression dword(QStringLiteral("^0x[0-9a-fA-F]{8}$"));
         if (!dword.match(data).hasMatch())
@@ -144,6 +169,21 @@ ValueEntry parseValueLine(const QString& line)
         value.data = bytesFromHex(data);
     }
     return value;
+}
+
+// The bytes of /d DATA for a type other than text.
+QByteArray bytesFromArgument(std::uint32_t type, const QString& data)
+{
+    if (type == registry::REG_DWORD) {
+        static const QRegularExpression number(QStringLiteral("^(0[xX][0-9a-fA-F]+|[0-9]+)$"));
+        bool ok = number.match(data).hasMatch();
+        const bool isHex = data.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+        const qulonglong n = ok ? (isHex ? data.mid(2) : data).toULongLong(&ok, isHex ? 16 : 10) : 0;
+        if (!ok || n > 0xFFFFFFFFull)
+            throw ToolError("REG_DWORD data must be a number from 0 to 4294967295, in decimal or 0x hex");
+        return dwordBytes(std::uint32_t(n));
+    }
+    return bytesFromHex(data);
 }
 
 }  // namespace
@@ -183,29 +223,24 @@ std::optional<std::uint32_t> typeFromArgument(const QString& name)
     return std::nullopt;
 }
 
-QString displayData(std::uint32_t type, const QByteArray& data)
+QString displayData(const ValueEntry& value)
 {
-    if (isTextType(type))
-        return text::fromAnsi(data.endsWith('\0') ? data.chopped(1) : data);
-    if (type == registry::REG_DWORD && data.size() == 4)
-        return QStringLiteral("0x") + QString::number(qFromLittleEndian<std::uint32_t>(data.constData()), 16);
-    return hex(data);
+    if (value.text || isTextType(value.type)) {
+        const QString text = registry::textOf(value.data, value.text);
+        return text.endsWith(QChar(u'\0')) ? text.chopped(1) : text;
+    }
+    if (value.type == registry::REG_DWORD && value.data.size() == 4)
+        return QStringLiteral("0x") + QString::number(qFromLittleEndian<std::uint32_t>(value.data.constData()), 16);
+    return hex(value.data);
 }
 
-QByteArray dataFromArgument(std::uint32_t type, const QString& data)
+ValueEntry valueFromArgument(std::uint32_t type, const QString& data)
 {
-    if (isTextType(type))
-        return ansiOf(data) + '\0';
-    if (type == registry::REG_DWORD) {
-        static const QRegularExpression number(QStringLiteral("^(0[xX][0-9a-fA-F]+|[0-9]+)$"));
-        bool ok = number.match(data).hasMatch();
-        const bool isHex = data.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
-        const qulonglong n = ok ? (isHex ? data.mid(2) : data).toULongLong(&ok, isHex ? 16 : 10) : 0;
-        if (!ok || n > 0xFFFFFFFFull)
-            throw ToolError("REG_DWORD data must be a number from 0 to 4294967295, in decimal or 0x hex");
-        return dwordBytes(std::uint32_t(n));
+    if (isTextType(type)) {
+        const QString text = data + QChar(u'\0');
+        return {QString(), type, text::toAnsi(text), text};
     }
-    return bytesFromHex(data);
+    return {QString(), type, bytesFromArgument(type, data), std::nullopt};
 }
 
 QByteArray writeExport(const std::vector<KeyEntry>& keys)
@@ -216,7 +251,7 @@ QByteArray writeExport(const std::vector<KeyEntry>& keys)
             throw ToolError("the key " + quote(key.path).toStdString() + " has a control character in its name and cannot be exported");
         out += u'\n' + QStringLiteral("[%1]\n").arg(key.path);
         for (const ValueEntry& value : key.values)
-            out += (value.name.isEmpty() ? QStringLiteral("@") : quote(value.name)) + u'=' + exportData(value.type, value.data) + u'\n';
+            out += (value.name.isEmpty() ? QStringLiteral("@") : quote(value.name)) + u'=' + exportData(value) + u'\n';
     }
     return out.toUtf8();
 }
@@ -225,14 +260,16 @@ std::vector<KeyEntry> readExport(const QByteArray& file)
 {
     const QStringList lines = QString::fromUtf8(file).split(u'\n');
     std::vector<KeyEntry> keys;
+    Layout layout = Layout::Second;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(u'\r'))
             line.chop(1);
         try {
             if (i == 0) {
-                if (line != kHeader)
+                if (line != kHeader && line != kFirstHeader)
                     throw ToolError("the file does not begin with \"" + kHeader.toStdString() + "\"");
+                layout = line == kHeader ? Layout::Second : Layout::First;
             } else if (line.isEmpty() || line.startsWith(u';')) {
                 continue;
             } else if (line.startsWith(u'[')) {
@@ -242,7 +279,7 @@ std::vector<KeyEntry> readExport(const QByteArray& file)
             } else if (keys.empty()) {
                 throw ToolError("a value comes before the first [KEY]");
             } else {
-                keys.back().values.push_back(parseValueLine(line));
+                keys.back().values.push_back(parseValueLine(line, layout));
             }
         } catch (const ToolError& e) {
             throw ToolError("line " + std::to_string(i + 1) + ": " + e.what());

@@ -1,6 +1,7 @@
 #include "tools/regsvr/Regsvr.h"
 
 #include "platform/com/Com.h"
+#include "platform/process/UsageSwitch.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -8,6 +9,8 @@
 namespace regsvr {
 
 namespace {
+
+const char usage[] = "usage: tandrel-regsvr [/u] [/s] LIBRARY\n";
 
 bool isOption(const QString& argument, QChar letter)
 {
@@ -19,6 +22,10 @@ bool isOption(const QString& argument, QChar letter)
 
 int run(const QStringList& arguments)
 {
+    if (proc::asksForUsage(arguments)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
     bool unregister = false;
     bool silent = false;
     QStringList libraries;
@@ -32,7 +39,7 @@ int run(const QStringList& arguments)
     }
     if (libraries.size() != 1) {
         if (!silent)
-            std::fputs("usage: tandrel-regsvr [/u] [/s] LIBRARY\n", stderr);
+            std::fputs(usage, stderr);
         return 2;
     }
     const QString library = QFileInfo(libraries.first()).absoluteFilePath();

@@ -3,8 +3,8 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
-#include "platform/text/Ansi.h"
-#include "update_service/XMLHttpDownload.h"
+#include "platform/registry/TextValues.h"
+#include "update_service/RunOnceKey.h"
 
 #include <QList>
 #include <cstdio>
@@ -28,11 +28,9 @@ QList<Entry> entries(Hkey key)
     QString name;
     std::uint32_t type = 0;
     QByteArray data;
-    for (std::uint32_t index = 0; enumValue(key, index, &name, &type, &data) == ERROR_SUCCESS; ++index) {
-        if (data.endsWith('\0'))
-            data.chop(1);
-        found.append({name, text::fromAnsi(data)});
-    }
+    std::optional<QString> text;
+    for (std::uint32_t index = 0; enumValue(key, index, &name, &type, &data, &text) == ERROR_SUCCESS; ++index)
+        found.append({name, withoutFinalNuls(textOf(data, text))});
     return found;
 }
 

@@ -5,6 +5,7 @@
 #include "batch/cEncription.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Files.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/text/Ansi.h"
 
 #include <QCommandLineParser>
@@ -114,6 +115,10 @@ QString run(const Request& request)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (proc::asksForUsage(app.arguments().mid(1))) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     const std::optional<Request> request = parseCommandLine(app.arguments());
     if (!request) {
         std::fputs(kUsage, stderr);

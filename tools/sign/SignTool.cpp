@@ -3,6 +3,7 @@
 #include "platform/trust/Ed25519.h"
 #include "platform/trust/SignatureCheck.h"
 #include "platform/fs/Files.h"
+#include "platform/process/UsageSwitch.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -139,6 +140,10 @@ private:
 
 int runSignTool(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
+    if (proc::asksForUsage(arguments)) {
+        out << UsageText;
+        return Done;
+    }
     Tool tool(out, err);
     const QString command = arguments.value(0);
     const qsizetype count = arguments.size();

@@ -11,6 +11,7 @@
 //                                      the same for update packages offered for CODE and VERSION
 //   tandrel-sign verify FILE...        checks each FILE against FILE.sig and the trusted keys as
 //                                      if fetched under its name, and shows what it is signed as
+//   tandrel-sign --help                the usage, on standard output
 
 #include <QStringList>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 #include "update_service/registry/UniversalFunctions.h"
 
-#include "platform/text/Ansi.h"
+#include "platform/registry/TextValues.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 
@@ -68,13 +68,14 @@ bool QueryValue(Hkey rootKey, const QString& keyPath, const QString& valueName, 
     const int requested = valueType;
     std::uint32_t actualType = std::uint32_t(valueType);
     if (isTextType(requested)) {
-        char buffer[kTextBufferSize];
-        std::uint32_t size = kTextBufferSize;
-        const long error = queryValue(key.handle(), valueName, &actualType, buffer, &size);
+        QString text;
+        const long error = queryText(key.handle(), valueName, &actualType, &text);
         valueType = int(actualType);
-        if (error == ERROR_SUCCESS) {
-            const bool dropNul = actualType == REG_SZ && size > 0 && buffer[size - 1] == '\0';
-            value = text::fromAnsi(QByteArrayView(buffer, dropNul ? size - 1 : size));
+        // The text's length is its length in the code page, one byte a unit, as the buffer counts.
+        if (error == ERROR_SUCCESS && text.size() <= qsizetype(kTextBufferSize)) {
+            if (actualType == REG_SZ && text.endsWith(QChar(u'\0')))
+                text.chop(1);
+            value = text;
             return true;
         }
         value = QString();
@@ -98,7 +99,7 @@ bool SetValue(Hkey rootKey, const QString& keyPath, const QString& valueName, in
     if (!key.isOpen())
         return false;
     if (isTextType(valueType))
-        return setValue(key.handle(), valueName, std::uint32_t(valueType), text::toAnsi(value.toString())) == ERROR_SUCCESS;
+        return setText(key.handle(), valueName, std::uint32_t(valueType), value.toString()) == ERROR_SUCCESS;
     if (valueType == int(REG_DWORD)) {
         const std::optional<std::int32_t> number = toInt32(value);
         if (!number)

@@ -2,7 +2,8 @@
 // The update service's way to the registry, also compiled into the batch processor: read one
 // value, write one value into an existing key, and the product's application folder.
 //
-// Texts cross the registry in the ANSI code page. No function raises a run-time error: every
+// Texts keep every character in the registry; their lengths are those of the ANSI code page, one
+// byte a UTF-16 unit. No function raises a run-time error: every
 // failure is the Boolean result (a store file that cannot be used still raises
 // registry::StoreError, as everywhere in the system).
 

@@ -286,6 +286,8 @@ struct StartFailureCase {
     const char* says;
 };
 
+void PrintTo(const StartFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StartFailureTest : public CBatchSysRefreshTest, public ::testing::WithParamInterface<StartFailureCase> {};
 
 TEST_P(StartFailureTest, StartServiceFailsAndNothingIsWritten)

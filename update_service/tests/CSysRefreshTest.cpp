@@ -4,18 +4,20 @@
 
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/CaseName.h"
+#include "platform/testing/EventLoop.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/CSysRefresh.h"
 #include "update_service/FrmHelper.h"
 #include "update_service/RunEnd.h"
-#include "update_service/tests/MachineValue.h"
-#include "update_service/tests/ScriptedPlayer.h"
-#include "update_service/tests/ServiceRunTest.h"
 #include "update_service/ServiceTiming.h"
 #include "update_service/XMLHttpDownload.h"
 #include "update_service/frmSplash.h"
 #include "update_service/registry/UniversalFunctions.h"
+#include "update_service/tests/MachineValue.h"
+#include "update_service/tests/ScriptedPlayer.h"
+#include "update_service/tests/ServiceRunTest.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -80,8 +82,7 @@ TEST_F(CSysRefreshTest, TheRunStartsASecondAfterStartServiceHasReturned)
     EXPECT_TRUE(playerScript().opened.isEmpty());
     EXPECT_TRUE(FrmHelper::form().Timer1->isActive());
     EXPECT_EQ(FrmHelper::form().Timer1->interval(), 1000);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-    EXPECT_EQ(QCoreApplication::exec(), sysrefresh::ExitRestartPrompt);
+    EXPECT_EQ(testing_support::execUntilExit(), sysrefresh::ExitRestartPrompt);
     EXPECT_EQ(playerScript().openedUrls(), QStringList{QStringLiteral("http://updates/4.2.1")});
 }
 
@@ -112,6 +113,8 @@ struct AutoRunCase {
     const char* name;       // nullptr: no resume entry
     const char* command;
 };
+
+void PrintTo(const AutoRunCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class AutoRunSplitTest : public CSysRefreshTest, public ::testing::WithParamInterface<AutoRunCase> {};
 
@@ -146,12 +149,15 @@ TEST_P(AutoRunSplitTest, TheTextNamesTheEntryAndItsCommand)
 INSTANTIATE_TEST_SUITE_P(Texts, AutoRunSplitTest,
                          ::testing::Values(AutoRunCase{"a||b||c", "a", "b"}, AutoRunCase{"a|||b", "a", "|b"},
                                            AutoRunCase{"Resume", nullptr, nullptr}, AutoRunCase{"", nullptr, nullptr},
-                                           AutoRunCase{"Resume|x", nullptr, nullptr}));
+                                           AutoRunCase{"Resume|x", nullptr, nullptr}),
+                         [](const auto& info) { return testing_support::spelledName(QString::fromUtf8(info.param.text)); });
 
 struct RebootCase {
     const char* reboot;
     int installed;
 };
+
+void PrintTo(const RebootCase& c, std::ostream* os) { *os << "REBOOT \"" << c.reboot << '"'; }
 
 class RebootTest : public CSysRefreshTest, public ::testing::WithParamInterface<RebootCase> {};
 
@@ -166,7 +172,8 @@ TEST_P(RebootTest, OnlyTrueInCapitalsEndsTheRunAfterItsVersion)
 
 INSTANTIATE_TEST_SUITE_P(Values, RebootTest,
                          ::testing::Values(RebootCase{"TRUE", 2}, RebootCase{" TRUE\n", 2}, RebootCase{"true", 3},
-                                           RebootCase{"True", 3}, RebootCase{"", 3}));
+                                           RebootCase{"True", 3}, RebootCase{"", 3}),
+                         [](const auto& info) { return testing_support::spelledName(QString::fromUtf8(info.param.reboot)); });
 
 TEST_F(CSysRefreshTest, ADocumentWithoutOffersEndsWithTheRestartPromptAndKeepsTheEntry)
 {
@@ -205,6 +212,8 @@ struct FailureCase {
     Installation installation;
     const char* text;   // between the base text's line and "Upgrade aborted."
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FailureTextTest : public CSysRefreshTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -278,6 +287,8 @@ struct RuntimeErrorCase {
     const char* text;
     bool entryWritten;   // the run-time error came after the resume entry was written
 };
+
+void PrintTo(const RuntimeErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class RuntimeErrorTest : public CSysRefreshTest, public ::testing::WithParamInterface<RuntimeErrorCase> {};
 

@@ -1,24 +1,27 @@
 // CompareVersion: which offered versions count as newer than the installed one.
 
 #include "platform/error/RuntimeError.h"
+#include "platform/testing/CaseName.h"
 #include "update_service/CompareVersion.h"
 
-#include <cctype>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
 
-// A test name for a case: its position and both versions in letters and digits.
+// A test name for a case: both versions, spelled out.
 template <typename Info>
-std::string caseName(const Info& info)
+std::string versionsName(const Info& info)
 {
-    std::string name = "case" + std::to_string(info.index) + "_" + info.param.offered + "_vs_" + info.param.installed;
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name;
+    using testing_support::spelledName;
+    return spelledName(QString::fromUtf8(info.param.offered)) + "_vs_" + spelledName(QString::fromUtf8(info.param.installed));
+}
+
+template <typename Case>
+void printVersions(const Case& c, std::ostream* os)
+{
+    *os << '"' << c.offered << "\" against \"" << c.installed << '"';
 }
 
 struct VersionCase {
@@ -26,6 +29,8 @@ struct VersionCase {
     const char* installed;
     int result;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) { printVersions(c, os); }
 
 class CompareVersionTest : public ::testing::TestWithParam<VersionCase> {};
 
@@ -57,12 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"", "4.2", -1},               // an empty offered version is never newer
                       VersionCase{"", "", 0},
                       VersionCase{"", "0.3", 0}),
-    [](const auto& info) { return caseName(info); });
+    [](const auto& info) { return versionsName(info); });
 
 struct MismatchCase {
     const char* offered;
     const char* installed;
 };
+
+void PrintTo(const MismatchCase& c, std::ostream* os) { printVersions(c, os); }
 
 class VersionMismatchTest : public ::testing::TestWithParam<MismatchCase> {};
 
@@ -82,6 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionMismatchTest,
                                            MismatchCase{"4.-2", "4.1"}, MismatchCase{"4.+2", "4.1"},
                                            MismatchCase{"4. 2", "4.1"}, MismatchCase{"4.2beta", "4.1"},
                                            MismatchCase{"\u0664.2", "4.1"}),   // an Arabic-Indic four
-                         [](const auto& info) { return caseName(info); });
+                         [](const auto& info) { return versionsName(info); });
 
 }  // namespace

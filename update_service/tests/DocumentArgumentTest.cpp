@@ -19,6 +19,8 @@ struct EncodingCase {
     QByteArray bytes;
 };
 
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
 class DocumentArgumentTest : public ::testing::TestWithParam<EncodingCase> {
 protected:
     QString file(const QByteArray& bytes) { return QLatin1Char('@') + env.writeFile(env.root() + QStringLiteral("/doc.xml"), bytes); }
@@ -68,6 +70,8 @@ struct UnreadableCase {
     QByteArray bytes;
     const char* reason;
 };
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnreadableDocumentTest : public ::testing::TestWithParam<UnreadableCase> {};
 

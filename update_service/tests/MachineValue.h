@@ -2,7 +2,7 @@
 // For the update service's tests: one value under HKEY_LOCAL_MACHINE as a test compares it, and
 // one text written there as the product's installer writes it.
 
-#include "platform/registry/Registry.h"
+#include "platform/registry/TextValues.h"
 #include "platform/testing/RegistryFixture.h"
 
 #include <QVariant>
@@ -19,19 +19,19 @@ inline QVariant machineValue(const QString& keyPath, const QString& name)
     const OpenKey key(HKEY_LOCAL_MACHINE, keyPath, KEY_QUERY_VALUE);
     std::uint32_t type = 0;
     QByteArray data;
-    if (!key.isOpen() || queryValue(key.handle(), name, &type, &data) != ERROR_SUCCESS)
+    std::optional<QString> characters;
+    if (!key.isOpen() || queryStoredValue(key.handle(), name, &type, &data, &characters) != ERROR_SUCCESS)
         return {};
     if (type == REG_DWORD)
         return qFromLittleEndian<qint32>(data.constData());
-    if (data.endsWith('\0'))
-        data.chop(1);
-    return QString::fromLatin1(data);
+    const QString text = textOf(data, characters);
+    return text.endsWith(QChar(u'\0')) ? text.chopped(1) : text;
 }
 
 // Writes a REG_SZ (with its terminating NUL) into the key, made when missing.
 inline void setMachineText(const QString& keyPath, const QString& name, const QString& text)
 {
-    testing_support::storeValue(registry::HKEY_LOCAL_MACHINE, keyPath, name, registry::REG_SZ, text.toLatin1() + '\0');
+    testing_support::storeText(registry::HKEY_LOCAL_MACHINE, keyPath, name, registry::REG_SZ, text + QChar(u'\0'));
 }
 
 }  // namespace testing_support

@@ -1,11 +1,13 @@
 // The restart prompt: OK only without a restart command; with one, Yes starts it (split as
 // Windows splits, no shell) and No, the default, does not, so an unattended run never restarts.
 
+#include "platform/testing/CaseName.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/RestartPrompt.h"
 
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -44,6 +46,21 @@ protected:
         return false;
     }
 
+    // Whether the command was never started. The prompt returns only once a command it starts
+    // runs: that command then either still runs, its command line naming the marker, or has
+    // ended and left the marker. Looked at in that order, no start can slip between the two.
+    bool nothingStarted() const
+    {
+        const QByteArray named = QFile::encodeName(marker);
+        QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (processes.hasNext()) {
+            QFile commandLine(processes.next() + QStringLiteral("/cmdline"));
+            if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll().contains(named))
+                return false;
+        }
+        return !QFile::exists(marker);
+    }
+
     TestEnvironment env;
     QString marker = env.root() + QStringLiteral("/restarted");
 };
@@ -65,9 +82,12 @@ TEST_F(RestartPromptTest, WithoutACommandTheBoxOnlySaysToRestart)
 }
 
 struct AnswerCase {
+    const char* name;
     ui::Button answer;
     bool restarts;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class RestartAnswerTest : public RestartPromptTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -89,22 +109,21 @@ TEST_P(RestartAnswerTest, WithACommandTheBoxAsksAndOnlyYesRestarts)
         // The arguments as the Windows rules split them.
         EXPECT_EQ(TestEnvironment::readFile(marker), QByteArray("now please\na;b\n"));
     } else {
-        QThread::msleep(200);
-        EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_TRUE(nothingStarted());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RestartAnswerTest,
-                         ::testing::Values(AnswerCase{ui::Button::Yes, true}, AnswerCase{ui::Button::No, false},
-                                           AnswerCase{ui::Button::None, false}));
+                         ::testing::Values(AnswerCase{"Yes", ui::Button::Yes, true}, AnswerCase{"No", ui::Button::No, false},
+                                           AnswerCase{"the_default", ui::Button::None, false}),
+                         testing_support::ByName());
 
 TEST_F(RestartPromptTest, AnUnattendedRunNeverRestarts)
 {
     ASSERT_EQ(ui::mode(), ui::Mode::Unattended);
     markingCommand();
     sysrefresh::ShowRestartPrompt();
-    QThread::msleep(200);
-    EXPECT_FALSE(QFile::exists(marker));
+    EXPECT_TRUE(nothingStarted());
 }
 
 TEST_F(RestartPromptTest, ACommandThatCannotStartDoesNotStopTheService)

@@ -1,6 +1,7 @@
 // The helper form and the splash form: their looks, the helper's timer calling DoTimer by name
 // and ending the service with the run's exit status, and loading and unloading.
 
+#include "platform/testing/EventLoop.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 #include "update_service/FrmHelper.h"
@@ -54,8 +55,7 @@ protected:
     // The program's event loop until the service ends it (bounded); its exit status.
     static int runEventLoop()
     {
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-        return QCoreApplication::exec();
+        return testing_support::execUntilExit();
     }
 
     testing_support::TestEnvironment env;

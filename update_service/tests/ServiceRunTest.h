@@ -5,6 +5,7 @@
 // what StartService left can be seen before the run, however slowly the test runs.
 
 #include "platform/registry/Registry.h"
+#include "platform/testing/EventLoop.h"
 #include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
@@ -47,8 +48,7 @@ protected:
     {
         if (FrmHelper::isLoaded())
             FrmHelper::form().Timer1->setInterval(1);
-        QTimer::singleShot(20000, [] { QCoreApplication::exit(-99); });
-        return QCoreApplication::exec();
+        return execUntilExit();
     }
 
     TestEnvironment env;

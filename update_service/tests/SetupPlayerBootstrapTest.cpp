@@ -6,6 +6,7 @@
 #include "platform/com/Com.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/registry/Registry.h"
+#include "platform/testing/CaseName.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/testing/WebServerProcess.h"
@@ -40,6 +41,8 @@ struct ProgIdCase {
     const char* progId;
 };
 
+void PrintTo(const ProgIdCase& c, std::ostream* os) { *os << "installer \"" << c.installerVersion << '"'; }
+
 class PlayerProgIdTest : public ::testing::TestWithParam<ProgIdCase> {};
 
 TEST_P(PlayerProgIdTest, OnlyTwoInstallerVersionsHaveAPlayer)
@@ -51,7 +54,9 @@ TEST_P(PlayerProgIdTest, OnlyTwoInstallerVersionsHaveAPlayer)
 INSTANTIATE_TEST_SUITE_P(Versions, PlayerProgIdTest,
                          ::testing::Values(ProgIdCase{"6.0", "Setup.Player"}, ProgIdCase{"11.0", "Setup"}, ProgIdCase{"6", ""},
                                            ProgIdCase{"6.0 ", ""}, ProgIdCase{"", ""}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) {
+                             return "installer_" + testing_support::spelledName(QString::fromUtf8(info.param.installerVersion));
+                         });
 
 class SetupPlayerBootstrapTest : public ::testing::Test {
 protected:
@@ -166,6 +171,8 @@ struct BadFileCase {
     QStringList left;      // what stays in the application folder
     const char* reason;    // the end of the failure reason, after the file's URL
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class BadPlayerFileTest : public SetupPlayerBootstrapTest, public ::testing::WithParamInterface<BadFileCase> {};
 

@@ -156,6 +156,8 @@ struct BadPackageCase {
     const char* reason;   // the end of the line that says why, after the URL
 };
 
+void PrintTo(const BadPackageCase& c, std::ostream* os) { *os << c.name; }
+
 class BadPackageTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<BadPackageCase> {};
 
 TEST_P(BadPackageTest, IsRefusedWithNothingInstalledAndTheEntryRemoved)
@@ -307,6 +309,8 @@ struct RunTimeErrorCase {
     bool entryWritten;
 };
 
+void PrintTo(const RunTimeErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class RunTimeErrorProgramTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<RunTimeErrorCase> {};
 
 TEST_P(RunTimeErrorProgramTest, EndsTheRunWithItsBox)
@@ -349,6 +353,8 @@ struct CommandLineCase {
     int status;
     const char* says;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<CommandLineCase> {};
 
@@ -601,5 +607,35 @@ TEST_F(BatchProgramTest, ABadBatchDocumentStartsNoRunAndWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(logFolder()));
     EXPECT_FALSE(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")).isValid());
 }
+
+struct ForeignFolder {
+    const char* name;
+    QString folder;
+};
+
+class ForeignAutorunTest : public SysRefreshProgramTest, public ::testing::WithParamInterface<ForeignFolder> {};
+
+// The resume command names a folder beyond the code page: the entry keeps it whole, so the next
+// login starts it.
+TEST_P(ForeignAutorunTest, TheResumeEntryKeepsTheCommandWholeAndRunsAtLogin)
+{
+    const QString marker = env.root() + QStringLiteral("/resumed");
+    const QString command = env.writeFile(env.root() + u'/' + GetParam().folder + QStringLiteral("/go.sh"),
+                                          QStringLiteral("#!/bin/sh\necho resumed >'%1'\n").arg(marker).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(command, QFile::permissions(command) | QFileDevice::ExeOwner));
+
+    const Ended run = update(document({}), QStringLiteral("ResumeUpdate||") + command);
+    EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
+    EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), command);
+
+    const Ended login = runProgram(QStringLiteral("tandrel-runonce"), {});
+    EXPECT_EQ(login.status, 0) << login.errors.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(marker), QByteArray("resumed\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ForeignAutorunTest,
+                         ::testing::Values(ForeignFolder{"Cyrillic", QStringLiteral(u"\u043e\u0431\u043d\u043e\u0432\u043b\u0435\u043d\u0438\u0435")},
+                                           ForeignFolder{"Cjk", QStringLiteral(u"\u66f4\u65b0")}),
+                         [](const ::testing::TestParamInfo<ForeignFolder>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/testing/RegistryFixture.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
+#include "platform/text/Ansi.h"
 #include "update_service/cLogFile.h"
 #include "update_service/registry/UniversalFunctions.h"
 
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace registry;
@@ -75,6 +77,8 @@ struct NameCase {
     const char* latestLog;   // nullptr: no value
     const char* fileName;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class LogNameTest : public cLogFileTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -150,6 +154,8 @@ struct BadFolderCase {
     int error;
 };
 
+void PrintTo(const BadFolderCase& c, std::ostream* os) { *os << c.name; }
+
 class BadFolderTest : public cLogFileTest, public ::testing::WithParamInterface<BadFolderCase> {};
 
 TEST_P(BadFolderTest, AFolderThatCannotBeMadeRaises)
@@ -176,6 +182,8 @@ struct EntryCase {
     bool sameLine;
     const char* line;
 };
+
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
 
 class EntryTest : public cLogFileTest, public ::testing::WithParamInterface<EntryCase> {};
 
@@ -223,8 +231,47 @@ TEST_F(cLogFileTest, TheMessageIsEscapedAndWrittenInTheAnsiCodePage)
     const cLogFile log = initialised();
     log.WriteLog(QStringLiteral("Update <b>J&b</b> to version 4.2.1 \u00e9\u20ac\u4e2d"), false, false);
     EXPECT_EQ(TestEnvironment::readFile(logsFolder() + QStringLiteral("/RUZ_20240305_081502.htm")),
-              QByteArray("<p>Update &lt;b&gt;J&amp;b&lt;/b&gt; to version 4.2.1 \xE9\x80?\r\n"));
+              QByteArray("<p>Update &lt;b&gt;J&amp;b&lt;/b&gt; to version 4.2.1 \xE9\x80&#x4E2D;\r\n"));
 }
+
+struct ForeignEntry {
+    const char* name;
+    QLocale locale;
+    QString message;
+    QByteArray line;
+    QString shown;  // what a browser shows
+};
+
+class ForeignEntryTest : public cLogFileTest, public ::testing::WithParamInterface<ForeignEntry> {};
+
+// Characters outside the code page, of the message or of the locale's month, are references
+// that a browser reads back as the characters.
+TEST_P(ForeignEntryTest, CharactersOutsideTheCodePageAreWrittenAsReferences)
+{
+    const cLogFile log = initialised();
+    QLocale::setDefault(GetParam().locale);
+    log.WriteLog(GetParam().message, true, false);
+    const QByteArray file = TestEnvironment::readFile(logsFolder() + QStringLiteral("/RUZ_20240305_081502.htm"));
+    EXPECT_EQ(file, GetParam().line);
+    QTextDocument page;
+    page.setHtml(text::fromAnsi(file));
+    EXPECT_EQ(page.toPlainText().trimmed(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ForeignEntryTest,
+    ::testing::Values(
+        ForeignEntry{"Cyrillic", QLocale(QLocale::Russian, QLocale::Russia),
+                     QStringLiteral(u"\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430 C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b"),
+                     QByteArray("<h3>&#x43C;&#x430;&#x440;. 05 2024 08:15:02 AM</h3>"
+                                "&#x423;&#x441;&#x442;&#x430;&#x43D;&#x43E;&#x432;&#x43A;&#x430; C:\\"
+                                "&#x41F;&#x440;&#x43E;&#x433;&#x440;&#x430;&#x43C;&#x43C;&#x44B;\r\n"),
+                     QStringLiteral(u"\u043c\u0430\u0440. 05 2024 08:15:02 AM\n\u0423\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0430 "
+                                    u"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b")},
+        ForeignEntry{"Cjk", QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral(u"\u66f4\u65b0 4.2.1 \U0002000B"),
+                     QByteArray("<h3>Mar 05 2024 08:15:02 AM</h3>&#x66F4;&#x65B0; 4.2.1 &#x2000B;\r\n"),
+                     QStringLiteral(u"Mar 05 2024 08:15:02 AM\n\u66f4\u65b0 4.2.1 \U0002000B")}),
+    [](const ::testing::TestParamInfo<ForeignEntry>& info) { return std::string(info.param.name); });
 
 TEST_F(cLogFileTest, EntriesAreAppendedAfterWhatTheFileHolds)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/testing/TestEnvironment.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace product_testing;
@@ -106,6 +107,74 @@ TEST_F(EngineTest, CalculateFlagsValuesOutOfRange)
         EXPECT_EQ(result.reportObject != nullptr, row.expectedFlag == 0) << row.what;
     }
 }
+
+// Amounts at and past what the reports can show: a case past the bounds is not calculated; one
+// at them gives report tables whose columns stay apart.
+struct AmountCase {
+    const char* name;
+    const char* product;
+    const char* age;
+    const char* faceAmount;
+    const char* premium;
+    bool calculated;
+};
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
+
+class Amounts : public EngineTest, public ::testing::WithParamInterface<AmountCase> {};
+
+// The number of columns of each table's rows, by the title on its page.
+int columnsOnPage(const QString& page)
+{
+    if (page.contains(QLatin1String("Premium Schedule")))
+        return 4;
+    if (page.contains(QLatin1String("Policy Summary")))
+        return 6;
+    return 8;
+}
+
+TEST_P(Amounts, PastTheBoundsAreRefusedAndAtThemTheColumnsStayApart)
+{
+    const AmountCase& c = GetParam();
+    CaseFacts facts;
+    facts.product = QString::fromLatin1(c.product);
+    facts.age = QString::fromLatin1(c.age);
+    facts.faceAmount = QString::fromLatin1(c.faceAmount);
+    facts.premium = QString::fromLatin1(c.premium);
+    facts.reports = {3, 5, 7};
+    const Calculation result = calculate(get(), caseDocument(facts));
+    EXPECT_EQ(result.importFlag, 0);
+    EXPECT_EQ(result.calculateFlag, c.calculated ? 0 : 1);
+    ASSERT_EQ(result.reportObject != nullptr, c.calculated);
+    if (!c.calculated)
+        return;
+
+    const QString file = environment.root() + QStringLiteral("/case.txt");
+    ASSERT_TRUE(saveText(result.reportObject.get(), file,
+                         {QStringLiteral("3;Basic Illustration"), QStringLiteral("5;Policy Summary"), QStringLiteral("7;Premium Schedule")}));
+    const QRegularExpression tableRow(QStringLiteral("^ *\\d+ +\\d+ "));
+    int rows = 0;
+    for (const QString& page : QString::fromLatin1(TestEnvironment::readFile(file)).split(u'\f')) {
+        for (const QString& line : page.split(QStringLiteral("\r\n"))) {
+            if (!tableRow.match(line).hasMatch())
+                continue;
+            ++rows;
+            EXPECT_EQ(line.split(u' ', Qt::SkipEmptyParts).size(), columnsOnPage(page)) << line.toStdString();
+        }
+    }
+    EXPECT_GT(rows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, Amounts,
+    ::testing::Values(AmountCase {"PremiumNearTheLargestNumber", "UL100", "35", "250000", "1e308", false},
+                      AmountCase {"FaceTheLargestWholeNumber", "UL100", "35", "9223372036854775807", "2400", false},
+                      AmountCase {"FaceOneAboveTheBound", "TERM20", "35", "50000001", "2400", false},
+                      AmountCase {"PremiumACentAboveTheBound", "WL100", "35", "250000", "500000.01", false},
+                      AmountCase {"PremiumTenMillion", "UL100", "35", "250000", "1e7", false},
+                      AmountCase {"BothAtTheBoundsFromBirthUniversalLife", "UL100", "0", "50000000", "500000", true},
+                      AmountCase {"BothAtTheBoundsFromBirthWholeLife", "WL100", "0", "50000000", "500000", true},
+                      AmountCase {"BothAtTheBoundsTermToTheOldestAge", "TERM20", "85", "50000000", "500000", true}),
+    [](const ::testing::TestParamInfo<AmountCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EngineTest, NoReportObjectWithoutACalculatedCase)
 {

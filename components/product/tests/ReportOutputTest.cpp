@@ -102,6 +102,70 @@ TEST_F(ReportOutputTest, TextHoldsTheLinesInWindows1252)
     EXPECT_TRUE(pages[3].contains("Policy Summary\r\n"));
 }
 
+// Case data that looks like placeholders or is longer than a line: every page heading still
+// shows the case's own policy number and name, the product and "Page n of m".
+struct HeadingCase {
+    const char* name;
+    CaseFacts facts;
+    QString pdfHeading;       // a pattern of the first page's heading as pdftotext reads it
+    QByteArray textHeading;   // the text file's first line
+};
+void PrintTo(const HeadingCase& c, std::ostream* os) { *os << c.name; }
+
+CaseFacts factsWithName(const QString& policy, const QString& first, const QString& middle, const QString& last)
+{
+    CaseFacts facts;
+    facts.policy = policy;
+    facts.firstName = first;
+    facts.middleInitial = middle;
+    facts.lastName = last;
+    facts.reports = {5};
+    return facts;
+}
+
+// The whole heading, as it stands.
+QString exactly(const QString& heading)
+{
+    return u'^' + QRegularExpression::escape(heading) + u'$';
+}
+
+const QString longName = QString(150, u'W');
+const QString longPolicy = QStringLiteral("P") + QString(120, u'9');
+
+class PageHeading : public ReportOutputTest, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(PageHeading, ShowsTheCaseDataAsWrittenAndAlwaysThePagePart)
+{
+    const HeadingCase& c = GetParam();
+    const com::Object awkward = calculate(engine.get(), caseDocument(c.facts)).reportObject;
+    ASSERT_TRUE(awkward);
+    ASSERT_TRUE(savePdf(awkward.get(), path("case.pdf"), {QStringLiteral("5;Policy Summary")}));
+    ASSERT_TRUE(saveText(awkward.get(), path("case.txt"), {QStringLiteral("5;Policy Summary")}));
+
+    const QString text = runTool(QStringLiteral("pdftotext"), {path("case.pdf"), QStringLiteral("-")});
+    const QString heading = text.section(u'\n', 0, 0);
+    EXPECT_TRUE(QRegularExpression(c.pdfHeading).match(heading).hasMatch()) << heading.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(path("case.txt")).split('\r').value(0), c.textHeading);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AwkwardCaseData, PageHeading,
+    ::testing::Values(
+        HeadingCase {"PercentAndDigitInEveryPart",
+                     factsWithName(QStringLiteral("P%1x"), QStringLiteral("Q%2"), QString(), QStringLiteral("R%3")),
+                     exactly(QStringLiteral("Policy P%1x - Q%2 R%3 - UL100 - Page 1 of 1")),
+                     "Policy P%1x - Q%2 R%3 - UL100 - Page 1 of 1"},
+        HeadingCase {"PercentSignsAlone", factsWithName(QStringLiteral("%%"), QStringLiteral("%"), QStringLiteral("%L1"), QStringLiteral("100%")),
+                     exactly(QStringLiteral("Policy %% - % %L1 100% - UL100 - Page 1 of 1")),
+                     "Policy %% - % %L1 100% - UL100 - Page 1 of 1"},
+        HeadingCase {"NameLongerThanTheLine", factsWithName(QStringLiteral("P7"), longName, QString(), QStringLiteral("Lee")),
+                     QStringLiteral("^Policy P7 - W{20,149}\u2026 - UL100 - Page 1 of 1$"),
+                     "Policy P7 - " + longName.toLatin1() + " Lee - UL100 - Page 1 of 1"},
+        HeadingCase {"PolicyNumberLongerThanTheLine", factsWithName(longPolicy, QStringLiteral("Ann"), QString(), QStringLiteral("Lee")),
+                     QStringLiteral("^Policy P9{20,119}\u2026 - UL100 - Page 1 of 1$"),
+                     "Policy " + longPolicy.toLatin1() + " - Ann Lee - UL100 - Page 1 of 1"}),
+    [](const ::testing::TestParamInfo<HeadingCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ReportOutputTest, ANewFileReplacesTheOldOneWhole)
 {
     environment.writeFile(path("case.txt"), "old");
@@ -208,6 +272,25 @@ INSTANTIATE_TEST_SUITE_P(Pages, PrintReportToDC,
                       PrintCase {"RangePastTheEndIsCut", 3, 9, 1, 0, {3, 4}},
                       PrintCase {"NoCopiesPrintsOne", 4, 4, 0, 1, {4}}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReportOutputTest, PrintingAListWithoutKnownReportsDropsTheJob)
+{
+    ASSERT_TRUE(QDir().mkpath(environment.printersFolder() + QStringLiteral("/Office")));
+    const QList<QStringList> lists {{QStringLiteral("3;Basic Illustration"), QStringLiteral("99;Unknown report")},
+                                    {QStringLiteral("0")}, {}};
+    for (const QStringList& reports : lists) {
+        const qint32 hdc = print::createDC(QStringLiteral("Office"));
+        ASSERT_NE(print::startJob(hdc, QStringLiteral("case"), path("printed.pdf")), 0);
+        qint32 zero = 0, one = 1;
+        QString none;
+        QVariantList args {hdc, reports, zero, zero, one, one, zero, one, zero, zero, none, none};
+        com::call(report.get(), QStringLiteral("PrintReportToDC"), args);
+        EXPECT_EQ(args[7].toInt(), 0) << reports.join(u',').toStdString();   // nobody cancelled
+        EXPECT_FALSE(print::endJob(hdc)) << reports.join(u',').toStdString();
+        print::deleteDC(hdc);
+        EXPECT_EQ(folderEntries(), QStringList()) << reports.join(u',').toStdString();
+    }
+}
 
 TEST_F(ReportOutputTest, PrintingWithoutARunningJobRaises)
 {

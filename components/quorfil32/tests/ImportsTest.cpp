@@ -1,4 +1,5 @@
 #include "components/quorfil32/Imports.h"
+#include "platform/testing/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ struct PagingCase {
     std::vector<int> linesPerPage;  // labels on each page
 };
 
+void PrintTo(const PagingCase& paging, std::ostream* os) { *os << paging.what; }
+
 class OutPaging : public ::testing::TestWithParam<PagingCase> {};
 
 TEST_P(OutPaging, PagesEndAtAFormFeedOrAfterSixtyLines)
@@ -70,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PagingCase{"two form feeds leave an empty page", "a\f\fb", {1, 0, 1}},
                       PagingCase{"sixty lines fill a page", numberedLines(60), {60}},
                       PagingCase{"the sixty-first line starts a page", numberedLines(61), {60, 1}},
-                      PagingCase{"a form feed after sixty lines adds no page", numberedLines(60) + "\f" + "x", {60, 1}}));
+                      PagingCase{"a form feed after sixty lines adds no page", numberedLines(60) + "\f" + "x", {60, 1}}),
+    [](const auto& info) { return testing_support::caseName(info.param.what); });
 
 TEST(OutImport, ALineLongerThanALabelIsRefused)
 {
@@ -100,6 +104,20 @@ TEST(RtfImport, UnicodeFallbacksAndNegativeCodesAreRead)
     const ReadResult result = importRtf("{\\rtf1\\uc2 \\u-4064ab c\\uc0 \\u233 d}");
     ASSERT_TRUE(result.form) << result.error.toStdString();
     EXPECT_EQ(linesOf(*result.form), (Lines{{{0, QString::fromUtf8("\uF020 c\u00E9d")}}}));
+}
+
+TEST(RtfImport, ASurrogateOutOfItsPairIsDroppedAndAPairKept)
+{
+    const ReadResult result = importRtf("{\\rtf1 lone \\u-10179?end\\par pair \\u-10179?\\u-8704?end\\par}");
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_EQ(linesOf(*result.form), (Lines{{{0, "lone end"}, {1, QString::fromUtf8("pair \U0001F600end")}}}));
+}
+
+TEST(OutImport, ControlCharactersOtherThanTabAreDropped)
+{
+    const ReadResult result = importOut("\x1b(s0p12H\tTOTAL\x07\r\n");
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_EQ(linesOf(*result.form), (Lines{{{0, "(s0p12H\tTOTAL"}}}));
 }
 
 TEST(RtfImport, AFileNotBeginningAsRichTextIsRefused)

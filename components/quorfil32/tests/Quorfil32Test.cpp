@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QPainter>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,6 +143,53 @@ TEST_F(FormsLibrary, AFileOver64MiBIsRefusedBeforeItIsRead)
     file.close();
     EXPECT_EQ(open(folder_, "Limit.out"), -1);
     EXPECT_EQ(QFile::decodeName(ufGetLastError(form_)), file.fileName() + ": line 1 longer than 32767 characters");
+}
+
+enum class Special { NamedPipe, Folder, Device };
+
+struct SpecialFile {
+    const char* name;
+    Special kind;
+};
+
+class NotARegularFile : public FormsLibrary, public ::testing::WithParamInterface<SpecialFile> {
+protected:
+    // The special file, named like a form.
+    QString make()
+    {
+        const QString path = folder_ + "/Special.zdm";
+        switch (GetParam().kind) {
+        case Special::NamedPipe: EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); return path;
+        case Special::Folder: EXPECT_TRUE(QDir().mkpath(path)); return path;
+        case Special::Device: return QStringLiteral("/dev/zero");
+        }
+        return {};
+    }
+};
+
+TEST_P(NotARegularFile, IsRefusedWithoutWaitingOnItAndTheFormStays)
+{
+    ASSERT_EQ(open(folder_, "Case.zdm"), 0);
+    const QFileInfo special(make());
+    EXPECT_EQ(open(special.path(), special.fileName()), -1);
+    EXPECT_EQ(QFile::decodeName(ufGetLastError(form_)), special.filePath() + ": not a regular file");
+    std::uint16_t count = 0;
+    ufGetPageCount(form_, &count);
+    EXPECT_EQ(count, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
+                         ::testing::Values(SpecialFile{"NamedPipe", Special::NamedPipe}, SpecialFile{"Folder", Special::Folder},
+                                           SpecialFile{"Device", Special::Device}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormsLibrary, ALinkToAFormFileOpens)
+{
+    ASSERT_TRUE(QFile::link(path_, folder_ + "/Link.zdm"));
+    EXPECT_EQ(open(folder_, "Link.zdm"), 0);
+    std::uint16_t count = 0;
+    ufGetPageCount(form_, &count);
+    EXPECT_EQ(count, 3);
 }
 
 TEST_F(FormsLibrary, ImportsGoByTheNameInAnyCaseAndEverythingElseIsAForm)

@@ -1,4 +1,5 @@
 #include "components/quorfil32/ZdmFormat.h"
+#include "platform/testing/CaseName.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -67,11 +68,60 @@ TEST(ZdmFormat, TextKeepsLineBreaksAndMarkupCharactersAcrossAWrite)
     EXPECT_EQ(result.form->pages[0].items[1].text, "  x & y  ");
     FormData changed = *result.form;
     changed.pages[0].items[0].text = "tab\tand\nbreak";
-    const ReadResult again = readZdm(writeZdm(changed));
+    const ReadResult again = readZdm(writeZdm(changed).value());
     ASSERT_TRUE(again.form) << again.error.toStdString();
     EXPECT_EQ(again.form->pages[0].items[0].text, "tab\tand\nbreak");
     EXPECT_EQ(again.form->pages[0].items[1].text, "  x & y  ");
     EXPECT_EQ(writeZdm(*again.form), writeZdm(changed));
+}
+
+TEST(ZdmFormat, ALabelKeepsItsFixedWidthFontAcrossAWriteAndAFileWithoutTheAttributeHasNone)
+{
+    const QByteArray file = onePage("  <label x=\"0\" y=\"0\" width=\"100\" height=\"100\" monospace=\"1\">TOTAL    12</label>\n"
+                                    "  <label x=\"0\" y=\"0\" width=\"100\" height=\"100\">Total</label>");
+    const ReadResult result = readZdm(file);
+    ASSERT_TRUE(result.form) << result.error.toStdString();
+    EXPECT_TRUE(result.form->pages[0].items[0].monospace);
+    EXPECT_FALSE(result.form->pages[0].items[1].monospace);
+    EXPECT_EQ(writeZdm(*result.form), file);
+}
+
+struct UncarriedText {
+    const char* name;
+    QString text;
+    QString storable;  // what a form file keeps of it
+};
+
+class TextAFormFileCannotCarry : public ::testing::TestWithParam<UncarriedText> {};
+
+TEST_P(TextAFormFileCannotCarry, IsLeftOutOfStorableTextAndFailsAWrite)
+{
+    EXPECT_EQ(storableText(GetParam().text), GetParam().storable);
+    FormData form = *readZdm(kSample).form;
+    form.pages[0].items[0].text = GetParam().text;
+    EXPECT_EQ(writeZdm(form), std::nullopt) << "never a file that does not read back";
+    form.pages[0].items[0].text = storableText(GetParam().text);
+    const std::optional<QByteArray> written = writeZdm(form);
+    ASSERT_TRUE(written);
+    const ReadResult again = readZdm(*written);
+    ASSERT_TRUE(again.form) << again.error.toStdString();
+    EXPECT_EQ(again.form->pages[0].items[0].text, GetParam().storable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, TextAFormFileCannotCarry,
+    ::testing::Values(UncarriedText{"LoneHighSurrogate", QStringLiteral("a") + QChar(0xD83D) + QStringLiteral("b"), QStringLiteral("ab")},
+                      UncarriedText{"LoneLowSurrogate", QChar(0xDE00) + QStringLiteral("b"), QStringLiteral("b")},
+                      UncarriedText{"SwappedPair", QStringLiteral("x") + QChar(0xDE00) + QChar(0xD83D), QStringLiteral("x")},
+                      UncarriedText{"EscapeAndFormFeed", QStringLiteral("\x1b[1mbold\f"), QStringLiteral("[1mbold")},
+                      UncarriedText{"NonCharacter", QStringLiteral("a") + QChar(0xFFFE), QStringLiteral("a")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZdmFormat, StorableTextKeepsPairsTabsAndLineFeeds)
+{
+    const QString kept = QString::fromUtf8("\U0001F600 tab\tline\nend \u00E9");
+    EXPECT_EQ(storableText(kept), kept);
+    EXPECT_TRUE(writeZdm(*readZdm(kSample).form));
 }
 
 struct LimitCase {
@@ -79,6 +129,8 @@ struct LimitCase {
     QByteArray file;
     const char* error;  // nullptr: read
 };
+
+void PrintTo(const LimitCase& limit, std::ostream* os) { *os << limit.what; }
 
 class ZdmLimits : public ::testing::TestWithParam<LimitCase> {};
 
@@ -139,6 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"too many items", items(10001), "more than 10000 items on a page"},
         LimitCase{"unknown element", onePage("<circle/>"), "unknown element \"circle\""},
         LimitCase{"unknown item attribute", onePage("<box x=\"0\" y=\"0\" width=\"10\" height=\"10\" color=\"red\"/>"), "unknown attribute \"color\""},
+        LimitCase{"fixed-width font neither 0 nor 1", onePage("<label x=\"0\" y=\"0\" width=\"10\" height=\"10\" monospace=\"2\"/>"),
+                  "attribute \"monospace\" outside 0..1"},
+        LimitCase{"fixed-width font on a field", onePage(field("name=\"f\" monospace=\"1\"")), "unknown attribute \"monospace\""},
         LimitCase{"item attribute missing", onePage("<box x=\"0\" y=\"0\" width=\"10\"/>"), "attribute \"height\" missing"},
         LimitCase{"item at the page's edge", onePage("<box x=\"12000\" y=\"15000\" width=\"240\" height=\"840\"/>"), nullptr},
         LimitCase{"item past the page's edge", onePage("<box x=\"12000\" y=\"0\" width=\"241\" height=\"10\"/>"), "attribute \"width\" outside 1..240"},
@@ -168,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"processing instruction", "<?style x?>\n" + onePage(""), "processing instruction is not allowed"},
         LimitCase{"XML declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + onePage(""), nullptr},
         LimitCase{"not XML", "PK\x03\x04 binary", "line 1:"},
-        LimitCase{"cut short", onePage("<box x=\"0\"").left(60), "line"}));
+        LimitCase{"cut short", onePage("<box x=\"0\"").left(60), "line"}),
+    [](const auto& info) { return testing_support::caseName(info.param.what); });
 
 TEST(ZdmFormat, EveryLineBreakReadsAsALineFeed)
 {

@@ -1,5 +1,6 @@
 #include "components/script_tokenizer/ScriptTokenizer.h"
 #include "platform/fs/Drives.h"
+#include "platform/testing/CaseName.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
@@ -138,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TokenStreams, ::testing::Values(
     Case{"utf16le_with_mark", QByteArray("\xFF\xFE" "A\0\r\0\n\0\"\0\xC4\0\"\0", 14),
          {{1, TK_IDENT, "A"}, {2, TK_STRING, u(u"\u00c4")}, {2, TK_EOF, {}}}},
     Case{"stray_character_outside_the_basic_plane", "\xF0\x9F\x98\x80x",
-         {{1, TK_OTHER, u(u"\U0001F600")}, {1, TK_IDENT, "x"}, {1, TK_EOF, {}}}}));
+         {{1, TK_OTHER, u(u"\U0001F600")}, {1, TK_IDENT, "x"}, {1, TK_EOF, {}}}}),
+    testing_support::ByName());
 
 TEST_F(Tokenizer, MissingScriptRaisesFileNotFound)
 {

@@ -159,6 +159,35 @@ TEST_F(SetupPlayerTest, SignedPackagesInstallPlainAndEncoded)
     }
 }
 
+struct CutShort {
+    const char* name;
+    const char* rest;   // what follows the line that writes the version
+    friend void PrintTo(const CutShort& c, std::ostream* os) { *os << c.name; }
+};
+
+class SetupPlayerCutShort : public SetupPlayerTest, public ::testing::WithParamInterface<CutShort> {};
+
+// A package whose script does not run to its end is not installed, even when it wrote the
+// version before it stopped: the player says so in LastError.
+TEST_P(SetupPlayerCutShort, IsNotInstalled)
+{
+    serve(QStringLiteral("v2.brisk"), versionScript("2.0") + GetParam().rest, signer);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    auto [error, installation] = open(server.url(QStringLiteral("v2.brisk")));
+    ASSERT_EQ(error, 0);
+    EXPECT_FALSE(play(installation.get()));
+    EXPECT_EQ(com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), PlayerError::ScriptCutShort);
+    EXPECT_EQ(installedVersion(), QStringLiteral("2.0"));
+    EXPECT_EQ(leftInTemp(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SetupPlayerCutShort, ::testing::Values(
+    CutShort{"malformed_assignment", "TYPO \"x\"\r\nmd \"C:\\After\"\r\n"},
+    CutShort{"malformed_shell_statement", "SHELL X\r\n"},
+    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n"}),
+    [](const ::testing::TestParamInfo<CutShort>& info) { return std::string(info.param.name); });
+
 TEST_F(SetupPlayerTest, PackagesWhoseSignatureDoesNotHoldRunNothing)
 {
     const QByteArray script = versionScript("6.6");

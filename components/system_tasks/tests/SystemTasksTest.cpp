@@ -64,15 +64,30 @@ TEST_F(SystemTasksTest, MakeDirMakesTheWholePath)
     EXPECT_THROW(com::call(tasks.get(), QStringLiteral("MakeDir"), {QStringLiteral("C:\\file\\sub")}), rt::RuntimeError);
 }
 
-TEST_F(SystemTasksTest, WriteTextFileWritesExactlyTheText)
+struct WrittenText {
+    const char* name;
+    QString text;
+    QByteArray bytes;
+};
+
+class WriteTextFile : public SystemTasksTest, public ::testing::WithParamInterface<WrittenText> {};
+
+// The code page where it holds the text, UTF-8 for the whole file where it does not.
+TEST_P(WriteTextFile, ReplacesTheFileWithTheTextThatReadsBackWhole)
 {
     env.writeFile(onC("out.txt"), "a much longer older content");
-    com::call(tasks.get(), QStringLiteral("WriteTextFile"),
-              {QStringLiteral("C:\\out.txt"), QStringLiteral("\u00e9\u20ac\u4e00")});
-    EXPECT_EQ(env.readFile(onC("out.txt")), QByteArray("\xe9\x80?"));
-    com::call(tasks.get(), QStringLiteral("WriteTextFile"), {QStringLiteral("C:\\empty.txt"), QString()});
-    EXPECT_EQ(env.readFile(onC("empty.txt")), QByteArray());
+    com::call(tasks.get(), QStringLiteral("WriteTextFile"), {QStringLiteral("C:\\out.txt"), GetParam().text});
+    EXPECT_EQ(env.readFile(onC("out.txt")), GetParam().bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WriteTextFile,
+    ::testing::Values(WrittenText{"Empty", QString(), QByteArray()},
+                      WrittenText{"CodePage", QStringLiteral(u"caf\u00e9 \u20ac?"), QByteArray("caf\xe9 \x80?")},
+                      WrittenText{"Cyrillic", QStringLiteral(u"caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442"),
+                                  QStringLiteral(u"caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442").toUtf8()},
+                      WrittenText{"Cjk", QStringLiteral(u"\u4e2d\u6587\r\n"), QStringLiteral(u"\u4e2d\u6587\r\n").toUtf8()}),
+    [](const ::testing::TestParamInfo<WrittenText>& info) { return std::string(info.param.name); });
 
 TEST_F(SystemTasksTest, WriteTextFileThatFailsLeavesTheOldFile)
 {

@@ -3,7 +3,8 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/tests/RegsvrRun.h"
-#include "platform/registry/Registry.h"
+#include "platform/registry/TextValues.h"
+#include "platform/testing/RegistryFixture.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -87,6 +88,22 @@ TEST_F(ComponentTest, AnUnknownProgIdRaises429)
     EXPECT_EQ(creationErrorNumber(QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-000000000000}")), 429);
 }
 
+// A factory that throws inside the library makes no object: creation raises 429 as for a class
+// that is not there, and the exception never crosses the library's C export.
+class FailingFactoryTest : public ComponentTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailingFactoryTest, CreationRaises429)
+{
+    EXPECT_EQ(creationErrorNumber(QString::fromLatin1(GetParam())), 429);
+    EXPECT_EQ(com::getProperty(com::createObject(ProgId).get(), QStringLiteral("Count")), QVariant(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Factories, FailingFactoryTest,
+                         ::testing::Values("TandrelTest.FailsWithRuntimeError", "TandrelTest.FailsWithBadAlloc"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(std::string("TandrelTest.").size());
+                         });
+
 TEST_F(ComponentTest, UnregisteredItRaises429Again)
 {
     EXPECT_NE(com::createObject(ProgId), nullptr);
@@ -116,24 +133,58 @@ TEST_F(ComponentTest, RegisteredInProcessThroughItsExports)
     EXPECT_NE(com::createObject(ProgId), nullptr);
 }
 
-TEST_F(ComponentTest, ALibraryInANonLatinFolderIsRecordedAsFileSystemTextAndLoaded)
+struct NamedFolder {
+    const char* name;
+    QString folder;
+    QString file;
+};
+
+class ComponentInFolder : public ComponentTest, public ::testing::WithParamInterface<NamedFolder> {
+protected:
+    QString copyOfTheComponent() const
+    {
+        const QString folder = environment.root() + u'/' + GetParam().folder;
+        EXPECT_TRUE(QDir().mkpath(folder));
+        const QString copy = folder + u'/' + GetParam().file;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
+        return copy;
+    }
+    static QString serverKey() { return QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32"); }
+    static void expectTheCopyServes()
+    {
+        const com::Object thing = com::createObject(ProgId);
+        EXPECT_EQ(com::call(thing.get(), QStringLiteral("AddTo"), {1, 2}), QVariant(3));
+        EXPECT_FALSE(componentLoaded());  // the copy serves it, not the built library
+    }
+};
+
+TEST_P(ComponentInFolder, IsRecordedWithEveryCharacterAndLoaded)
 {
-    const QString folder = environment.root() + QStringLiteral("/Жлиб");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString copy = folder + QStringLiteral("/библиотека.so");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
+    const QString copy = copyOfTheComponent();
     const RegsvrRun run = runRegsvr({QStringLiteral("/s"), copy});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-    const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32"),
-                                registry::KEY_READ);
-    QByteArray data;
-    ASSERT_EQ(registry::queryValue(key.handle(), QString(), nullptr, &data), registry::ERROR_SUCCESS);
-    EXPECT_EQ(data, copy.toUtf8() + '\0');
-    const com::Object thing = com::createObject(ProgId);
-    EXPECT_EQ(com::call(thing.get(), QStringLiteral("AddTo"), {1, 2}), QVariant(3));
-    EXPECT_FALSE(componentLoaded());  // the copy serves it, not the built library
+    const registry::OpenKey key(registry::HKEY_CLASSES_ROOT, serverKey(), registry::KEY_READ);
+    QString path;
+    ASSERT_EQ(registry::queryString(key.handle(), QString(), nullptr, &path), registry::ERROR_SUCCESS);
+    EXPECT_EQ(path, copy);
+    expectTheCopyServes();
 }
+
+// Earlier builds kept the path as bytes in the file system's encoding.
+TEST_P(ComponentInFolder, IsLoadedFromAPathKeptAsFileSystemBytes)
+{
+    const QString copy = copyOfTheComponent();
+    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey(), QString(), registry::REG_SZ,
+                                QFile::encodeName(copy) + '\0');
+    expectTheCopyServes();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ComponentInFolder,
+                         ::testing::Values(NamedFolder{"Cyrillic", QStringLiteral(u"\u0416\u043b\u0438\u0431"),
+                                                       QStringLiteral(u"\u0431\u0438\u0431\u043b\u0438\u043e\u0442\u0435\u043a\u0430.so")},
+                                           NamedFolder{"Cjk", QStringLiteral(u"\u7a0b\u5e8f"), QStringLiteral(u"\u5e93.so")}),
+                         [](const ::testing::TestParamInfo<NamedFolder>& info) { return std::string(info.param.name); });
 
 TEST_F(ComponentTest, TheComponentSeesTheProgramsBuiltInClassesAndRegistryHandles)
 {

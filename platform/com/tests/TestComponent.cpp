@@ -1,4 +1,5 @@
-// The component library of the tests: one class, registered and created like any component.
+// The component library of the tests: one class, registered and created like any component, and
+// classes whose factories fail.
 
 #include "platform/com/ComponentLibrary.h"
 #include "platform/registry/Registry.h"
@@ -50,7 +51,11 @@ private:
 QList<com::ClassInfo> classes()
 {
     return {{QStringLiteral("TandrelTest.Thing"), QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C6}"),
-             [] { return new Thing; }}};
+             [] { return new Thing; }},
+            {QStringLiteral("TandrelTest.FailsWithRuntimeError"), QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C7}"),
+             []() -> QObject* { throw rt::RuntimeError(7, QStringLiteral("Out of memory"), QStringLiteral("TandrelTest")); }},
+            {QStringLiteral("TandrelTest.FailsWithBadAlloc"), QStringLiteral("{0E6D2C1A-5B7F-4C39-9A21-7D3E8F41B2C8}"),
+             []() -> QObject* { throw std::bad_alloc(); }}};
 }
 
 }  // namespace

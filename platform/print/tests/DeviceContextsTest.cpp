@@ -109,10 +109,14 @@ TEST_F(DeviceContextsTest, JobNamesBecomeSafeFileNamesInsideTheFolder)
         {"..", "_.pdf"},
         {".", "_.pdf"},
         {"", "_.pdf"},
-        {"../../escape", ".._.._escape.pdf"},
+        {"../../escape", "_._.._escape.pdf"},
         {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j.pdf"},
         {"tab\there\nnew\x7f", "tab_here_new_.pdf"},
         {"Núñez, José R. 1", "Núñez, José R. 1.pdf"},
+        {".hidden", "_hidden.pdf"},
+        {"..x", "_.x.pdf"},
+        {"  ", "__.pdf"},
+        {" x ", " x .pdf"},
     };
     for (const NameCase& name : cases) {
         const QString jobName = QString::fromUtf8(name.jobName);

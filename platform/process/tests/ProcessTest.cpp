@@ -1,6 +1,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/testing/ErrorNumber.h"
 #include "platform/process/Process.h"
+#include "platform/process/UsageSwitch.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,17 @@ namespace {
 
 using testing_support::errorOf;
 using testing_support::TestEnvironment;
+
+TEST(CommandLine, TheUsageSwitchIsTheFirstArgument)
+{
+    for (const char* asking : {"--help", "-h", "/?"}) {
+        EXPECT_TRUE(proc::asksForUsage({QString::fromLatin1(asking)})) << asking;
+        EXPECT_TRUE(proc::asksForUsage({QString::fromLatin1(asking), QStringLiteral("more")})) << asking;
+        EXPECT_FALSE(proc::asksForUsage({QStringLiteral("file"), QString::fromLatin1(asking)})) << asking;
+    }
+    EXPECT_FALSE(proc::asksForUsage({}));
+    EXPECT_FALSE(proc::asksForUsage({QStringLiteral("--helper")}));
+}
 
 TEST(CommandLine, SplitsByTheWindowsRules)
 {

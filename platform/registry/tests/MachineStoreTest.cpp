@@ -47,6 +47,7 @@ TEST(MachineStoreOtherUser, DISABLED_ReadsAndIsRefusedEveryWrite)
     ASSERT_EQ(openKey(HKEY_LOCAL_MACHINE, kProduct, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, kProduct, QStringLiteral("Owner")), QByteArray("root"));
     EXPECT_EQ(valueOf(HKEY_CLASSES_ROOT, QStringLiteral("Tandrel.Thing"), QString()), QByteArray("thing"));
+    EXPECT_FALSE(mayWrite(key));
     EXPECT_EQ(setValue(key, QStringLiteral("Owner"), REG_SZ, "other"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(deleteValue(key, QStringLiteral("Owner")), ERROR_ACCESS_DENIED);
     Hkey created = 0;
@@ -86,6 +87,8 @@ TEST_F(MachineStore, EachRootLivesInItsStore)
     EXPECT_EQ(storePath(HKEY_CURRENT_USER), userPath);
     EXPECT_TRUE(mayWrite(HKEY_LOCAL_MACHINE));
     EXPECT_EQ(accessDeniedText(HKEY_LOCAL_MACHINE), QStringLiteral("access denied: the key does not allow it"));
+    EXPECT_TRUE(mayWrite(HKEY_CURRENT_USER));
+    EXPECT_FALSE(mayWrite(0x7777));   // no such handle
     const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     EXPECT_EQ(QFile::permissions(machinePath) & ~(QFile::ReadUser | QFile::WriteUser), readable);
     EXPECT_TRUE(QFileInfo(QFileInfo(machinePath).absolutePath()).permissions() & QFile::ExeOther);
@@ -109,6 +112,7 @@ TEST_F(MachineStore, AMachineThatCannotBeMadeIsEmptyAndRefusesWrites)
     Hkey key = 0;
     EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, kProduct, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(createKey(HKEY_LOCAL_MACHINE, kProduct, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(mayWrite(HKEY_LOCAL_MACHINE));
     EXPECT_FALSE(mayWrite(HKEY_CLASSES_ROOT));
     EXPECT_EQ(accessDeniedText(HKEY_LOCAL_MACHINE),
               QStringLiteral("this user may not write the machine's registry store ") + blocker + QStringLiteral("/registry.db"));

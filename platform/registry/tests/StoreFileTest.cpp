@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sqlite3.h>
 #include <thread>
 
@@ -23,6 +25,57 @@ QString storeErrorOfACall()
     }
     return QString();
 }
+
+// SQLite's default file system layer, watched for the first sleep while it is installed. A
+// connection that finds a file locked sleeps through it between tries, its busy handler and the
+// store's own retries alike: the first sleep shows that this process waits for a lock.
+class WatchedSleep {
+public:
+    WatchedSleep() : real_(sqlite3_vfs_find(nullptr))
+    {
+        layer_.vfs = *real_;
+        layer_.vfs.zName = "tandrel-watched-sleep";
+        layer_.vfs.xSleep = &WatchedSleep::sleep;
+        layer_.owner = this;
+        sqlite3_vfs_register(&layer_.vfs, 1);
+    }
+    ~WatchedSleep()
+    {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&layer_.vfs);
+    }
+    WatchedSleep(const WatchedSleep&) = delete;
+    WatchedSleep& operator=(const WatchedSleep&) = delete;
+
+    bool waitForASleep(std::chrono::milliseconds bound) const
+    {
+        std::unique_lock lock(mutex_);
+        return slept_.wait_for(lock, bound, [this] { return hasSlept_; });
+    }
+
+private:
+    struct Layer {
+        sqlite3_vfs vfs;   // first, so that SQLite's pointer to it is one to the layer
+        WatchedSleep* owner;
+    };
+
+    static int sleep(sqlite3_vfs* vfs, int microseconds)
+    {
+        WatchedSleep& self = *reinterpret_cast<Layer*>(vfs)->owner;
+        {
+            const std::lock_guard lock(self.mutex_);
+            self.hasSlept_ = true;
+        }
+        self.slept_.notify_all();
+        return self.real_->xSleep(self.real_, microseconds);
+    }
+
+    sqlite3_vfs* real_;
+    Layer layer_{};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable slept_;
+    bool hasSlept_ = false;
+};
 
 void makeDatabase(const QString& path, const char* sql)
 {
@@ -87,16 +140,18 @@ TEST(StoreFile, UnopenableFileIsReported)
 
 // Another process holds the write lock of the new file while this one makes it a store: the
 // switch to write-ahead logging waits for it like every other step, instead of failing at once.
+// The lock is given up only once the store is seen waiting for it.
 TEST(StoreFile, ANewStoreWaitsForAnotherProcessWritingTheSameFile)
 {
+    const WatchedSleep watched;   // outlives the store's connection, which the environment closes
     testing_support::TestEnvironment env;
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(env.registryFile().toUtf8().constData(), &other), SQLITE_OK);
     // Its commit writes the new file's first page, and so waits for this process's readers.
     sqlite3_busy_timeout(other, 15000);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    std::thread release([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::thread release([other, &watched] {
+        EXPECT_TRUE(watched.waitForASleep(std::chrono::seconds(10))) << "the store never waited for the lock";
         EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
     });
     EXPECT_EQ(storeErrorOfACall(), QString());

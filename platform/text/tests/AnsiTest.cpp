@@ -42,6 +42,35 @@ TEST(Ansi, UnencodableUnitsBecomeQuestionMarks)
     EXPECT_EQ(text::toAnsi(text), QByteArray("a????b??"));
 }
 
+struct ReferenceCase {
+    const char* name;
+    QString text;
+    bool isAnsi;
+    QByteArray bytes;
+};
+
+class AnsiReferences : public ::testing::TestWithParam<ReferenceCase> {};
+
+TEST_P(AnsiReferences, OnlyCharactersWithoutAByteBecomeReferences)
+{
+    const ReferenceCase& c = GetParam();
+    EXPECT_EQ(text::isAnsi(c.text), c.isAnsi);
+    EXPECT_EQ(text::toAnsiWithReferences(c.text), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AnsiReferences,
+    ::testing::Values(
+        ReferenceCase{"Empty", QString(), true, QByteArray()},
+        ReferenceCase{"CodePageLettersAndQuestionMark", QStringLiteral(u"José €?"), true, QByteArray("Jos\xe9 \x80?")},
+        ReferenceCase{"Cyrillic", QStringLiteral(u"<p>Привет"), false,
+                      QByteArray("<p>&#x41F;&#x440;&#x438;&#x432;&#x435;&#x442;")},
+        ReferenceCase{"Cjk", QStringLiteral(u"中文 ok"), false, QByteArray("&#x4E2D;&#x6587; ok")},
+        ReferenceCase{"ControlWithoutAByte", QStringLiteral(u"ab"), false, QByteArray("a&#x80;b")},
+        ReferenceCase{"BeyondTheBasicPlane", QString::fromUcs4(U"x𠀀y"), false, QByteArray("x&#x20000;y")},
+        ReferenceCase{"HalfASurrogatePair", QString(QChar(0xD800)) + u'z', false, QByteArray("&#xFFFD;z")}),
+    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+
 TEST(Ansi, EmptyText)
 {
     EXPECT_TRUE(text::toAnsi(QString()).isEmpty());

@@ -1,3 +1,4 @@
+#include "platform/testing/CaseName.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/Dialogs.h"
 
@@ -5,6 +6,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,10 +78,13 @@ protected:
 };
 
 struct DefaultCase {
+    const char* name;
     ui::Buttons buttons;
     int defaultButton;
     ui::Button expected;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* os) { *os << c.name; }
 
 class UnattendedBoxTest : public ::testing::TestWithParam<DefaultCase> {};
 
@@ -98,13 +104,13 @@ TEST_P(UnattendedBoxTest, WritesOneLineAndAnswersWithTheDefaultButton)
 }
 
 INSTANTIATE_TEST_SUITE_P(Defaults, UnattendedBoxTest,
-    ::testing::Values(DefaultCase{ui::Buttons::Ok, 0, ui::Button::Ok},
-                      DefaultCase{ui::Buttons::YesNo, 1, ui::Button::No},
-                      DefaultCase{ui::Buttons::YesNoCancel, 2, ui::Button::Cancel},
-                      DefaultCase{ui::Buttons::AbortRetryIgnore, 1, ui::Button::Retry},
-                      DefaultCase{ui::Buttons::RetryCancel, 0, ui::Button::Retry},
-                      DefaultCase{ui::Buttons::OkCancel, 3, ui::Button::Ok}),
-    [](const ::testing::TestParamInfo<DefaultCase>& info) { return "Case" + std::to_string(info.index); });
+    ::testing::Values(DefaultCase{"Ok_first_is_Ok", ui::Buttons::Ok, 0, ui::Button::Ok},
+                      DefaultCase{"YesNo_second_is_No", ui::Buttons::YesNo, 1, ui::Button::No},
+                      DefaultCase{"YesNoCancel_third_is_Cancel", ui::Buttons::YesNoCancel, 2, ui::Button::Cancel},
+                      DefaultCase{"AbortRetryIgnore_second_is_Retry", ui::Buttons::AbortRetryIgnore, 1, ui::Button::Retry},
+                      DefaultCase{"RetryCancel_first_is_Retry", ui::Buttons::RetryCancel, 0, ui::Button::Retry},
+                      DefaultCase{"OkCancel_past_the_last_is_the_first", ui::Buttons::OkCancel, 3, ui::Button::Ok}),
+    testing_support::ByName());
 
 // A program started with no display and no TANDREL_UI runs on the offscreen platform, unattended.
 TEST(UnattendedProgramTest, WithoutADisplayAMessageBoxIsOneLineAndItsDefault)
@@ -128,6 +134,36 @@ TEST(UnattendedProgramTest, WithoutADisplayAMessageBoxIsOneLineAndItsDefault)
         }
     }
     EXPECT_EQ(boxLines, 1);
+}
+
+// A DISPLAY whose server cannot be reached (here a closed port on 127.0.0.1): the program runs
+// unattended as without a display, and says so in one line instead of Qt's notices and abort.
+TEST(UnattendedProgramTest, ADisplayWithNoServerRunsUnattendedAndSaysSo)
+{
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    ASSERT_GT(closed.serverPort(), 6000);
+    const QString display = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort() - 6000);   // X listens on 6000 + n
+    closed.close();
+    const QTemporaryDir runtime;
+    ASSERT_TRUE(runtime.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TANDREL_UI", "QT_LOGGING_RULES"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("platform_ui_probe")),
+                {QStringLiteral("Update"), QStringLiteral("Install now?")});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), int(ui::Button::No));
+    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
+    EXPECT_EQ(errors.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{QStringLiteral("platform_ui_probe: no display server answers at DISPLAY=%1; running unattended, "
+                                          "without windows").arg(display),
+                           QStringLiteral("Update: Install now?")}));
 }
 
 TEST(UnattendedFormTest, EnterClicksTheDefaultButton)
@@ -277,7 +313,8 @@ TEST(TwipsTest, ConvertsAtFifteenTwipsAPixel)
 TEST(PumpTest, ProcessesTheWaitingEvents)
 {
     bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
+    const QObject receiver;   // a call the pump missed goes with the test
+    QTimer::singleShot(0, &receiver, [&] { ran = true; });
     ui::processEvents();
     EXPECT_TRUE(ran);
 }

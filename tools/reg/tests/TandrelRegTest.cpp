@@ -1,7 +1,9 @@
-#include "platform/registry/Registry.h"
+#include "platform/registry/TextValues.h"
 #include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
+#include "platform/text/Ansi.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -126,7 +128,6 @@ TEST_F(TandrelReg, MistakesGoToStandardErrorWithExitCode1)
         {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_DWORD", "/d", "4294967296"}, "REG_DWORD data must be a number"},
         {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_DWORD", "/d", "-1"}, "REG_DWORD data must be a number"},
         {{"add", "HKLM\\SOFTWARE\\T", "/t", "REG_BINARY", "/d", "ABC"}, "pairs of hexadecimal digits"},
-        {{"add", "HKLM\\SOFTWARE\\T", "/d", "\u4e2d"}, "outside the ANSI code page"},
         {{"add", "HKLM\\SOFTWARE\\T", "/v", "a", "/v", "b"}, "option /v given twice"},
         {{"delete", "HKLM"}, "a root key cannot be deleted"},
         {{"delete", "HKLM\\SOFTWARE\\Missing"}, "not found"},
@@ -223,11 +224,72 @@ TEST_F(TandrelReg, ImportsAHandWrittenFile)
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "Bytes"), QByteArray("\x80\x81\x9f\xff\x80"));
 }
 
-TEST_F(TandrelReg, HelpDescribesTheCommandsAndTheFileFormat)
+struct NamedText {
+    const char* name;
+    QString text;
+};
+
+class TandrelRegText : public TandrelReg, public ::testing::WithParamInterface<NamedText> {};
+
+// add, query, export and import keep every character; the bytes are the ANSI form, as the
+// programs write texts.
+TEST_P(TandrelRegText, RoundTripsThroughAddQueryExportAndImport)
+{
+    const QString text = GetParam().text;
+    const QString key = QStringLiteral("HKLM\\SOFTWARE\\Tandrel\\DE2000");
+    ok({"add", key, "/v", "ApplicationPath", "/d", text});
+    ok({"add", key, "/v", "Expand", "/t", "REG_EXPAND_SZ", "/d", text});
+    const QString lines = "    ApplicationPath    REG_SZ    " + text + "\n    Expand    REG_EXPAND_SZ    " + text + "\n";
+    const ToolRun query = reg({"query", key});
+    EXPECT_EQ(query.out, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tandrel\\DE2000\n" + lines) << query.err.toStdString();
+
+    const QString file = env.root() + "/text.reg";
+    ok({"export", key, file});
+    const QString quoted = QString(text).replace(u'\\', QStringLiteral("\\\\"));
+    EXPECT_TRUE(QString::fromUtf8(env.readFile(file)).contains("\"ApplicationPath\"=REG_SZ:\"" + quoted + "\\x00\"\n"));
+    ok({"delete", key});
+    ok({"import", file});
+    EXPECT_EQ(reg({"query", key}).out, query.out);
+    const OpenKey read(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", KEY_READ);
+    QString readBack;
+    ASSERT_EQ(queryString(read.handle(), "ApplicationPath", nullptr, &readBack), ERROR_SUCCESS);
+    EXPECT_EQ(readBack, text);
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "ApplicationPath"), text::toAnsi(text) + '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TandrelRegText,
+                         ::testing::Values(NamedText{"Cyrillic", QStringLiteral(u"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\\u0416\u043b\u0438\u0431")},
+                                           NamedText{"Cjk", QStringLiteral(u"/home/\u7528\u6237/\u66f4\u65b0")}),
+                         [](const ::testing::TestParamInfo<NamedText>& info) { return std::string(info.param.name); });
+
+// Earlier builds kept texts as bytes alone, a host path in the file system's encoding: such a
+// value that is not ASCII leaves as bytes and comes back as bytes, read as it was.
+TEST_F(TandrelReg, ATextKeptAsBytesAloneComesBackAsBytes)
+{
+    const QString path = QStringLiteral(u"/opt/\u0416\u043b\u0438\u0431/lib.so");
+    const QString key = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{X}\\InprocServer32");
+    testing_support::storeValue(HKEY_LOCAL_MACHINE, key, QString(), REG_SZ, QFile::encodeName(path) + '\0');
+    testing_support::storeValue(HKEY_LOCAL_MACHINE, key, "Plain", REG_SZ, QByteArray("ascii", 6));
+    const QString file = env.root() + "/bytes.reg";
+    ok({"export", "HKLM\\" + key, file});
+    EXPECT_TRUE(env.readFile(file).contains("@=REG_SZ:" + QFile::encodeName(path).toHex().toUpper() + "00\n"));
+    EXPECT_TRUE(env.readFile(file).contains("\"Plain\"=REG_SZ:\"ascii\\x00\"\n"));
+    ok({"delete", "HKLM\\" + key});
+    ok({"import", file});
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, key, QString()), QFile::encodeName(path) + '\0');
+    const OpenKey read(HKEY_LOCAL_MACHINE, key, KEY_READ);
+    QString readBack;
+    ASSERT_EQ(queryString(read.handle(), QString(), nullptr, &readBack, StoredBytes::HostPath), ERROR_SUCCESS);
+    EXPECT_EQ(readBack, path);
+}
+
+TEST_F(TandrelReg, HelpDescribesTheCommandsTheFileFormatAndTheStores)
 {
     const ToolRun run = reg({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* part : {"query KEY", "add KEY", "delete KEY", "export KEY FILE", "import FILE", "; tandrel-reg export 1", "TYPE<n>"})
+    for (const char* part : {"query KEY", "add KEY", "delete KEY", "export KEY FILE", "import FILE", "; tandrel-reg export 2", "TYPE<n>",
+                             "machine's store, $TANDREL_MACHINE_REGISTRY", "/var/lib/tandrel/registry.db",
+                             "user's store, $TANDREL_USER_REGISTRY", "$XDG_DATA_HOME/tandrel/registry.db", "$TANDREL_REGISTRY is set"})
         EXPECT_TRUE(run.out.contains(QLatin1String(part))) << part;
 }
 

@@ -4,7 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/testing/RegistryFixture.h"
 #include "platform/testing/TestEnvironment.h"
-#include "update_service/XMLHttpDownload.h"
+#include "update_service/RunOnceKey.h"
 
 #include <QDir>
 #include <QProcess>

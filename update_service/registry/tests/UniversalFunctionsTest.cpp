@@ -209,4 +209,43 @@ TEST_F(UniversalFunctionsTest, TextWrittenBySetValueReadsBackTheSame)
     }
 }
 
+struct ForeignText {
+    const char* name;
+    QChar letter;
+};
+
+class ForeignTextTest : public UniversalFunctionsTest, public ::testing::WithParamInterface<ForeignText> {};
+
+// Every character is kept, with the lengths of the code page: one byte a character, 1024 at most.
+TEST_P(ForeignTextTest, SetValueAndQueryValueKeepEveryCharacter)
+{
+    store(kProduct, "Seed", REG_SZ, "x");
+    const QString fits = QString(1023, GetParam().letter) + u'!';
+    for (const int type : {int(REG_SZ), int(REG_BINARY)}) {
+        ASSERT_TRUE(SetValue(HKEY_LOCAL_MACHINE, kProduct, "Text", type, fits));
+        int readType = type;
+        QVariant value;
+        EXPECT_TRUE(QueryValue(HKEY_LOCAL_MACHINE, kProduct, "Text", readType, value));
+        EXPECT_EQ(readType, type);
+        EXPECT_EQ(value.toString(), fits);
+        EXPECT_EQ(stored(kProduct, "Text").second, QByteArray(1023, '?') + '!');
+    }
+    ASSERT_TRUE(SetValue(HKEY_LOCAL_MACHINE, kProduct, "TooLong", REG_SZ, fits + u'!'));
+    int type = REG_SZ;
+    QVariant value = QStringLiteral("before");
+    EXPECT_FALSE(QueryValue(HKEY_LOCAL_MACHINE, kProduct, "TooLong", type, value));
+    EXPECT_EQ(value.toString(), QString());
+}
+
+TEST_P(ForeignTextTest, GetAppPathKeepsEveryCharacter)
+{
+    const QString folder = QStringLiteral("C:\\") + QString(3, GetParam().letter);
+    testing_support::storeText(HKEY_LOCAL_MACHINE, kProduct, "ApplicationPath", REG_SZ, folder + QStringLiteral("\\") + QChar(u'\0'));
+    EXPECT_EQ(appPathOnNewThread(), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, ForeignTextTest,
+                         ::testing::Values(ForeignText{"Cyrillic", QChar(0x0416)}, ForeignText{"Cjk", QChar(0x7A0B)}),
+                         [](const ::testing::TestParamInfo<ForeignText>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -1,12 +1,10 @@
-#include "platform/ui/CommonDialog.h"
+#include "components/common_dialog/CommonDialog.h"
 
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/print/DeviceContexts.h"
 #include "platform/print/PrinterDialog.h"
 #include "platform/ui/SaveFileDialog.h"
-
-namespace ui {
 
 CommonDialog::~CommonDialog() { print::deleteDC(hdc_); }
 
@@ -41,7 +39,7 @@ void CommonDialog::ShowPrinter()
 void CommonDialog::ShowSave()
 {
     const QString filter = filter_.isEmpty() ? QString() : QStringLiteral("%1 (*.%1)").arg(filter_);
-    const QString hostPath = askSaveFileName({dialogTitle_, filter, defaultExt_, fileName_});
+    const QString hostPath = ui::askSaveFileName({dialogTitle_, filter, defaultExt_, fileName_});
     if (hostPath.isEmpty()) {
         if (cancelError_)
             raiseCancel();
@@ -50,9 +48,7 @@ void CommonDialog::ShowSave()
     fileName_ = fs::toWindowsPath(hostPath);
 }
 
-void registerCommonDialog()
+void CommonDialog::registerBuiltin()
 {
     com::registerBuiltinClass({CommonDialog::ProgId, CommonDialog::ClassId, [] { return new CommonDialog; }});
 }
-
-}  // namespace ui

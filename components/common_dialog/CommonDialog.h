@@ -1,13 +1,11 @@
 #pragma once
-// MSComDlg.CommonDialog: the fallback printer and save-file dialogs as a class that callers
-// create by ProgID and drive through its properties. A cancelled dialog raises 32755 when
+// The common dialog component MSComDlg.CommonDialog: the fallback printer and save-file dialogs as
+// a class that callers create by ProgID and drive through its properties. A cancelled dialog raises 32755 when
 // CancelError is set. The printer dialog's device context belongs to the object and lives until
 // the next printer dialog or the object's end.
 
 #include <QObject>
 #include <QString>
-
-namespace ui {
 
 class CommonDialog : public QObject {
     Q_OBJECT
@@ -26,6 +24,9 @@ class CommonDialog : public QObject {
 public:
     static inline const QString ProgId = QStringLiteral("MSComDlg.CommonDialog");
     static inline const QString ClassId = QStringLiteral("{2B33BEF0-B1BA-4FAE-A56C-39B535D80C81}");
+
+    // Makes the class one of the program's built-in classes.
+    static void registerBuiltin();
 
     ~CommonDialog() override;
     qint32 hdc() const { return hdc_; }
@@ -47,8 +48,3 @@ private:
     QString dialogTitle_;
     QString filter_;
 };
-
-// Makes the class one of the program's built-in classes.
-void registerCommonDialog();
-
-}  // namespace ui

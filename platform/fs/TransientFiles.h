@@ -1,0 +1,34 @@
+#pragma once
+// Files that must not outlive the work that made them: the plain copy of an encoded script, a
+// file copy in progress. Each is listed while it may exist, and deleteTransientFiles() deletes
+// every listed one. That call is safe in a signal handler, so a program that installs
+// deleteTransientFilesOnSignals() leaves none behind when SIGTERM, SIGINT or SIGHUP ends it.
+
+#include <QByteArray>
+
+namespace fs {
+
+// Lists one file for as long as the object lives: `name` in the folder open as `folderFd`, or,
+// with AT_FDCWD, a full host path in the file system's encoding. Up to eight files are listed
+// at once (more have never been needed; a further one goes unlisted).
+class TransientFile {
+public:
+    TransientFile(int folderFd, const QByteArray& name);
+    // Takes the file off the list; deleting or keeping it is its owner's business.
+    ~TransientFile();
+    TransientFile(const TransientFile&) = delete;
+    TransientFile& operator=(const TransientFile&) = delete;
+
+private:
+    int slot_ = -1;
+};
+
+// Deletes every listed file (a missing one is no error); async-signal-safe.
+void deleteTransientFiles();
+
+// From now on, SIGTERM, SIGINT and SIGHUP delete every listed file and then end the process by
+// the same signal, with the status it would have had anyway. A signal that the process was
+// started to ignore stays ignored.
+void deleteTransientFilesOnSignals();
+
+}  // namespace fs
