@@ -55,16 +55,6 @@ rt::RuntimeError naming(const rt::RuntimeError& error, const QString& name)
     return rt::RuntimeError(error.number(), description, error.source());
 }
 
-// An input that cannot be deleted ends the run naming it.
-void deleteInputFile(const QString& path)
-{
-    try {
-        fs::deleteFile(path);
-    } catch (const rt::RuntimeError& error) {
-        throw naming(error, path);
-    }
-}
-
 // An outside component by its ProgID; one that cannot be created ends the run naming it.
 com::Object createComponent(const QString& progId)
 {
@@ -306,7 +296,7 @@ void cBatch::EndBatch(qint32 batchIndex, qint32 outputType, bool process, const 
         if (recordCount == 0)
             WriteLog(QStringLiteral("Input file kept, no cases found - ") + inputPath);
         else
-            deleteInputFile(inputPath);
+            fs::deleteFile(inputPath);
     }
 }
 

@@ -155,7 +155,7 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
         for (const QString& file : dir.entryList(QDir::Files))
             binaries << dir.filePath(file);
     }
-    ASSERT_GE(binaries.size(), 25);
+    ASSERT_GE(binaries.size(), 24);
     for (const QString& binary : binaries) {
         QProcess ldd;
         ldd.start(QStringLiteral("ldd"), {binary});

@@ -75,11 +75,12 @@ QString existingFolder(const QString& folder)
 
 bool isReadOnly(const QFileInfo& info) { return !info.isSymLink() && !(info.permissions() & QFile::WriteOwner); }
 
-void removeEntry(const QString& hostPath)
+// Removes the file at `hostPath`; a failure names it as `shownPath`, the caller's own form.
+void removeEntry(const QString& hostPath, const QString& shownPath)
 {
     const QFileInfo info(hostPath);
     if (isReadOnly(info) || !QFile::remove(hostPath))
-        raise(rt::err::PathFileAccessError, hostPath);
+        raise(rt::err::PathFileAccessError, shownPath);
 }
 
 // A pattern compiled once for a whole folder. Case is ignored by the same rule as in name
@@ -239,14 +240,14 @@ void deleteFile(const QString& path)
             raise(rt::err::FileNotFound, path);
         const QString folder = toHostPath(path.left(start));
         for (const DirEntry& entry : matches)
-            removeEntry(QDir(folder).filePath(entry.name));
+            removeEntry(QDir(folder).filePath(entry.name), path.left(start) + entry.name);
         return;
     }
     const QString host = toHostPath(path);
     const QFileInfo info(host);
     if (!info.isSymLink() && (!info.exists() || info.isDir()))
         raise(rt::err::FileNotFound, path);
-    removeEntry(host);
+    removeEntry(host, path);
 }
 
 void copyFile(const QString& source, const QString& target)

@@ -395,10 +395,10 @@ TEST_P(NaltoFailingStatement, EndsTheRunAndSaysWhere)
 
 INSTANTIATE_TEST_SUITE_P(Table, NaltoFailingStatement, ::testing::Values(
     FailingStatement{"md", u"md \"C:\\Before\"\nmd \"C:\\file\\sub\"\nmd \"C:\\After\"\n",
-                     "nalto: Line 2: md failed: Path/File access error; the statements after it did not run"},
+                     "nalto: Line 2: md failed: Path/File access error: C:\\file\\sub; the statements after it did not run"},
     FailingStatement{"write_file_over_two_lines",
                      u"md \"C:\\Before\"\n\nWriteFile\n  \"C:\\file\\x.txt\",\n  \"x\"\nmd \"C:\\After\"\n",
-                     "nalto: Line 3: WriteFile failed: Path/File access error; the statements after it did not run"}),
+                     "nalto: Line 3: WriteFile failed: Path/File access error: C:\\file\\x.txt; the statements after it did not run"}),
     [](const ::testing::TestParamInfo<FailingStatement>& info) { return std::string(info.param.name); });
 
 // A person who answers No: the ELSE branch takes effect and nothing is installed.
