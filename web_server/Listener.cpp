@@ -7,12 +7,10 @@
 #include <QtDebug>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <deque>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,27 +35,6 @@ constexpr int AcceptsPerTurn = 64;
 constexpr std::chrono::milliseconds LingerAfterFailure {2000};
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
-
-// The process may hold as many descriptors as its hard limit allows: each connection is one.
-// Raised at every start, as something in the process may have lowered it since the last.
-void raiseDescriptorLimit()
-{
-    rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
-        return;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-// A client that goes away while a file is sent to it must end its connection only: unlike send,
-// sendfile takes no flag that keeps away the broken-pipe signal, which would end the process. Left
-// alone when something in the process handles that signal itself.
-void ignoreBrokenPipes()
-{
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        std::signal(SIGPIPE, SIG_IGN);
-}
 
 QByteArrayView trimSpaces(QByteArrayView text)
 {
@@ -165,11 +142,13 @@ bool Listener::init(qint16& port)
 {
     if (port < 0)
         rt::raise(rt::err::InvalidPropertyValue);
-    raiseDescriptorLimit();
-    ignoreBrokenPipes();
+    return listen(quint16(port));
+}
+
+bool Listener::listen(quint16 port)
+{
     closeListening();
     listenError_.clear();
-    iPort = port;
     lLogCounter = 1;
 
     Socket& element = *httpListener[0];
@@ -179,14 +158,14 @@ bool Listener::init(qint16& port)
     if (v6) {
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
         in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(quint16(port));
+        in6->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = settings_.bindAddress.toIPv6Address();
         std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
         addressLength = sizeof(sockaddr_in6);
     } else {
         auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
         in4->sin_family = AF_INET;
-        in4->sin_port = htons(quint16(port));
+        in4->sin_port = htons(port);
         in4->sin_addr.s_addr = htonl(settings_.bindAddress.toIPv4Address());
         addressLength = sizeof(sockaddr_in);
     }

@@ -61,6 +61,8 @@ public:
     // element 0 closed, when listening fails for any reason; a port no socket can take
     // (negative) raises run-time error 380.
     bool init(qint16& port);
+    // The same on any port from 0 to 65535, which a 16-bit signed port number cannot all name.
+    bool listen(quint16 port);
     // Why the last init returned False; empty after one that succeeded.
     const QString& listenError() const { return listenError_; }
 
@@ -78,6 +80,7 @@ public:
     void send(qint16 Index, QStringView text);
     // The first `length` bytes of `file` go out after what was sent before, straight from the
     // file as the client takes them; when the file turns out shorter, the connection is closed.
+    // A client that leaves meanwhile raises SIGPIPE: see ignoreBrokenPipes (ProcessSetup.h).
     void sendFile(qint16 Index, OwnedFd file, qint64 length);
 
     // Closes element 0 and every connection, destroys the connection elements and empties the
@@ -102,8 +105,6 @@ protected:
 
     // Highest element index of httpListener in use; 0 after load and after stop.
     qint32 lSocketCount = 0;
-    // The listening port, reported to pages as SERVER_PORT.
-    qint16 iPort = 0;
     // Number of the next request log file; every start counts from 1 again.
     qint32 lLogCounter = 0;
 

@@ -533,19 +533,6 @@ TEST_F(ListenerTest, StopFromWithinARequestEndsEverythingCleanly)
     EXPECT_EQ(thread.invoke([this] { return listener->processed; }), 1);
 }
 
-TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
-{
-    rlimit limit {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    if (limit.rlim_max <= 64)
-        GTEST_SKIP() << "hard limit too low to lower the soft one";
-    const testing_support::ResourceLimit low(RLIMIT_NOFILE, 64);
-    ASSERT_TRUE(start());
-    rlimit raised {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
-    EXPECT_EQ(raised.rlim_cur, limit.rlim_max);
-}
-
 TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
 {
 #ifdef __SANITIZE_ADDRESS__

@@ -78,6 +78,7 @@ public:
     }
 
     QByteArray errors() { return process_.readAllStandardError(); }
+    QByteArray output() { return process_.readAllStandardOutput(); }
 
 private:
     QProcess process_;
@@ -101,6 +102,23 @@ protected:
     {
         return {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), port,
             QStringLiteral("--root"), root};
+    }
+
+    // Starts the program on a port picked at random from `low` to `high`, trying another while
+    // one is taken; sets `port`, which stays 0 when no start succeeded.
+    std::unique_ptr<Program> startOnPortBetween(int low, int high)
+    {
+        std::unique_ptr<Program> program;
+        port = 0;
+        for (int attempt = 0; attempt < 20 && !port; ++attempt) {
+            const QString fixed = QString::number(QRandomGenerator::global()->bounded(low, high + 1));
+            program = std::make_unique<Program>(arguments(fixed));
+            port = program->port();
+            if (port) {
+                EXPECT_EQ(QString::number(port), fixed);
+            }
+        }
+        return program;
     }
 
     std::unique_ptr<Program> startProgram(const QStringList& extra = {})
@@ -316,14 +334,9 @@ TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnection
 
 TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
 {
-    QString fixed;
-    std::unique_ptr<Program> program;
-    for (int attempt = 0; attempt < 20 && !port; ++attempt) {
-        fixed = QString::number(QRandomGenerator::global()->bounded(20000, 32000));
-        program = std::make_unique<Program>(arguments(fixed));
-        port = program->port();
-    }
-    ASSERT_EQ(QString::number(port), fixed);
+    std::unique_ptr<Program> program = startOnPortBetween(20000, 32000);
+    ASSERT_NE(port, 0);
+    const QString fixed = QString::number(port);
     ASSERT_TRUE(get("/index.htm").endsWith("index</html>"));
 
     EXPECT_EQ(program->stop(), 0);
@@ -340,6 +353,26 @@ TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
     EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
 }
 
+TEST_F(QuorWebServerTest, ListensOnAPortAbove32767)
+{
+    auto program = startOnPortBetween(32768, 65535);
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
+    EXPECT_EQ(program->stop(), 0);
+}
+
+TEST_F(QuorWebServerTest, HelpPrintsTheUsage)
+{
+    for (const char* asked : {"--help", "-h"}) {
+        Program program({QString::fromLatin1(asked)});
+        EXPECT_EQ(program.finish(), 0) << asked;
+        const QByteArray output = program.output();
+        EXPECT_TRUE(output.startsWith("usage: QuorWebServer --port N --root FOLDER")) << output.toStdString();
+        EXPECT_TRUE(output.contains("--log-path <FOLDER>")) << output.toStdString();
+        EXPECT_TRUE(program.errors().isEmpty()) << asked;
+    }
+}
+
 TEST_F(QuorWebServerTest, BadCommandLinesFailWithAReason)
 {
     struct Case {
@@ -349,7 +382,8 @@ TEST_F(QuorWebServerTest, BadCommandLinesFailWithAReason)
     const Case cases[] = {
         {{QStringLiteral("--port"), QStringLiteral("0")}, "usage: QuorWebServer"},
         {{QStringLiteral("--port"), QStringLiteral("abc"), QStringLiteral("--root"), root}, "the port must be"},
-        {{QStringLiteral("--port"), QStringLiteral("40000"), QStringLiteral("--root"), root}, "the port must be"},
+        {{QStringLiteral("--port"), QStringLiteral("65536"), QStringLiteral("--root"), root}, "the port must be"},
+        {{QStringLiteral("--port"), QStringLiteral("-1"), QStringLiteral("--root"), root}, "the port must be"},
         {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root + QStringLiteral("/none")},
             "the root folder does not exist"},
         {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root, QStringLiteral("--bind"),
