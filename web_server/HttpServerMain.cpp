@@ -9,8 +9,11 @@
 
 #include <QCommandLineParser>
 #include <QHostAddress>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <future>
 #include <pthread.h>
 
 namespace web {
@@ -26,6 +29,9 @@ int fail(const QString& message, int status)
     std::fprintf(stderr, "QuorWebServer: %s\n", qPrintable(message));
     return status;
 }
+
+// How long a stop may take, the page processor's log-out included.
+constexpr std::chrono::seconds StopBound {10};
 
 const QString Usage = QStringLiteral(
     "usage: QuorWebServer --port N --root FOLDER [--client CODE] [--log-path FOLDER] [--log] [--bind ADDRESS]\n"
@@ -146,8 +152,19 @@ int HttpServerMain(const QStringList& arguments)
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // The stop runs the page processor's log-out, which may never return: it is waited for a
+    // bounded time. Past it, the server thread is still inside the processor, so nothing can be
+    // torn down: the process ends at once, its server mark removed.
+    auto stopped = std::async(std::launch::async, [server] { server->Stopserver(true); });
+    if (stopped.wait_for(StopBound) == std::future_status::timeout) {
+        fail(QStringLiteral("the server did not stop within %1 seconds: its page processor has not returned "
+                            "from the log-out or a page")
+                 .arg(StopBound.count()),
+            1);
+        std::quick_exit(1);
+    }
     try {
-        server->Stopserver(true);
+        stopped.get();
     } catch (const rt::RuntimeError& failure) {
         return fail(QStringLiteral("the server stopped, but its page processor's log-out failed: %1")
                         .arg(failure.description()),

@@ -10,8 +10,33 @@
 #include "web_server/Response.h"
 
 #include <exception>
+#include <optional>
 
 namespace web {
+namespace {
+
+QString ownCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
+
+// The failure being handled, as an error of the server's own. Releasing the page processor may
+// unload its library, and with it the code of an exception made there and any text it holds
+// without a copy (a literal): the copy has none of them.
+rt::RuntimeError ownCopyOfFailure()
+{
+    try {
+        throw;
+    } catch (const rt::RuntimeError& error) {
+        return {error.number(), ownCopy(error.description()), ownCopy(error.source())};
+    } catch (const std::exception& error) {
+        return {rt::err::InvalidProcedureCall, QString::fromLocal8Bit(error.what())};
+    } catch (...) {
+        return {rt::err::InvalidProcedureCall, QStringLiteral("the page processor failed")};
+    }
+}
+
+}  // namespace
 
 frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings)) {}
 
@@ -181,19 +206,19 @@ void frmLis::Stopserver(bool blLogout)
     closeAllSockets();
     if (!objPageServer)
         return;
-    std::exception_ptr failure;
+    std::optional<rt::RuntimeError> failure;
     if (logOutRequest) {
         try {
             QVariantList args {QStringLiteral("LogOut"), QVariant::fromValue(com::Object(logOutRequest)),
                 QVariant::fromValue(com::Object(std::make_shared<Response>())), QStringLiteral("tandrel.asp")};
             com::call(objPageServer.get(), QStringLiteral("Process"), args);
         } catch (...) {
-            failure = std::current_exception();
+            failure = ownCopyOfFailure();
         }
     }
     objPageServer.reset();
     if (failure)
-        std::rethrow_exception(failure);
+        throw *failure;
 }
 
 }  // namespace web

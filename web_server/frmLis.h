@@ -38,7 +38,8 @@ public:
 
     // The form's part of the server's stop: closes every socket, sends the page processor the
     // log-out call when asked, and releases it. The processor is released also when its
-    // log-out fails; that failure is raised after.
+    // log-out fails; that failure is raised after, as a run-time error that holds nothing of
+    // the processor's library, which may be unloaded by then.
     void Stopserver(bool blLogout);
 
 protected:

@@ -332,6 +332,26 @@ TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnection
     EXPECT_EQ(program->stop(), 0);
 }
 
+TEST_F(QuorWebServerTest, ALogOutThatFailsInTheProcessorsLibraryEndsWithStatus1AndTheReason)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libstop_page_processors.so")), false);
+    auto program = startProgram({QStringLiteral("--client"), QStringLiteral("Fail")});
+    ASSERT_EQ(get("/page.asp?PageName=Any"), NotFound);  // the processor is made, and writes nothing
+
+    EXPECT_EQ(program->stop(), 1);
+    EXPECT_TRUE(program->errors().contains("log-out failed: the session cannot be closed"));
+}
+
+TEST_F(QuorWebServerTest, ALogOutThatHangsEndsTheStopAfterItsBound)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libstop_page_processors.so")), false);
+    auto program = startProgram({QStringLiteral("--client"), QStringLiteral("Hang")});
+    ASSERT_EQ(get("/page.asp?PageName=Any"), NotFound);
+
+    EXPECT_EQ(program->stop(), 1);
+    EXPECT_TRUE(program->errors().contains("did not stop within 10 seconds"));
+}
+
 TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
 {
     std::unique_ptr<Program> program = startOnPortBetween(20000, 32000);
