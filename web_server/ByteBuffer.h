@@ -17,6 +17,8 @@ public:
     void append(QByteArrayView bytes);
 
     void consume(std::size_t count);
+    // Keeps the first `count` bytes only.
+    void truncate(std::size_t count) { end_ = begin_ + count; }
     // Drops the contents; storage grown large by one big request or reply is given back.
     void clear();
 

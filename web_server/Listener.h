@@ -29,8 +29,9 @@ struct ListenerSettings {
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     // A declared body longer than this is answered 500 and the connection closed.
     qint64 maxBodyBytes = 64 * 1024 * 1024;
-    // The bodies being received on all connections together: a body that would pass this is
-    // answered 500 and its connection closed, so many large uploads cannot exhaust memory.
+    // The body bytes held on all connections together, counted as they arrive: a body whose next
+    // bytes would pass this is answered 500 and its connection closed, so many large uploads
+    // cannot exhaust memory, while a length that a client only declares holds nothing.
     qint64 maxBufferedBodyBytes = qint64(256) * 1024 * 1024;
     // Each bound closes only the connection that passes it:
     // a request head must be whole within this time of its first byte;
@@ -99,9 +100,18 @@ protected:
     // When it throws before replying, the client is answered 500 "error".
     virtual void processRequest(qint16 Index) = 0;
 
-    // The bytes of the complete request on `Index`, valid until processRequest returns; the
-    // socket's slot is emptied of them (counts back to 0).
-    QByteArrayView takeRequest(qint16 Index);
+    // The complete request on `Index`, valid until processRequest returns; the socket's slot is
+    // emptied of it (counts back to 0).
+    struct ReceivedRequest {
+        QByteArrayView head;  // request line, header lines and the blank line
+        QByteArrayView body;  // as long as Content-Length declared (empty for none, or a negative one)
+        // The body as an array of its own. A body that did not come with its head was received
+        // into one, which is handed over as it is; a short one is copied.
+        QByteArray bodyArray() const { return received.isNull() ? body.toByteArray() : received; }
+
+        QByteArray received;
+    };
+    ReceivedRequest takeRequest(qint16 Index);
 
     // Highest element index of httpListener in use; 0 after load and after stop.
     qint32 lSocketCount = 0;
@@ -128,7 +138,14 @@ private:
     // high-water mark (true: more may follow once it has gone out).
     bool assemble(Socket& socket);
     bool completeHead(Socket& socket);
-    void dispatch(Socket& socket, qsizetype requestBytes);
+    // A body that has not come whole with its head is received on into an array of its own, so
+    // that it is never moved or copied as it grows, and can be handed over as it is.
+    void receiveBodyApart(Socket& socket);
+    void makeRoomForBody(Socket& socket, qsizetype more);
+    // Counts body bytes that arrived; false when they pass the shared bound (the connection is
+    // then answered 500 and closing).
+    bool holdBody(Socket& socket, qsizetype bytes);
+    void dispatch(Socket& socket);
     void clearSlot(Socket& socket);
     // Answers 500 "error" and closes once the output has gone.
     void failAndClose(Socket& socket);
@@ -154,7 +171,7 @@ private:
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
     bool acceptPaused_ = false;
-    qint64 bufferedBodyBytes_ = 0;  // declared bodies of the requests being received
+    qint64 bufferedBodyBytes_ = 0;  // body bytes held on all connections
     QString listenError_;
 };
 

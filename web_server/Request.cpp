@@ -78,23 +78,36 @@ QString Request::URLDecode(QStringView text)
 
 qint16 Request::ParseRequest(QString& request)
 {
-    try {
-        return parse(request);
-    } catch (const rt::RuntimeError&) {
-        return NotHandled;
-    }
-}
-
-qint16 Request::parse(const QString& request)
-{
     const qsizetype blankLine = request.indexOf(QStringLiteral("\r\n\r\n"));
     if (blankLine < 0)
         return NotHandled;
     const QString body = request.sliced(blankLine + 4);
     setTotalBytes(qint32(body.size()));
     setBody(body);
+    return ParseHead(QStringView(request).first(blankLine + 4));
+}
 
-    const QStringList lines = QStringView(request).first(blankLine).toString().split(CrLf);
+qint16 Request::ParseHead(QStringView head)
+{
+    const qsizetype blankLine = head.indexOf(QStringLiteral("\r\n\r\n"));
+    if (blankLine < 0)
+        return NotHandled;
+    try {
+        return parseHead(head.first(blankLine));
+    } catch (const rt::RuntimeError&) {
+        return NotHandled;
+    }
+}
+
+void Request::setBodyBytes(const QByteArray& body)
+{
+    setTotalBytes(qint32(body.size()));
+    setBody(body);
+}
+
+qint16 Request::parseHead(QStringView head)
+{
+    const QStringList lines = head.toString().split(CrLf);
     const QString& requestLine = lines.first();
     const QString method = text::toUpper(text::left(requestLine, 3));
 
@@ -131,6 +144,11 @@ qint16 Request::parse(const QString& request)
     return code;
 }
 
+QString Request::bodyText() const
+{
+    return body_.metaType().id() == QMetaType::QByteArray ? text::fromAnsi(body_.toByteArray()) : body_.toString();
+}
+
 std::shared_ptr<CRequestDictionary> Request::form()
 {
     if (binaryRead_)
@@ -139,7 +157,7 @@ std::shared_ptr<CRequestDictionary> Request::form()
         // Parsed into a fresh dictionary, so that a failure half-way adds nothing: a later
         // read raises the same error instead of adding the first pairs twice.
         auto parsed = std::make_shared<CRequestDictionary>();
-        QString body = body_.toString();
+        QString body = bodyText();
         if (!body.isEmpty()) {
             if (body.endsWith(CrLf))
                 body.chop(2);
@@ -168,7 +186,8 @@ QVariant Request::ServerVariables() const
 
 QVariant Request::BinaryRead(QVariant& Count)
 {
-    const QByteArray bytes = text::toAnsi(body_.toString());
+    const QByteArray bytes = body_.metaType().id() == QMetaType::QByteArray ? body_.toByteArray()
+                                                                            : text::toAnsi(body_.toString());
     Count = qint32(bytes.size() - 1);
     binaryRead_ = true;
     return bytes;

@@ -2,7 +2,8 @@
 // One HTTP request as a page sees it: the body, the fields of the query string and of a posted
 // form, and the server variables (SERVER_PORT, SERVER_ROOT, IF_MODIFIED_SINCE, REQUEST_METHOD,
 // QUERY_STRING, URL). The server fills it with ParseRequest from the request text (its bytes
-// read in the ANSI code page).
+// read in the ANSI code page); or with ParseHead from the head alone and setBodyBytes, so that a
+// body is read as text only when a page reads it.
 
 #include "web_server/CRequestDictionary.h"
 
@@ -39,12 +40,16 @@ public:
     // The body in the ANSI code page; Count becomes the highest index (-1 for no body).
     Q_INVOKABLE QVariant BinaryRead(QVariant& Count);
 
-    // The server's own operations.
+    // The server's own operations. The body is text, or the bytes that arrived (ANSI text).
     void setBody(const QVariant& body) { body_ = body; }
     void setTotalBytes(qint32 count) { totalBytes_ = count; }
+    void setBodyBytes(const QByteArray& body);
     // Splits the request into body, query-string fields and server variables; MethodGet,
     // MethodPost, or NotHandled for another method or a request that cannot be parsed.
     qint16 ParseRequest(QString& request);
+    // The same for a head alone (request line, header lines and the blank line); the body is
+    // left as it is.
+    qint16 ParseHead(QStringView head);
 
     CRequestDictionary& serverVariables() { return *serverVariables_; }
     CRequestDictionary& queryString() { return *queryString_; }
@@ -56,7 +61,8 @@ public:
     static QString URLDecode(QStringView text);
 
 private:
-    qint16 parse(const QString& request);
+    qint16 parseHead(QStringView head);
+    QString bodyText() const;
 
     qint32 totalBytes_ = 0;
     std::shared_ptr<CRequestDictionary> form_;

@@ -50,7 +50,7 @@ RequestLog::RequestLog(QString logPath, Report report, Seconds seconds)
         };
 }
 
-bool RequestLog::write(qint32 number, QByteArrayView request)
+bool RequestLog::write(qint32 number, QByteArrayView head, QByteArrayView body)
 {
     // The literal changes once a second; making it is the dearest part of a small request's log.
     const time_t now = std::time(nullptr);
@@ -58,12 +58,12 @@ bool RequestLog::write(qint32 number, QByteArrayView request)
         dateSecond_ = now;
         dateLiteral_ = dateLiteral(QDateTime::fromSecsSinceEpoch(now));
     }
-    return writeFile(number, dateLiteral_, request);
+    return writeFile(number, dateLiteral_, head, body);
 }
 
 bool RequestLog::write(qint32 number, QByteArrayView request, const QDateTime& localNow)
 {
-    return writeFile(number, dateLiteral(localNow), request);
+    return writeFile(number, dateLiteral(localNow), request, {});
 }
 
 QString RequestLog::openFolder()
@@ -79,7 +79,7 @@ QString RequestLog::openFolder()
     return folder_ ? QString() : systemReason(errno);
 }
 
-bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView request)
+bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView head, QByteArrayView body)
 {
     const QByteArray name = fileName(number);
     if (!folder_) {
@@ -101,7 +101,8 @@ bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView
     iovec parts[] = {
         {const_cast<char*>(date.constData()), std::size_t(date.size())},
         {const_cast<char*>(open), sizeof open - 1},
-        {const_cast<char*>(request.data()), std::size_t(request.size())},
+        {const_cast<char*>(head.data()), std::size_t(head.size())},
+        {const_cast<char*>(body.data()), std::size_t(body.size())},
         {const_cast<char*>(close), sizeof close - 1},
     };
     std::size_t left = 0;

@@ -24,9 +24,10 @@ public:
     // `logPath` as the server received it: a Windows-style or host path.
     explicit RequestLog(QString logPath, Report report = {}, Seconds seconds = {});
 
-    // Writes file number `number`: the local time as a date literal, then the request between
-    // double quotes, each line ended by CR LF. False when it could not be written.
-    bool write(qint32 number, QByteArrayView request);
+    // Writes file number `number`: the local time as a date literal, then the request (its head
+    // and its body) between double quotes, each line ended by CR LF. False when it could not be
+    // written.
+    bool write(qint32 number, QByteArrayView head, QByteArrayView body = {});
     bool write(qint32 number, QByteArrayView request, const QDateTime& localNow);
 
     const QString& logPath() const { return logPath_; }
@@ -35,7 +36,7 @@ private:
     // Makes the folder when it is missing and opens it; the reason when that fails.
     QString openFolder();
     OwnedFd createFile(const QByteArray& name) const;
-    bool writeFile(qint32 number, const QByteArray& date, QByteArrayView request);
+    bool writeFile(qint32 number, const QByteArray& date, QByteArrayView head, QByteArrayView body);
     void fail(const QByteArray& fileName, const QString& reason);
 
     QString logPath_;

@@ -68,21 +68,23 @@ std::shared_ptr<Request> frmLis::newRequest() const
 
 void frmLis::processRequest(qint16 Index)
 {
-    const QByteArrayView bytes = takeRequest(Index);
+    const ReceivedRequest received = takeRequest(Index);
     if (bLog) {
-        requestLog().write(lLogCounter, bytes);
+        requestLog().write(lLogCounter, received.head, received.body);
         ++lLogCounter;
     }
-    // A failure from here on reaches the listener, which answers it.
-    QString sReqStr = text::fromAnsi(bytes);
+    // A failure from here on reaches the listener, which answers it. The body is converted, or
+    // copied, only for a page, which may read it: a file reply never does.
+    const QString sReqStr = text::fromAnsi(received.head);
     std::shared_ptr<Request> request = newRequest();
-    const qint16 method = request->ParseRequest(sReqStr);
+    const qint16 method = request->ParseHead(sReqStr);
     if (method != Request::MethodGet && method != Request::MethodPost) {
         InvalidReq(Index);
         return;
     }
     QString url = request->serverVariables().text(QStringLiteral("URL"));
     if (text::equalsNoCase(text::right(url, 3), u"asp")) {
+        request->setBodyBytes(received.bodyArray());
         RequestRef reqObj = request;
         processASP(Index, url, reqObj, sReqStr);
     } else {

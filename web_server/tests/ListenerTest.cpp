@@ -50,7 +50,8 @@ protected:
     void processRequest(qint16 Index) override
     {
         ++processed;
-        const QByteArray request = takeRequest(Index).toByteArray();
+        const ReceivedRequest received = takeRequest(Index);
+        const QByteArray request = received.head.toByteArray() + received.body.toByteArray();
         if (!request.startsWith("GET") && !request.startsWith("POST")) {
             InvalidReq(Index);
             return;
@@ -372,27 +373,69 @@ TEST_F(ListenerTest, IdleConnectionOutlivesTheHeadAndBodyBounds)
     EXPECT_EQ(idle.receiveReply(), EchoListener::echoOf(request, 1));
 }
 
+// A POST whose body is sent in two parts, the second once the server holds the first.
+class SplitPost {
+public:
+    SplitPost(quint16 port, qsizetype bodyBytes, char fill)
+        : client(port), request("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(bodyBytes) + "\r\n\r\n"
+                                + QByteArray(bodyBytes, fill))
+    {
+    }
+    // Sends the head and the body's first `bytes` bytes.
+    qsizetype sendFirst(qsizetype bytes)
+    {
+        const qsizetype head = request.indexOf("\r\n\r\n") + 4;
+        client.send(request.first(head + bytes));
+        sent = head + bytes;
+        return sent;
+    }
+    void sendRest() { client.send(request.sliced(sent)); }
+
+    RawClient client;
+    const QByteArray request;
+    qsizetype sent = 0;
+};
+
 TEST_F(ListenerTest, BodiesPastTheSharedBoundAreRefusedWithoutHarmingOthers)
 {
     web::ListenerSettings settings;
     settings.maxBufferedBodyBytes = 1000;
     ASSERT_TRUE(start(settings));
-    const QByteArray head = "POST / HTTP/1.1\r\nContent-Length: 800\r\n\r\n";
-    RawClient first(port);
-    first.send(head + QByteArray(400, 'a'));
-    ASSERT_TRUE(waitUntilBuffered(1, head.size() + 400));
-    RawClient second(port);
-    second.send("POST / HTTP/1.1\r\nContent-Length: 300\r\n\r\n" + QByteArray(300, 'b'));
-    EXPECT_EQ(second.receive(Reply500.size()), Reply500);
-    EXPECT_TRUE(second.waitForClose());
-    first.send(QByteArray(400, 'a'));
-    EXPECT_EQ(first.receiveReply(), EchoListener::echoOf(head + QByteArray(800, 'a'), 1));
+    SplitPost first(port, 800, 'a');
+    ASSERT_TRUE(waitUntilBuffered(1, first.sendFirst(700)));
+    {
+        // Its first bytes fit beside the 700 held; the rest would pass the bound.
+        SplitPost second(port, 400, 'b');
+        ASSERT_TRUE(waitUntilBuffered(2, second.sendFirst(100)));
+        second.sendRest();
+        EXPECT_EQ(second.client.receive(Reply500.size()), Reply500);
+        EXPECT_TRUE(second.client.waitForClose());
+    }
+    ASSERT_TRUE(waitUntilClosed(2));
+    first.sendRest();
+    EXPECT_EQ(first.client.receiveReply(), EchoListener::echoOf(first.request, 1));
     // Its share is given back once the request is answered.
-    RawClient third(port);
-    const QByteArray request = "POST / HTTP/1.1\r\nContent-Length: 900\r\n\r\n" + QByteArray(900, 'c');
-    third.send(request);
-    const QByteArray reply = third.receiveReply();
-    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n") && reply.endsWith(request)) << reply.left(40).toStdString();
+    SplitPost third(port, 900, 'c');
+    ASSERT_TRUE(waitUntilBuffered(2, third.sendFirst(400)));
+    third.sendRest();
+    EXPECT_EQ(third.client.receiveReply(), EchoListener::echoOf(third.request, 2));
+}
+
+TEST_F(ListenerTest, LengthsThatClientsOnlyDeclareHoldNothingOfTheSharedBound)
+{
+    web::ListenerSettings settings;
+    settings.maxBodyBytes = settings.maxBufferedBodyBytes = 1000;
+    ASSERT_TRUE(start(settings));
+    // Slow clients that declare the most a body may be, and send a byte of it.
+    std::vector<std::unique_ptr<SplitPost>> slow;
+    for (qint16 index = 1; index <= 4; ++index) {
+        slow.push_back(std::make_unique<SplitPost>(port, 1000, 's'));
+        ASSERT_TRUE(waitUntilBuffered(index, slow.back()->sendFirst(1)));
+    }
+    SplitPost other(port, 100, 'o');
+    ASSERT_TRUE(waitUntilBuffered(5, other.sendFirst(50)));
+    other.sendRest();
+    EXPECT_EQ(other.client.receiveReply(), EchoListener::echoOf(other.request, 5));
 }
 
 TEST_F(ListenerTest, AFailingRequestIsAnswered500AndTheConnectionServesOn)

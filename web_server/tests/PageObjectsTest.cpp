@@ -284,6 +284,25 @@ TEST(RequestTest, BinaryReadTakesTheFormAway)
     EXPECT_EQ(count, QVariant(qint32(-1)));
 }
 
+TEST(RequestTest, ABodyOfBytesReadsAsAnsiText)
+{
+    const QByteArray body("name=Jos\xE9&sum=\x80+5\r\n");
+    for (const bool binary : {false, true}) {
+        Request request;
+        ASSERT_EQ(request.ParseHead(u"POST /f.asp HTTP/1.1\r\nContent-Length: 19\r\n\r\n"), Request::MethodPost);
+        request.setBodyBytes(body);
+        EXPECT_EQ(request.TotalBytes(), 19);
+        if (binary) {
+            QVariant count;
+            EXPECT_EQ(request.BinaryRead(count), QVariant(body));
+            EXPECT_EQ(count, QVariant(qint32(18)));
+        } else {
+            EXPECT_EQ(request.form()->text(QStringLiteral("name")), QStringLiteral("Jos\u00E9"));
+            EXPECT_EQ(request.form()->text(QStringLiteral("sum")), QStringLiteral("\u20AC 5"));
+        }
+    }
+}
+
 TEST(ResponseTest, WritesAndFlags)
 {
     Response response;

@@ -19,8 +19,11 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using testing_support::TestEnvironment;
 using web::testing::AspError;
@@ -316,6 +319,57 @@ TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
         ASSERT_EQ(::stat(QFile::encodeName(logPath + QLatin1String(name)).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
     }
+}
+
+TEST_F(QuorWebServerTest, UploadsThatAreOnlyDeclaredLeaveRoomForOthers)
+{
+    auto program = startProgram();
+    // Four slow clients declare the largest body there may be, and send one byte of it.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawClient>(port));
+        slow.back()->send("POST /index.htm HTTP/1.1\r\nContent-Length: 67108864\r\n\r\nx");
+    }
+    // Answered after the server has read what the slow clients had sent before it.
+    ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+
+    const QByteArray reply = post("/index.htm", QByteArray(1024, 'p'));
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.left(40).toStdString();
+    EXPECT_TRUE(reply.endsWith("<html>index</html>"));
+}
+
+TEST_F(QuorWebServerTest, AnotherClientIsAnsweredWhileALargeBodyArrives)
+{
+    auto program = startProgram();
+    const QByteArray body(60 << 20, 'b');
+    std::atomic<bool> posted {false};
+    QByteArray postReply;
+    std::thread poster([&] {
+        RawClient client(port);
+        client.send("POST /index.htm HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+        client.send(body);
+        postReply = client.receiveReply();
+        posted = true;
+    });
+    // A generous bound that only a stall passes: the whole body is never converted or copied.
+    constexpr auto Stall = std::chrono::milliseconds(100);
+    RawClient other(port);
+    std::chrono::steady_clock::duration slowest {};
+    int answered = 0;
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (!posted && std::chrono::steady_clock::now() < deadline) {
+        const auto asked = std::chrono::steady_clock::now();
+        other.send("GET /index.htm HTTP/1.1\r\n\r\n");
+        if (!other.receiveReply().endsWith("<html>index</html>"))
+            break;
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+        ++answered;
+    }
+    poster.join();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(postReply.endsWith("<html>index</html>"));
+    EXPECT_GT(answered, 0);
+    EXPECT_LT(slowest, Stall) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
 }
 
 TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnections)
