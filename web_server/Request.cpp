@@ -141,7 +141,16 @@ qint16 Request::parseHead(QStringView head)
         addPairs(query, *queryString_);
     }
     serverVariables_->addValue(URLDecode(path), QStringLiteral("URL"));
+    path_ = path.toString();
     return code;
+}
+
+QString Request::fileName() const
+{
+    // Every character of the request's text stands for one byte of it (ANSI), and "%" and "+"
+    // for themselves; "+" is decoded first, so that "%2B" stays a plus.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text::toAnsi(path_).replace('+', ' '));
+    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : URLDecode(path_);
 }
 
 QString Request::bodyText() const

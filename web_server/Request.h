@@ -56,6 +56,12 @@ public:
     // The form fields, parsed now if they were not yet; null after BinaryRead.
     std::shared_ptr<CRequestDictionary> form();
 
+    // The path of the request's URL as the name of a file. Its escapes and characters stand for
+    // bytes: when those are valid UTF-8 (as browsers send a name), they are read as UTF-8, so
+    // that the bytes on the wire reach the same bytes on disk; otherwise in the ANSI code page,
+    // as URL is, so that "%E9" still names a file whose name holds U+00E9.
+    QString fileName() const;
+
     // %XX (two hexadecimal digits: that byte in the ANSI code page) and "+" (a space) decoded;
     // a "%" with fewer than two characters after it stays. Other digits raise error 13.
     static QString URLDecode(QStringView text);
@@ -69,6 +75,7 @@ private:
     std::shared_ptr<CRequestDictionary> queryString_;
     std::shared_ptr<CRequestDictionary> serverVariables_;
     QVariant body_;
+    QString path_;  // the URL's path as it came, not decoded
     bool binaryRead_ = false;
     bool formParsed_ = false;
 };

@@ -88,7 +88,8 @@ void frmLis::processRequest(qint16 Index)
         RequestRef reqObj = request;
         processASP(Index, url, reqObj, sReqStr);
     } else {
-        replyWithFile(url, Index, *request);
+        QString file = request->fileName();
+        replyWithFile(file, Index, *request);
     }
 }
 

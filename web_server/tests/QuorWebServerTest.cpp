@@ -214,6 +214,30 @@ TEST_F(QuorWebServerTest, TraversalAndNonFilesAre404)
     EXPECT_TRUE(get("/sub%5cpage.htm").endsWith("sub page"));
 }
 
+TEST_F(QuorWebServerTest, NamesOutsideAsciiAreServedByTheirUtf8Url)
+{
+    struct Case {
+        QString name;
+        QByteArray target;
+    } cases[] = {
+        {QStringLiteral("\u00E9t\u00E9.txt"), "/%C3%A9t%C3%A9.txt"},
+        {QStringLiteral("\u00E9t\u00E9.txt"), "/\xC3\xA9t\xC3\xA9.txt"},
+        {QStringLiteral("\u00E9t\u00E9.txt"), "/%E9t%E9.txt"},  // the code page's escape, as before
+        {QStringLiteral("\u0416\u0430\u0440.txt"), "/%D0%96%D0%B0%D1%80.txt"},
+        {QStringLiteral("\u0416\u0430\u0440.txt"), "/\xD0\x96\xD0\xB0\xD1\x80.txt"},
+        {QStringLiteral("\u65E5\u672C.txt"), "/%E6%97%A5%E6%9C%AC.txt"},
+        {QStringLiteral("\u65E5\u672C.txt"), "/\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+    };
+    for (const Case& c : cases)
+        env.writeFile(root + u'/' + c.name, c.name.toUtf8());
+    auto program = startProgram();
+    for (const Case& c : cases) {
+        const QByteArray reply = get(c.target);
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << c.target.toStdString();
+        EXPECT_TRUE(reply.endsWith("\r\n\r\n" + c.name.toUtf8())) << c.target.toStdString();
+    }
+}
+
 TEST_F(QuorWebServerTest, CurlSeesTheSameServer)
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
