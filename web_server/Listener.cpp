@@ -8,7 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <deque>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/sendfile.h>
@@ -32,6 +32,8 @@ constexpr std::size_t OutputHighWater = 1024 * 1024;
 // room for the others between its turns.
 constexpr std::size_t FlushBudget = 2 * 1024 * 1024;
 constexpr int AcceptsPerTurn = 64;
+// Buffers of closed connections that make it worth giving free memory back to the system.
+constexpr std::size_t TrimAfterReleasing = 8 * 1024 * 1024;
 // How long a connection answered 500 and closed keeps taking the rest of what the client sends,
 // so that closing does not reset the connection before the client has read the reply.
 constexpr std::chrono::milliseconds LingerAfterFailure {2000};
@@ -116,7 +118,7 @@ struct Listener::Socket final : EventLoop::Watcher {
         qint64 remaining = 0;  // never 0 while queued
         ByteBuffer after;      // bytes sent after the file
     };
-    std::deque<FileThenBytes> later;
+    std::vector<FileThenBytes> later;  // few: only files too large to keep in memory
     std::size_t unsentBytes = 0;
     bool waitingToSend = false;
     bool writeShut = false;
@@ -647,7 +649,7 @@ void Listener::flush(Socket& socket)
                 piece.remaining -= sent;
                 if (piece.remaining == 0) {
                     std::swap(socket.output, piece.after);
-                    socket.later.pop_front();
+                    socket.later.erase(socket.later.begin());
                 }
             }
         }
@@ -707,8 +709,11 @@ void Listener::closeSocket(Socket& socket)
     socket.state = sckClosed;
     socket.waitingToSend = false;
     clearSlot(socket);
-    socket.output.clear();
-    socket.later.clear();
+    // A closed element keeps nothing: after a burst of connections the memory goes back.
+    releasedSinceTrim_ += socket.sRequestBuf.capacity() + socket.output.capacity();
+    socket.sRequestBuf.release();
+    socket.output.release();
+    decltype(socket.later)().swap(socket.later);
     socket.unsentBytes = 0;
     closedElements_.push(socket.index);
     resumeAccepting();
@@ -717,6 +722,12 @@ void Listener::closeSocket(Socket& socket)
 void Listener::sweep()
 {
     resumeAccepting();
+    if (releasedSinceTrim_ >= TrimAfterReleasing) {
+        // Freed blocks lie between the elements that stay, where the C library keeps them for
+        // reuse: only a trim gives their pages back to the system.
+        releasedSinceTrim_ = 0;
+        malloc_trim(0);
+    }
     const auto now = Clock::now();
     const auto lingerBound = std::min<Clock::duration>(LingerAfterFailure, settings_.headTimeout);
     for (std::size_t i = 1; i < httpListener.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/RegistryFixture.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -82,6 +84,19 @@ public:
 
     QByteArray errors() { return process_.readAllStandardError(); }
     QByteArray output() { return process_.readAllStandardOutput(); }
+
+    // Its resident memory in KiB.
+    qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return -1;
+    }
 
 private:
     QProcess process_;
@@ -394,6 +409,44 @@ TEST_F(QuorWebServerTest, AnotherClientIsAnsweredWhileALargeBodyArrives)
     EXPECT_TRUE(postReply.endsWith("<html>index</html>"));
     EXPECT_GT(answered, 0);
     EXPECT_LT(slowest, Stall) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+}
+
+TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back on purpose";
+#endif
+    constexpr int Burst = 2000;
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < rlim_t(Burst + 200))
+        GTEST_SKIP() << "too few descriptors for the burst";
+    const testing_support::ResourceLimit room(RLIMIT_NOFILE, limit.rlim_max);
+    auto program = startProgram();
+    ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+    const qint64 idle = program->residentKiB();
+
+    // Connections open at once, each with a head of 15 KiB.
+    const QByteArray request = "GET /index.htm HTTP/1.1\r\nX-Padding: " + QByteArray(15 * 1024, 'p') + "\r\n\r\n";
+    std::vector<std::unique_ptr<RawClient>> burst;
+    for (int i = 0; i < Burst; ++i) {
+        burst.push_back(std::make_unique<RawClient>(port));
+        burst.back()->send(request);
+    }
+    for (const auto& client : burst)
+        ASSERT_TRUE(client->receiveReply().endsWith("<html>index</html>"));
+    const qint64 grown = program->residentKiB() - idle;
+    ASSERT_GT(grown, qint64(Burst) * 8);  // the burst held memory while it lasted
+    burst.clear();
+
+    // Near its idle size again: at most a quarter of what the burst added stays.
+    qint64 kept = grown;
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (kept > grown / 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kept = program->residentKiB() - idle;
+    }
+    EXPECT_LE(kept, grown / 4) << "idle " << idle << " KiB, the burst added " << grown << " KiB";
 }
 
 TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnections)
