@@ -117,6 +117,8 @@ protected:
     };
     ReceivedRequest takeRequest(qint16 Index);
 
+    EventLoop& loop() const { return loop_; }
+
     // Highest element index of httpListener in use; 0 after load and after stop.
     qint32 lSocketCount = 0;
     // Number of the next request log file; every start counts from 1 again.

@@ -38,9 +38,19 @@ rt::RuntimeError ownCopyOfFailure()
 
 }  // namespace
 
-frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings)) {}
+frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings))
+{
+    // A large body's log is written a slice per turn; the loop turns again at once until it is.
+    logSlices_ = loop.addTurnHook([this] {
+        if (log_ && log_->writeSlice())
+            this->loop().wake();
+    });
+}
 
-frmLis::~frmLis() = default;
+frmLis::~frmLis()
+{
+    loop().removeTurnHook(logSlices_);
+}
 
 StaticFiles& frmLis::staticFiles()
 {
@@ -70,7 +80,7 @@ void frmLis::processRequest(qint16 Index)
 {
     const ReceivedRequest received = takeRequest(Index);
     if (bLog) {
-        requestLog().write(lLogCounter, received.head, received.body);
+        requestLog().write(lLogCounter, received.head, received.bodyArray());
         ++lLogCounter;
     }
     // A failure from here on reaches the listener, which answers it. The body is converted, or

@@ -60,6 +60,7 @@ private:
     com::Object objPageServer;
     std::unique_ptr<StaticFiles> files_;
     std::unique_ptr<RequestLog> log_;
+    EventLoop::HookId logSlices_ = 0;
     mutable QString serverPort_;  // SERVER_PORT, the port the server listens on
 };
 

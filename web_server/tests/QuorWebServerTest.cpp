@@ -360,6 +360,27 @@ TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
     }
 }
 
+TEST_F(QuorWebServerTest, TheLogOfALargeBodyIsWrittenWholeWhileTheServerGoesOn)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    auto program = startProgram({QStringLiteral("--log"), QStringLiteral("--log-path"), logPath});
+    QByteArray body(5 << 20, 'b');
+    body[body.size() / 2] = 'm';
+    ASSERT_TRUE(post("/index.htm", body).endsWith("<html>index</html>"));
+
+    // Its slices are written on the server's own, with no other request to drive them.
+    const QString file = logPath + QStringLiteral("/log/in_log_1.log");
+    const QByteArray whole = "\r\n\r\n" + body + "\"\r\n";
+    bool written = false;
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (!written && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        written = QFile(file).size() > whole.size() && TestEnvironment::readFile(file).endsWith(whole);
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(program->stop(), 0);
+}
+
 TEST_F(QuorWebServerTest, UploadsThatAreOnlyDeclaredLeaveRoomForOthers)
 {
     auto program = startProgram();
