@@ -47,4 +47,10 @@ void ByteBuffer::clear()
         std::vector<char>().swap(bytes_);
 }
 
+void ByteBuffer::release()
+{
+    begin_ = end_ = 0;
+    std::vector<char>().swap(bytes_);
+}
+
 }  // namespace web

@@ -13,12 +13,17 @@ public:
     QByteArrayView view() const { return {bytes_.data() + begin_, qsizetype(end_ - begin_)}; }
     std::size_t size() const { return end_ - begin_; }
     bool empty() const { return begin_ == end_; }
+    std::size_t capacity() const { return bytes_.size(); }
 
     void append(QByteArrayView bytes);
 
     void consume(std::size_t count);
+    // Keeps the first `count` bytes only.
+    void truncate(std::size_t count) { end_ = begin_ + count; }
     // Drops the contents; storage grown large by one big request or reply is given back.
     void clear();
+    // Drops the contents and gives back all storage.
+    void release();
 
 private:
     // Room for at least `count` bytes at the end.

@@ -3,13 +3,17 @@
 #include "platform/com/Com.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Files.h"
+#include "web_server/ProcessSetup.h"
 #include "web_server/Response.h"
 #include "web_server/httpServer.h"
 
 #include <QCommandLineParser>
 #include <QHostAddress>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
+#include <future>
 #include <pthread.h>
 
 namespace web {
@@ -26,8 +30,16 @@ int fail(const QString& message, int status)
     return status;
 }
 
+// How long a stop may take, the page processor's log-out included.
+constexpr std::chrono::seconds StopBound {10};
+
+const QString Usage = QStringLiteral(
+    "usage: QuorWebServer --port N --root FOLDER [--client CODE] [--log-path FOLDER] [--log] [--bind ADDRESS]\n"
+    "       QuorWebServer /RegServer | /UnregServer");
+
 struct Options {
-    qint16 port = 0;
+    QString help;  // the usage text, when it was asked for
+    quint16 port = 0;
     QString root;
     QString client;
     QString logPath;
@@ -55,19 +67,27 @@ QString parse(const QStringList& arguments, Options& options)
         QStringLiteral("Address to listen on; every interface by default."), QStringLiteral("ADDRESS"),
         QStringLiteral("0.0.0.0"));
     parser.addOptions({port, root, client, logPath, log, bind});
+    const QCommandLineOption help = parser.addHelpOption();
     if (!parser.parse(arguments))
         return parser.errorText();
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // Qt's own first line names the program by its path and shows no required option.
+        const QString text = parser.helpText();
+        options.help = Usage
+            + QStringLiteral("\n\nServes the files of FOLDER, and hands pages whose URL ends in \"asp\" to the page\n"
+                             "processor of the client code, until SIGINT or SIGTERM. Prints the port it listens on.\n\n")
+            + text.sliced(text.indexOf(QStringLiteral("Options:")));
+        return {};
+    }
     if (!parser.positionalArguments().isEmpty())
         return QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first());
     if (!parser.isSet(port) || !parser.isSet(root))
-        return QStringLiteral("usage: QuorWebServer --port N --root FOLDER [--client CODE] [--log-path FOLDER] "
-                              "[--log] [--bind ADDRESS]");
+        return Usage;
     bool ok = false;
-    const int number = parser.value(port).toInt(&ok);
-    // The server's port is a 16-bit signed number.
-    if (!ok || number < 0 || number > 32767)
-        return QStringLiteral("the port must be a number from 0 to 32767: %1").arg(parser.value(port));
-    options.port = qint16(number);
+    const uint number = parser.value(port).toUInt(&ok);
+    if (!ok || number > 65535)
+        return QStringLiteral("the port must be a number from 0 to 65535: %1").arg(parser.value(port));
+    options.port = quint16(number);
     options.root = parser.value(root);
     if (options.root.isEmpty())
         return QStringLiteral("the root folder is empty");
@@ -94,12 +114,19 @@ int HttpServerMain(const QStringList& arguments)
     const QString error = parse(arguments, options);
     if (!error.isEmpty())
         return fail(error, 2);
+    if (!options.help.isEmpty()) {
+        std::printf("%s", qPrintable(options.help));
+        return 0;
+    }
     try {
         if (!fs::folderExists(options.root))
             return fail(QStringLiteral("the root folder does not exist: %1").arg(options.root), 2);
     } catch (const rt::RuntimeError& failure) {
         return fail(QStringLiteral("the root folder cannot be used: %1: %2").arg(options.root, failure.description()), 2);
     }
+
+    ignoreBrokenPipes();
+    raiseDescriptorLimit();
 
     // Only the wait below takes the stop signals: the server threads, made after this, inherit
     // the blocked set.
@@ -114,7 +141,7 @@ int HttpServerMain(const QStringList& arguments)
     ListenerSettings settings;
     settings.bindAddress = options.bind;
     server->setListenerSettings(settings);
-    if (!server->StartServer(options.port, options.root, options.client, options.logPath, options.log))
+    if (!server->startOnPort(options.port, options.root, options.client, options.logPath, options.log))
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")
                         .arg(options.bind.toString())
                         .arg(options.port)
@@ -125,8 +152,19 @@ int HttpServerMain(const QStringList& arguments)
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
+    // The stop runs the page processor's log-out, which may never return: it is waited for a
+    // bounded time. Past it, the server thread is still inside the processor, so nothing can be
+    // torn down: the process ends at once, its server mark removed.
+    auto stopped = std::async(std::launch::async, [server] { server->Stopserver(true); });
+    if (stopped.wait_for(StopBound) == std::future_status::timeout) {
+        fail(QStringLiteral("the server did not stop within %1 seconds: its page processor has not returned "
+                            "from the log-out or a page")
+                 .arg(StopBound.count()),
+            1);
+        std::quick_exit(1);
+    }
     try {
-        server->Stopserver(true);
+        stopped.get();
     } catch (const rt::RuntimeError& failure) {
         return fail(QStringLiteral("the server stopped, but its page processor's log-out failed: %1")
                         .arg(failure.description()),

@@ -4,6 +4,9 @@
 // the port it listens on and serves until SIGINT or SIGTERM, which stop the server.
 //
 //   QuorWebServer --port N --root FOLDER [--client CODE] [--log-path FOLDER] [--log] [--bind ADDRESS]
+//   QuorWebServer --help      (the usage on standard output)
+//
+// At its start it ignores SIGPIPE and raises its descriptor limit (ProcessSetup.h).
 
 #include <QStringList>
 

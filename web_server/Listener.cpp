@@ -7,12 +7,10 @@
 #include <QtDebug>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <deque>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,38 +24,21 @@ using Clock = std::chrono::steady_clock;
 constexpr qint16 MaxConnectionElements = 32767;
 // Bytes taken from a connection at one read; a request that needs more is read over several turns.
 constexpr std::size_t ReadChunk = 64 * 1024;
+// The same for a body received apart, which is read into its own array without a copy.
+constexpr qsizetype BodyReadChunk = 256 * 1024;
 // Complete requests waiting behind this much unsent output wait until the client reads.
 constexpr std::size_t OutputHighWater = 1024 * 1024;
 // Reply bytes handed to one connection at one turn; a fast client of a large reply then leaves
 // room for the others between its turns.
 constexpr std::size_t FlushBudget = 2 * 1024 * 1024;
 constexpr int AcceptsPerTurn = 64;
+// Buffers of closed connections that make it worth giving free memory back to the system.
+constexpr std::size_t TrimAfterReleasing = 8 * 1024 * 1024;
 // How long a connection answered 500 and closed keeps taking the rest of what the client sends,
 // so that closing does not reset the connection before the client has read the reply.
 constexpr std::chrono::milliseconds LingerAfterFailure {2000};
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
-
-// The process may hold as many descriptors as its hard limit allows: each connection is one.
-// Raised at every start, as something in the process may have lowered it since the last.
-void raiseDescriptorLimit()
-{
-    rlimit limit {};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max)
-        return;
-    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? rlim_t(1) << 20 : limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-// A client that goes away while a file is sent to it must end its connection only: unlike send,
-// sendfile takes no flag that keeps away the broken-pipe signal, which would end the process. Left
-// alone when something in the process handles that signal itself.
-void ignoreBrokenPipes()
-{
-    struct sigaction current {};
-    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-        std::signal(SIGPIPE, SIG_IGN);
-}
 
 QByteArrayView trimSpaces(QByteArrayView text)
 {
@@ -112,15 +93,18 @@ struct Listener::Socket final : EventLoop::Watcher {
     int fd = -1;
     int state = sckClosed;
 
+    // The head of the request being received, then its body unless that is received apart,
+    // then whatever the client sent after it.
     ByteBuffer sRequestBuf;
+    QByteArray body;        // the body, when it is received apart from its head
+    bool bodyApart = false;
     qint32 lContentLength = 0;
     qint32 lBodyReceived = 0;
     bool headComplete = false;
     std::size_t headBytes = 0;    // request line, header lines and the blank line
     std::size_t bodyBytes = 0;    // the declared body length (0 for a negative one)
     std::size_t scannedTo = 0;    // the blank line is not in the bytes before this
-    std::size_t requestBytes = 0; // the complete request being processed
-    qint64 reservedBody = 0;      // this request's part of the bodies being received
+    qint64 heldBody = 0;          // body bytes counted in the shared bound
     Clock::time_point headStarted;   // first byte of the head being received
     Clock::time_point lastProgress;  // last bytes of a body, or the failure reply of a closing one
     Clock::time_point idleSince;     // connected, or the last reply went out
@@ -134,7 +118,7 @@ struct Listener::Socket final : EventLoop::Watcher {
         qint64 remaining = 0;  // never 0 while queued
         ByteBuffer after;      // bytes sent after the file
     };
-    std::deque<FileThenBytes> later;
+    std::vector<FileThenBytes> later;  // few: only files too large to keep in memory
     std::size_t unsentBytes = 0;
     bool waitingToSend = false;
     bool writeShut = false;
@@ -165,11 +149,13 @@ bool Listener::init(qint16& port)
 {
     if (port < 0)
         rt::raise(rt::err::InvalidPropertyValue);
-    raiseDescriptorLimit();
-    ignoreBrokenPipes();
+    return listen(quint16(port));
+}
+
+bool Listener::listen(quint16 port)
+{
     closeListening();
     listenError_.clear();
-    iPort = port;
     lLogCounter = 1;
 
     Socket& element = *httpListener[0];
@@ -179,14 +165,14 @@ bool Listener::init(qint16& port)
     if (v6) {
         auto* in6 = reinterpret_cast<sockaddr_in6*>(&address);
         in6->sin6_family = AF_INET6;
-        in6->sin6_port = htons(quint16(port));
+        in6->sin6_port = htons(port);
         const Q_IPV6ADDR bytes = settings_.bindAddress.toIPv6Address();
         std::memcpy(&in6->sin6_addr, bytes.c, sizeof bytes.c);
         addressLength = sizeof(sockaddr_in6);
     } else {
         auto* in4 = reinterpret_cast<sockaddr_in*>(&address);
         in4->sin_family = AF_INET;
-        in4->sin_port = htons(quint16(port));
+        in4->sin_port = htons(port);
         in4->sin_addr.s_addr = htonl(settings_.bindAddress.toIPv4Address());
         addressLength = sizeof(sockaddr_in);
     }
@@ -248,7 +234,8 @@ qsizetype Listener::bufferedBytes(qint16 Index) const
 {
     if (Index < 1 || Index >= qsizetype(httpListener.size()))
         return 0;
-    return qsizetype(httpListener[Index]->sRequestBuf.size());
+    const Socket& socket = *httpListener[Index];
+    return qsizetype(socket.sRequestBuf.size()) + socket.body.size();
 }
 
 void Listener::closeListening()
@@ -377,9 +364,22 @@ void Listener::acceptOn(int fd)
 
 void Listener::onData(Socket& socket)
 {
-    // Read through one buffer shared by all connections, so that an idle connection holds no
-    // more memory than the bytes it has sent.
-    const ssize_t count = ::recv(socket.fd, readBuffer_.data(), readBuffer_.size(), 0);
+    // A body received apart is read straight into its array; anything else through one buffer
+    // shared by all connections, so that an idle connection holds no more memory than the bytes
+    // it has sent.
+    const qsizetype bodyHad = socket.body.size();
+    const qsizetype bodyMissing = socket.bodyApart ? qsizetype(socket.bodyBytes) - bodyHad : 0;
+    char* into = readBuffer_.data();
+    std::size_t room = readBuffer_.size();
+    if (bodyMissing > 0) {
+        room = std::size_t(std::min<qsizetype>(bodyMissing, BodyReadChunk));
+        makeRoomForBody(socket, qsizetype(room));
+        socket.body.resize(bodyHad + qsizetype(room));
+        into = socket.body.data() + bodyHad;
+    }
+    const ssize_t count = ::recv(socket.fd, into, room, 0);
+    if (bodyMissing > 0)
+        socket.body.resize(bodyHad + std::max<qsizetype>(count, 0));
     if (count < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             closeSocket(socket);
@@ -393,8 +393,11 @@ void Listener::onData(Socket& socket)
         const auto now = Clock::now();
         if (socket.sRequestBuf.empty())
             socket.headStarted = now;
-        socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
         socket.lastProgress = now;
+        if (bodyMissing == 0)
+            socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
+        else if (!holdBody(socket, qsizetype(count)))
+            return;
     }
     serve(socket);
 }
@@ -430,13 +433,48 @@ bool Listener::assemble(Socket& socket)
             return true;
         if (!socket.headComplete && !completeHead(socket))
             return false;
-        const std::size_t bodyHere = socket.sRequestBuf.size() - socket.headBytes;
-        socket.lBodyReceived = qint32(std::min<std::size_t>(bodyHere, INT32_MAX));
-        if (bodyHere < socket.bodyBytes)
+        if (!socket.bodyApart && socket.sRequestBuf.size() - socket.headBytes < socket.bodyBytes)
+            receiveBodyApart(socket);
+        const std::size_t bodyHere = socket.bodyApart ? std::size_t(socket.body.size())
+                                                      : std::min(socket.sRequestBuf.size() - socket.headBytes, socket.bodyBytes);
+        socket.lBodyReceived = qint32(bodyHere);
+        if (socket.state != sckConnected || bodyHere < socket.bodyBytes)
             return false;
-        dispatch(socket, socket.headBytes + socket.bodyBytes);
+        dispatch(socket);
     }
     return false;
+}
+
+void Listener::receiveBodyApart(Socket& socket)
+{
+    const QByteArrayView arrived = socket.sRequestBuf.view().sliced(qsizetype(socket.headBytes));
+    socket.bodyApart = true;
+    if (!holdBody(socket, arrived.size()))
+        return;
+    makeRoomForBody(socket, arrived.size());
+    socket.body.append(arrived);
+    socket.sRequestBuf.truncate(socket.headBytes);
+}
+
+void Listener::makeRoomForBody(Socket& socket, qsizetype more)
+{
+    if (socket.body.capacity() - socket.body.size() >= more)
+        return;
+    // Grown by doubling as the bytes come, as far as the declared length, so that a length only
+    // declared takes no memory; the C library moves a large block's pages rather than copying.
+    const qsizetype wanted = std::max({socket.body.size() + more, 2 * socket.body.capacity(), qsizetype(ReadChunk)});
+    socket.body.reserve(std::min(wanted, qsizetype(socket.bodyBytes)));
+}
+
+bool Listener::holdBody(Socket& socket, qsizetype bytes)
+{
+    if (bufferedBodyBytes_ + bytes > settings_.maxBufferedBodyBytes) {
+        failAndClose(socket);
+        return false;
+    }
+    socket.heldBody += bytes;
+    bufferedBodyBytes_ += bytes;
+    return true;
 }
 
 bool Listener::completeHead(Socket& socket)
@@ -486,14 +524,9 @@ bool Listener::completeHead(Socket& socket)
         return false;
     }
     const qint64 limit = std::min<qint64>(settings_.maxBodyBytes, INT32_MAX);
-    if (!inRange || declared > limit
-        || (declared > 0 && bufferedBodyBytes_ + declared > settings_.maxBufferedBodyBytes)) {
+    if (!inRange || declared > limit) {
         failAndClose(socket);
         return false;
-    }
-    if (declared > 0) {
-        socket.reservedBody = declared;
-        bufferedBodyBytes_ += declared;
     }
     socket.lContentLength = qint32(declared);
     socket.bodyBytes = declared > 0 ? std::size_t(declared) : 0;
@@ -501,10 +534,9 @@ bool Listener::completeHead(Socket& socket)
     return true;
 }
 
-void Listener::dispatch(Socket& socket, qsizetype requestBytes)
+void Listener::dispatch(Socket& socket)
 {
     const qint16 index = socket.index;
-    socket.requestBytes = std::size_t(requestBytes);
     const std::uint64_t queuedBefore = socket.queuedBytes;
     bool failed = true;
     try {
@@ -531,26 +563,36 @@ void Listener::dispatch(Socket& socket, qsizetype requestBytes)
             return;
         }
     }
+    socket.sRequestBuf.consume(socket.headBytes + (socket.bodyApart ? 0 : socket.bodyBytes));
     releaseBody(socket);
-    socket.sRequestBuf.consume(socket.requestBytes);
     socket.headStarted = Clock::now();  // of the next request, whose first bytes may be here
-    socket.requestBytes = 0;
     socket.headComplete = false;
     socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
     socket.lContentLength = socket.lBodyReceived = 0;
 }
 
-QByteArrayView Listener::takeRequest(qint16 Index)
+Listener::ReceivedRequest Listener::takeRequest(qint16 Index)
 {
     Socket& socket = connected(Index);
     socket.lContentLength = socket.lBodyReceived = 0;
-    return socket.sRequestBuf.view().first(qsizetype(socket.requestBytes));
+    const QByteArrayView buffered = socket.sRequestBuf.view();
+    ReceivedRequest request;
+    request.head = buffered.first(qsizetype(socket.headBytes));
+    if (socket.bodyApart) {
+        request.received = socket.body;
+        request.body = request.received;
+    } else {
+        request.body = buffered.sliced(qsizetype(socket.headBytes), qsizetype(socket.bodyBytes));
+    }
+    return request;
 }
 
 void Listener::releaseBody(Socket& socket)
 {
-    bufferedBodyBytes_ -= socket.reservedBody;
-    socket.reservedBody = 0;
+    bufferedBodyBytes_ -= socket.heldBody;
+    socket.heldBody = 0;
+    socket.body = QByteArray();
+    socket.bodyApart = false;
 }
 
 void Listener::clearSlot(Socket& socket)
@@ -559,7 +601,7 @@ void Listener::clearSlot(Socket& socket)
     socket.sRequestBuf.clear();
     socket.lContentLength = socket.lBodyReceived = 0;
     socket.headComplete = false;
-    socket.headBytes = socket.bodyBytes = socket.scannedTo = socket.requestBytes = 0;
+    socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
 }
 
 void Listener::failAndClose(Socket& socket)
@@ -607,7 +649,7 @@ void Listener::flush(Socket& socket)
                 piece.remaining -= sent;
                 if (piece.remaining == 0) {
                     std::swap(socket.output, piece.after);
-                    socket.later.pop_front();
+                    socket.later.erase(socket.later.begin());
                 }
             }
         }
@@ -667,8 +709,11 @@ void Listener::closeSocket(Socket& socket)
     socket.state = sckClosed;
     socket.waitingToSend = false;
     clearSlot(socket);
-    socket.output.clear();
-    socket.later.clear();
+    // A closed element keeps nothing: after a burst of connections the memory goes back.
+    releasedSinceTrim_ += socket.sRequestBuf.capacity() + socket.output.capacity();
+    socket.sRequestBuf.release();
+    socket.output.release();
+    decltype(socket.later)().swap(socket.later);
     socket.unsentBytes = 0;
     closedElements_.push(socket.index);
     resumeAccepting();
@@ -677,6 +722,12 @@ void Listener::closeSocket(Socket& socket)
 void Listener::sweep()
 {
     resumeAccepting();
+    if (releasedSinceTrim_ >= TrimAfterReleasing) {
+        // Freed blocks lie between the elements that stay, where the C library keeps them for
+        // reuse: only a trim gives their pages back to the system.
+        releasedSinceTrim_ = 0;
+        malloc_trim(0);
+    }
     const auto now = Clock::now();
     const auto lingerBound = std::min<Clock::duration>(LingerAfterFailure, settings_.headTimeout);
     for (std::size_t i = 1; i < httpListener.size(); ++i) {

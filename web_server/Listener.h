@@ -8,6 +8,10 @@
 // Replies: a routine answers by calling sendLine/send for the socket; the bytes gather in the
 // connection's output and go out together, in one send, when the request's handling is over.
 // A connection whose send fails is closed, so a reply never goes out half and then again.
+//
+// Memory: a closed connection keeps no buffer. Once the buffers of closed connections add up to
+// several MiB, the next sweep gives the C library's free memory back to the system
+// (malloc_trim), so that the process returns near its idle size after a burst of connections.
 
 #include "web_server/ByteBuffer.h"
 #include "web_server/EventLoop.h"
@@ -29,8 +33,9 @@ struct ListenerSettings {
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     // A declared body longer than this is answered 500 and the connection closed.
     qint64 maxBodyBytes = 64 * 1024 * 1024;
-    // The bodies being received on all connections together: a body that would pass this is
-    // answered 500 and its connection closed, so many large uploads cannot exhaust memory.
+    // The body bytes held on all connections together, counted as they arrive: a body whose next
+    // bytes would pass this is answered 500 and its connection closed, so many large uploads
+    // cannot exhaust memory, while a length that a client only declares holds nothing.
     qint64 maxBufferedBodyBytes = qint64(256) * 1024 * 1024;
     // Each bound closes only the connection that passes it:
     // a request head must be whole within this time of its first byte;
@@ -61,6 +66,8 @@ public:
     // element 0 closed, when listening fails for any reason; a port no socket can take
     // (negative) raises run-time error 380.
     bool init(qint16& port);
+    // The same on any port from 0 to 65535, which a 16-bit signed port number cannot all name.
+    bool listen(quint16 port);
     // Why the last init returned False; empty after one that succeeded.
     const QString& listenError() const { return listenError_; }
 
@@ -78,6 +85,7 @@ public:
     void send(qint16 Index, QStringView text);
     // The first `length` bytes of `file` go out after what was sent before, straight from the
     // file as the client takes them; when the file turns out shorter, the connection is closed.
+    // A client that leaves meanwhile raises SIGPIPE: see ignoreBrokenPipes (ProcessSetup.h).
     void sendFile(qint16 Index, OwnedFd file, qint64 length);
 
     // Closes element 0 and every connection, destroys the connection elements and empties the
@@ -96,14 +104,23 @@ protected:
     // When it throws before replying, the client is answered 500 "error".
     virtual void processRequest(qint16 Index) = 0;
 
-    // The bytes of the complete request on `Index`, valid until processRequest returns; the
-    // socket's slot is emptied of them (counts back to 0).
-    QByteArrayView takeRequest(qint16 Index);
+    // The complete request on `Index`, valid until processRequest returns; the socket's slot is
+    // emptied of it (counts back to 0).
+    struct ReceivedRequest {
+        QByteArrayView head;  // request line, header lines and the blank line
+        QByteArrayView body;  // as long as Content-Length declared (empty for none, or a negative one)
+        // The body as an array of its own. A body that did not come with its head was received
+        // into one, which is handed over as it is; a short one is copied.
+        QByteArray bodyArray() const { return received.isNull() ? body.toByteArray() : received; }
+
+        QByteArray received;
+    };
+    ReceivedRequest takeRequest(qint16 Index);
+
+    EventLoop& loop() const { return loop_; }
 
     // Highest element index of httpListener in use; 0 after load and after stop.
     qint32 lSocketCount = 0;
-    // The listening port, reported to pages as SERVER_PORT.
-    qint16 iPort = 0;
     // Number of the next request log file; every start counts from 1 again.
     qint32 lLogCounter = 0;
 
@@ -127,7 +144,14 @@ private:
     // high-water mark (true: more may follow once it has gone out).
     bool assemble(Socket& socket);
     bool completeHead(Socket& socket);
-    void dispatch(Socket& socket, qsizetype requestBytes);
+    // A body that has not come whole with its head is received on into an array of its own, so
+    // that it is never moved or copied as it grows, and can be handed over as it is.
+    void receiveBodyApart(Socket& socket);
+    void makeRoomForBody(Socket& socket, qsizetype more);
+    // Counts body bytes that arrived; false when they pass the shared bound (the connection is
+    // then answered 500 and closing).
+    bool holdBody(Socket& socket, qsizetype bytes);
+    void dispatch(Socket& socket);
     void clearSlot(Socket& socket);
     // Answers 500 "error" and closes once the output has gone.
     void failAndClose(Socket& socket);
@@ -153,7 +177,8 @@ private:
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
     bool acceptPaused_ = false;
-    qint64 bufferedBodyBytes_ = 0;  // declared bodies of the requests being received
+    std::size_t releasedSinceTrim_ = 0;  // buffer bytes of connections closed since the last trim
+    qint64 bufferedBodyBytes_ = 0;  // body bytes held on all connections
     QString listenError_;
 };
 

@@ -78,23 +78,36 @@ QString Request::URLDecode(QStringView text)
 
 qint16 Request::ParseRequest(QString& request)
 {
-    try {
-        return parse(request);
-    } catch (const rt::RuntimeError&) {
-        return NotHandled;
-    }
-}
-
-qint16 Request::parse(const QString& request)
-{
     const qsizetype blankLine = request.indexOf(QStringLiteral("\r\n\r\n"));
     if (blankLine < 0)
         return NotHandled;
     const QString body = request.sliced(blankLine + 4);
     setTotalBytes(qint32(body.size()));
     setBody(body);
+    return ParseHead(QStringView(request).first(blankLine + 4));
+}
 
-    const QStringList lines = QStringView(request).first(blankLine).toString().split(CrLf);
+qint16 Request::ParseHead(QStringView head)
+{
+    const qsizetype blankLine = head.indexOf(QStringLiteral("\r\n\r\n"));
+    if (blankLine < 0)
+        return NotHandled;
+    try {
+        return parseHead(head.first(blankLine));
+    } catch (const rt::RuntimeError&) {
+        return NotHandled;
+    }
+}
+
+void Request::setBodyBytes(const QByteArray& body)
+{
+    setTotalBytes(qint32(body.size()));
+    setBody(body);
+}
+
+qint16 Request::parseHead(QStringView head)
+{
+    const QStringList lines = head.toString().split(CrLf);
     const QString& requestLine = lines.first();
     const QString method = text::toUpper(text::left(requestLine, 3));
 
@@ -128,7 +141,21 @@ qint16 Request::parse(const QString& request)
         addPairs(query, *queryString_);
     }
     serverVariables_->addValue(URLDecode(path), QStringLiteral("URL"));
+    path_ = path.toString();
     return code;
+}
+
+QString Request::fileName() const
+{
+    // Every character of the request's text stands for one byte of it (ANSI), and "%" and "+"
+    // for themselves; "+" is decoded first, so that "%2B" stays a plus.
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text::toAnsi(path_).replace('+', ' '));
+    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : URLDecode(path_);
+}
+
+QString Request::bodyText() const
+{
+    return body_.metaType().id() == QMetaType::QByteArray ? text::fromAnsi(body_.toByteArray()) : body_.toString();
 }
 
 std::shared_ptr<CRequestDictionary> Request::form()
@@ -139,7 +166,7 @@ std::shared_ptr<CRequestDictionary> Request::form()
         // Parsed into a fresh dictionary, so that a failure half-way adds nothing: a later
         // read raises the same error instead of adding the first pairs twice.
         auto parsed = std::make_shared<CRequestDictionary>();
-        QString body = body_.toString();
+        QString body = bodyText();
         if (!body.isEmpty()) {
             if (body.endsWith(CrLf))
                 body.chop(2);
@@ -168,7 +195,8 @@ QVariant Request::ServerVariables() const
 
 QVariant Request::BinaryRead(QVariant& Count)
 {
-    const QByteArray bytes = text::toAnsi(body_.toString());
+    const QByteArray bytes = body_.metaType().id() == QMetaType::QByteArray ? body_.toByteArray()
+                                                                            : text::toAnsi(body_.toString());
     Count = qint32(bytes.size() - 1);
     binaryRead_ = true;
     return bytes;

@@ -2,7 +2,8 @@
 // One HTTP request as a page sees it: the body, the fields of the query string and of a posted
 // form, and the server variables (SERVER_PORT, SERVER_ROOT, IF_MODIFIED_SINCE, REQUEST_METHOD,
 // QUERY_STRING, URL). The server fills it with ParseRequest from the request text (its bytes
-// read in the ANSI code page).
+// read in the ANSI code page); or with ParseHead from the head alone and setBodyBytes, so that a
+// body is read as text only when a page reads it.
 
 #include "web_server/CRequestDictionary.h"
 
@@ -39,30 +40,42 @@ public:
     // The body in the ANSI code page; Count becomes the highest index (-1 for no body).
     Q_INVOKABLE QVariant BinaryRead(QVariant& Count);
 
-    // The server's own operations.
+    // The server's own operations. The body is text, or the bytes that arrived (ANSI text).
     void setBody(const QVariant& body) { body_ = body; }
     void setTotalBytes(qint32 count) { totalBytes_ = count; }
+    void setBodyBytes(const QByteArray& body);
     // Splits the request into body, query-string fields and server variables; MethodGet,
     // MethodPost, or NotHandled for another method or a request that cannot be parsed.
     qint16 ParseRequest(QString& request);
+    // The same for a head alone (request line, header lines and the blank line); the body is
+    // left as it is.
+    qint16 ParseHead(QStringView head);
 
     CRequestDictionary& serverVariables() { return *serverVariables_; }
     CRequestDictionary& queryString() { return *queryString_; }
     // The form fields, parsed now if they were not yet; null after BinaryRead.
     std::shared_ptr<CRequestDictionary> form();
 
+    // The path of the request's URL as the name of a file. Its escapes and characters stand for
+    // bytes: when those are valid UTF-8 (as browsers send a name), they are read as UTF-8, so
+    // that the bytes on the wire reach the same bytes on disk; otherwise in the ANSI code page,
+    // as URL is, so that "%E9" still names a file whose name holds U+00E9.
+    QString fileName() const;
+
     // %XX (two hexadecimal digits: that byte in the ANSI code page) and "+" (a space) decoded;
     // a "%" with fewer than two characters after it stays. Other digits raise error 13.
     static QString URLDecode(QStringView text);
 
 private:
-    qint16 parse(const QString& request);
+    qint16 parseHead(QStringView head);
+    QString bodyText() const;
 
     qint32 totalBytes_ = 0;
     std::shared_ptr<CRequestDictionary> form_;
     std::shared_ptr<CRequestDictionary> queryString_;
     std::shared_ptr<CRequestDictionary> serverVariables_;
     QVariant body_;
+    QString path_;  // the URL's path as it came, not decoded
     bool binaryRead_ = false;
     bool formParsed_ = false;
 };

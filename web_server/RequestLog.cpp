@@ -18,6 +18,50 @@ namespace web {
 namespace {
 
 constexpr qint64 ReportEverySeconds = 60;
+// Bodies waiting to be written past this are written at once, oldest first: a disk slower than
+// the clients that post cannot make them pile up in memory.
+constexpr qsizetype MaxBodyBytesToWrite = qsizetype(128) << 20;
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+const char OpenQuote[] = "\r\n\"";
+const char CloseQuote[] = "\"\r\n";
+
+iovec part(const char* bytes, std::size_t count)
+{
+    return {const_cast<char*>(bytes), count};
+}
+
+// Writes all of `parts` (changing them); the reason when that fails.
+QString writeAll(int fd, iovec* parts, int count)
+{
+    std::size_t left = 0;
+    for (int i = 0; i < count; ++i)
+        left += parts[i].iov_len;
+    while (left > 0) {
+        const ssize_t written = ::writev(fd, parts, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return written < 0 ? systemReason(errno) : QStringLiteral("nothing could be written");
+        left -= std::size_t(written);
+        // Past what went out: whole parts, then the front of the next.
+        std::size_t done = std::size_t(written);
+        while (count > 0 && done >= parts->iov_len) {
+            done -= parts->iov_len;
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + done;
+            parts->iov_len -= done;
+        }
+    }
+    return {};
+}
 
 QByteArray dateLiteral(const QDateTime& local)
 {
@@ -29,11 +73,6 @@ QByteArray dateLiteral(const QDateTime& local)
 QByteArray fileName(qint32 number)
 {
     return "in_log_" + QByteArray::number(number) + ".log";
-}
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace
@@ -50,7 +89,13 @@ RequestLog::RequestLog(QString logPath, Report report, Seconds seconds)
         };
 }
 
-bool RequestLog::write(qint32 number, QByteArrayView request)
+RequestLog::~RequestLog()
+{
+    while (writeSlice()) {
+    }
+}
+
+bool RequestLog::write(qint32 number, QByteArrayView head, const QByteArray& body)
 {
     // The literal changes once a second; making it is the dearest part of a small request's log.
     const time_t now = std::time(nullptr);
@@ -58,12 +103,12 @@ bool RequestLog::write(qint32 number, QByteArrayView request)
         dateSecond_ = now;
         dateLiteral_ = dateLiteral(QDateTime::fromSecsSinceEpoch(now));
     }
-    return writeFile(number, dateLiteral_, request);
+    return writeFile(number, dateLiteral_, head, body);
 }
 
 bool RequestLog::write(qint32 number, QByteArrayView request, const QDateTime& localNow)
 {
-    return writeFile(number, dateLiteral(localNow), request);
+    return writeFile(number, dateLiteral(localNow), request, {});
 }
 
 QString RequestLog::openFolder()
@@ -79,7 +124,7 @@ QString RequestLog::openFolder()
     return folder_ ? QString() : systemReason(errno);
 }
 
-bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView request)
+bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView head, const QByteArray& body)
 {
     const QByteArray name = fileName(number);
     if (!folder_) {
@@ -96,41 +141,49 @@ bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView
         fail(name, systemReason(errno));
         return false;
     }
-    static const char open[] = "\r\n\"";
-    static const char close[] = "\"\r\n";
+    const bool sliced = body.size() > SliceBytes;
     iovec parts[] = {
-        {const_cast<char*>(date.constData()), std::size_t(date.size())},
-        {const_cast<char*>(open), sizeof open - 1},
-        {const_cast<char*>(request.data()), std::size_t(request.size())},
-        {const_cast<char*>(close), sizeof close - 1},
+        part(date.constData(), std::size_t(date.size())),
+        part(OpenQuote, sizeof OpenQuote - 1),
+        part(head.data(), std::size_t(head.size())),
+        part(body.constData(), sliced ? 0 : std::size_t(body.size())),
+        part(CloseQuote, sliced ? 0 : sizeof CloseQuote - 1),
     };
-    std::size_t left = 0;
-    for (const iovec& part : parts)
-        left += part.iov_len;
-    iovec* next = parts;
-    int count = int(std::size(parts));
-    while (left > 0) {
-        const ssize_t written = ::writev(file.get(), next, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            fail(name, written < 0 ? systemReason(errno) : QStringLiteral("nothing could be written"));
-            return false;
-        }
-        left -= std::size_t(written);
-        // Past what went out: whole parts, then the front of the next.
-        std::size_t done = std::size_t(written);
-        while (count > 0 && done >= next->iov_len) {
-            done -= next->iov_len;
-            ++next;
-            --count;
-        }
-        if (count > 0) {
-            next->iov_base = static_cast<char*>(next->iov_base) + done;
-            next->iov_len -= done;
+    const QString reason = writeAll(file.get(), parts, int(std::size(parts)));
+    if (!reason.isEmpty()) {
+        fail(name, reason);
+        return false;
+    }
+    if (sliced) {
+        bodies_.push_back({name, std::move(file), body, 0});
+        bodyBytesToWrite_ += body.size();
+        while (bodyBytesToWrite_ > MaxBodyBytesToWrite && writeSlice()) {
         }
     }
     return true;
+}
+
+bool RequestLog::writeSlice()
+{
+    if (bodies_.empty())
+        return false;
+    BodyToWrite& next = bodies_.front();
+    const qsizetype slice = std::min(SliceBytes, next.body.size() - next.written);
+    const bool last = next.written + slice == next.body.size();
+    iovec parts[] = {
+        part(next.body.constData() + next.written, std::size_t(slice)),
+        part(CloseQuote, last ? sizeof CloseQuote - 1 : 0),
+    };
+    const QString reason = writeAll(next.file.get(), parts, int(std::size(parts)));
+    next.written += slice;
+    bodyBytesToWrite_ -= slice;
+    if (!reason.isEmpty()) {
+        fail(next.fileName, reason);
+        bodyBytesToWrite_ -= next.body.size() - next.written;
+    }
+    if (last || !reason.isEmpty())
+        bodies_.erase(bodies_.begin());
+    return !bodies_.empty();
 }
 
 OwnedFd RequestLog::createFile(const QByteArray& name) const

@@ -5,6 +5,10 @@
 // created inside it directly. The files can hold posted passwords, so only their owner may read
 // them. A file that cannot be written is told on standard error, naming the file and the
 // reason, at most once a minute; the request is answered all the same.
+//
+// A body larger than SliceBytes is written a slice at a time by writeSlice, which the server
+// calls at each turn of its loop while slices remain: no request holds the loop while its log
+// is written. Files begun are completed when the log goes.
 
 #include "web_server/OwnedFd.h"
 
@@ -13,6 +17,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace web {
 
@@ -21,13 +26,21 @@ public:
     using Report = std::function<void(const QString& line)>;
     using Seconds = std::function<qint64()>;  // a steady clock's seconds
 
+    static constexpr qsizetype SliceBytes = 1 << 20;
+
     // `logPath` as the server received it: a Windows-style or host path.
     explicit RequestLog(QString logPath, Report report = {}, Seconds seconds = {});
+    ~RequestLog();
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
 
-    // Writes file number `number`: the local time as a date literal, then the request between
-    // double quotes, each line ended by CR LF. False when it could not be written.
-    bool write(qint32 number, QByteArrayView request);
+    // Writes file number `number`: the local time as a date literal, then the request (its head
+    // and its body) between double quotes, each line ended by CR LF. False when it could not be
+    // written (a large body's later slices report their failures on standard error only).
+    bool write(qint32 number, QByteArrayView head, const QByteArray& body = {});
     bool write(qint32 number, QByteArrayView request, const QDateTime& localNow);
+    // Writes the next slice of a large body; true while slices remain.
+    bool writeSlice();
 
     const QString& logPath() const { return logPath_; }
 
@@ -35,9 +48,18 @@ private:
     // Makes the folder when it is missing and opens it; the reason when that fails.
     QString openFolder();
     OwnedFd createFile(const QByteArray& name) const;
-    bool writeFile(qint32 number, const QByteArray& date, QByteArrayView request);
+    bool writeFile(qint32 number, const QByteArray& date, QByteArrayView head, const QByteArray& body);
     void fail(const QByteArray& fileName, const QString& reason);
 
+    // A file whose body is being written in slices.
+    struct BodyToWrite {
+        QByteArray fileName;
+        OwnedFd file;
+        QByteArray body;
+        qsizetype written = 0;
+    };
+    std::vector<BodyToWrite> bodies_;  // oldest first
+    qsizetype bodyBytesToWrite_ = 0;
     QString logPath_;
     Report report_;
     Seconds seconds_;

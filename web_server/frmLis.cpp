@@ -10,12 +10,47 @@
 #include "web_server/Response.h"
 
 #include <exception>
+#include <optional>
 
 namespace web {
+namespace {
 
-frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings)) {}
+QString ownCopy(const QString& text)
+{
+    return QString(text.constData(), text.size());
+}
 
-frmLis::~frmLis() = default;
+// The failure being handled, as an error of the server's own. Releasing the page processor may
+// unload its library, and with it the code of an exception made there and any text it holds
+// without a copy (a literal): the copy has none of them.
+rt::RuntimeError ownCopyOfFailure()
+{
+    try {
+        throw;
+    } catch (const rt::RuntimeError& error) {
+        return {error.number(), ownCopy(error.description()), ownCopy(error.source())};
+    } catch (const std::exception& error) {
+        return {rt::err::InvalidProcedureCall, QString::fromLocal8Bit(error.what())};
+    } catch (...) {
+        return {rt::err::InvalidProcedureCall, QStringLiteral("the page processor failed")};
+    }
+}
+
+}  // namespace
+
+frmLis::frmLis(EventLoop& loop, ListenerSettings settings) : Listener(loop, std::move(settings))
+{
+    // A large body's log is written a slice per turn; the loop turns again at once until it is.
+    logSlices_ = loop.addTurnHook([this] {
+        if (log_ && log_->writeSlice())
+            this->loop().wake();
+    });
+}
+
+frmLis::~frmLis()
+{
+    loop().removeTurnHook(logSlices_);
+}
 
 StaticFiles& frmLis::staticFiles()
 {
@@ -43,25 +78,28 @@ std::shared_ptr<Request> frmLis::newRequest() const
 
 void frmLis::processRequest(qint16 Index)
 {
-    const QByteArrayView bytes = takeRequest(Index);
+    const ReceivedRequest received = takeRequest(Index);
     if (bLog) {
-        requestLog().write(lLogCounter, bytes);
+        requestLog().write(lLogCounter, received.head, received.bodyArray());
         ++lLogCounter;
     }
-    // A failure from here on reaches the listener, which answers it.
-    QString sReqStr = text::fromAnsi(bytes);
+    // A failure from here on reaches the listener, which answers it. The body is converted, or
+    // copied, only for a page, which may read it: a file reply never does.
+    const QString sReqStr = text::fromAnsi(received.head);
     std::shared_ptr<Request> request = newRequest();
-    const qint16 method = request->ParseRequest(sReqStr);
+    const qint16 method = request->ParseHead(sReqStr);
     if (method != Request::MethodGet && method != Request::MethodPost) {
         InvalidReq(Index);
         return;
     }
     QString url = request->serverVariables().text(QStringLiteral("URL"));
     if (text::equalsNoCase(text::right(url, 3), u"asp")) {
+        request->setBodyBytes(received.bodyArray());
         RequestRef reqObj = request;
         processASP(Index, url, reqObj, sReqStr);
     } else {
-        replyWithFile(url, Index, *request);
+        QString file = request->fileName();
+        replyWithFile(file, Index, *request);
     }
 }
 
@@ -181,19 +219,19 @@ void frmLis::Stopserver(bool blLogout)
     closeAllSockets();
     if (!objPageServer)
         return;
-    std::exception_ptr failure;
+    std::optional<rt::RuntimeError> failure;
     if (logOutRequest) {
         try {
             QVariantList args {QStringLiteral("LogOut"), QVariant::fromValue(com::Object(logOutRequest)),
                 QVariant::fromValue(com::Object(std::make_shared<Response>())), QStringLiteral("tandrel.asp")};
             com::call(objPageServer.get(), QStringLiteral("Process"), args);
         } catch (...) {
-            failure = std::current_exception();
+            failure = ownCopyOfFailure();
         }
     }
     objPageServer.reset();
     if (failure)
-        std::rethrow_exception(failure);
+        throw *failure;
 }
 
 }  // namespace web

@@ -38,7 +38,8 @@ public:
 
     // The form's part of the server's stop: closes every socket, sends the page processor the
     // log-out call when asked, and releases it. The processor is released also when its
-    // log-out fails; that failure is raised after.
+    // log-out fails; that failure is raised after, as a run-time error that holds nothing of
+    // the processor's library, which may be unloaded by then.
     void Stopserver(bool blLogout);
 
 protected:
@@ -59,6 +60,7 @@ private:
     com::Object objPageServer;
     std::unique_ptr<StaticFiles> files_;
     std::unique_ptr<RequestLog> log_;
+    EventLoop::HookId logSlices_ = 0;
     mutable QString serverPort_;  // SERVER_PORT, the port the server listens on
 };
 

@@ -67,6 +67,21 @@ bool httpServer::debugMode()
 bool httpServer::StartServer(qint16 port, const QString& serverRootPath, const QString& clientStr,
     const QString& logPath, bool bTurnOnLog)
 {
+    return start([port](frmLis& form) {
+        qint16 listenPort = port;
+        return form.init(listenPort);
+    }, serverRootPath, clientStr, logPath, bTurnOnLog);
+}
+
+bool httpServer::startOnPort(quint16 port, const QString& serverRootPath, const QString& clientStr,
+    const QString& logPath, bool bTurnOnLog)
+{
+    return start([port](frmLis& form) { return form.listen(port); }, serverRootPath, clientStr, logPath, bTurnOnLog);
+}
+
+bool httpServer::start(const std::function<bool(frmLis&)>& listen, const QString& serverRootPath,
+    const QString& clientStr, const QString& logPath, bool bTurnOnLog)
+{
     return thread_->invoke([&] {
         if (bRunning) {
             startError_ = QStringLiteral("the server is running already");
@@ -84,8 +99,7 @@ bool httpServer::StartServer(qint16 port, const QString& serverRootPath, const Q
             frmListener->strClient = clientStr;
             frmListener->strLogPath = logPath.isEmpty() ? QDir::currentPath() : logPath;
             frmListener->bLog = bTurnOnLog;
-            qint16 listenPort = port;
-            bRunning = frmListener->init(listenPort);
+            bRunning = listen(*frmListener);
             if (!bRunning) {
                 startError_ = frmListener->listenError();
                 frmListener.reset();

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace web {
@@ -46,8 +47,11 @@ public:
     Q_INVOKABLE QVariant Stopserver(bool bLogOut = true);
 
     // Not part of the class's interface: how the next start listens (the program narrows the
-    // address), and the port the running server listens on (0 when stopped).
+    // address), a start on any port from 0 to 65535 (as the program's command line names it),
+    // and the port the running server listens on (0 when stopped).
     void setListenerSettings(const ListenerSettings& settings);
+    bool startOnPort(quint16 port, const QString& serverRootPath, const QString& clientStr,
+        const QString& logPath, bool bTurnOnLog);
     quint16 listeningPort() const;
     // Why the last StartServer returned False; empty after a successful one.
     QString lastStartError() const;
@@ -56,6 +60,8 @@ public:
     static bool debugMode();
 
 private:
+    bool start(const std::function<bool(frmLis&)>& listen, const QString& serverRootPath,
+        const QString& clientStr, const QString& logPath, bool bTurnOnLog);
     void stopListener(bool bLogOut);
 
     std::unique_ptr<ServerThread> thread_;

@@ -51,7 +51,14 @@ TEST(ServerThreadTest, TimersTickUntilRemovedAndFailuresDoNotEndTheLoop)
     EXPECT_GE(ticks.load(), 3);
     server.invoke([&] { server.loop().removeTimer(timer); });
     const int stopped = ticks;
-    std::this_thread::sleep_for(50ms);
+    // Another timer of the same interval ticks on: the removed one would have been due as often.
+    std::atomic<int> otherTicks {0};
+    const auto other = server.invoke([&] { return server.loop().addTimer(5ms, [&otherTicks] { ++otherTicks; }); });
+    const auto otherDeadline = std::chrono::steady_clock::now() + 30s;
+    while (otherTicks < 3 && std::chrono::steady_clock::now() < otherDeadline)
+        std::this_thread::sleep_for(5ms);
+    server.invoke([&] { server.loop().removeTimer(other); });
+    ASSERT_GE(otherTicks.load(), 3);
     EXPECT_EQ(ticks.load(), stopped);
     EXPECT_EQ(server.invoke([] { return 1; }), 1);  // still serving
 }

@@ -3,6 +3,7 @@
 // log-out fails), the bridge's replies and the request log, with a page processor of the test's
 // own registered under the client code "Test".
 
+#include "web_server/ProcessSetup.h"
 #include "web_server/Request.h"
 #include "web_server/Response.h"
 #include "web_server/httpServer.h"
@@ -118,6 +119,9 @@ class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As the program does: large files leave through sendfile, and a client that leaves
+        // early (a failing test's) must end its connection only.
+        web::ignoreBrokenPipes();
         {
             const std::lock_guard lock(record().mutex);
             record().created = 0;

@@ -8,6 +8,7 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/testing/ResourceLimit.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -15,6 +16,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -47,7 +50,8 @@ protected:
     void processRequest(qint16 Index) override
     {
         ++processed;
-        const QByteArray request = takeRequest(Index).toByteArray();
+        const ReceivedRequest received = takeRequest(Index);
+        const QByteArray request = received.head.toByteArray() + received.body.toByteArray();
         if (!request.startsWith("GET") && !request.startsWith("POST")) {
             InvalidReq(Index);
             return;
@@ -152,9 +156,11 @@ TEST_F(ListenerTest, RequestsAreAssembledWhateverThePieces)
             RawClient client(port);
             ASSERT_TRUE(client.isConnected());
             client.send(request.first(split));
-            std::this_thread::sleep_for(1ms);  // lets the first piece arrive on its own
+            ASSERT_TRUE(waitUntilBuffered(1, split));  // the first piece has arrived on its own
             client.send(request.sliced(split));
             EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(request, 1)) << request.toStdString() << " split at " << split;
+            client.abort();
+            ASSERT_TRUE(waitUntilClosed(1));  // the next client gets element 1 again
         }
     }
 }
@@ -322,26 +328,29 @@ TEST_F(ListenerTest, EachTimeBoundClosesOnlyTheConnectionThatPassesIt)
                  c.send("GET /big HTTP/1.1\r\n\r\n");
          }},
     };
-    const QByteArray request = "GET /ok HTTP/1.1\r\n\r\n";
+    // The good client waits meanwhile in a state that the bound under test does not govern: in
+    // the middle of a head while idle connections are timed, else idle.
+    const QByteArray headStart = "GET /ok HTTP/1.1\r\n";
+    const QByteArray request = headStart + "\r\n";
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         web::ListenerSettings settings;
         settings.*c.bound = 300ms;
+        const bool idleBound = c.bound == &Settings::idleTimeout;
         ASSERT_TRUE(start(settings));
         RawClient bad(port);
         RawClient good(port);
-        // The good client keeps busy while the bad one passes its bound; every round is short.
+        if (idleBound)
+            good.send(headStart);
         bool closed = false;
         const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
         while (!closed && std::chrono::steady_clock::now() < deadline) {
             c.misbehave(bad);
-            good.send(request);
-            ASSERT_EQ(good.receiveReply(), EchoListener::echoOf(request, 2));
             std::this_thread::sleep_for(20ms);
             closed = stateOf(1) == web::Listener::sckClosed;
         }
         EXPECT_TRUE(closed);
-        good.send(request);
+        good.send(idleBound ? QByteArray("\r\n") : request);
         EXPECT_EQ(good.receiveReply(), EchoListener::echoOf(request, 2));
         EXPECT_EQ(stateOf(2), web::Listener::sckConnected);
         thread.invoke([this] { listener.reset(); });
@@ -357,33 +366,76 @@ TEST_F(ListenerTest, IdleConnectionOutlivesTheHeadAndBodyBounds)
     RawClient stalled(port);
     stalled.send("GET / HT");
     EXPECT_TRUE(stalled.waitForClose());
-    std::this_thread::sleep_for(300ms);
+    // The sweep that closed the stalled connection saw the idle one, which connected before the
+    // stalled one sent its first byte, older than both bounds.
     const QByteArray request = "GET /still HTTP/1.1\r\n\r\n";
     idle.send(request);
     EXPECT_EQ(idle.receiveReply(), EchoListener::echoOf(request, 1));
 }
+
+// A POST whose body is sent in two parts, the second once the server holds the first.
+class SplitPost {
+public:
+    SplitPost(quint16 port, qsizetype bodyBytes, char fill)
+        : client(port), request("POST / HTTP/1.1\r\nContent-Length: " + QByteArray::number(bodyBytes) + "\r\n\r\n"
+                                + QByteArray(bodyBytes, fill))
+    {
+    }
+    // Sends the head and the body's first `bytes` bytes.
+    qsizetype sendFirst(qsizetype bytes)
+    {
+        const qsizetype head = request.indexOf("\r\n\r\n") + 4;
+        client.send(request.first(head + bytes));
+        sent = head + bytes;
+        return sent;
+    }
+    void sendRest() { client.send(request.sliced(sent)); }
+
+    RawClient client;
+    const QByteArray request;
+    qsizetype sent = 0;
+};
 
 TEST_F(ListenerTest, BodiesPastTheSharedBoundAreRefusedWithoutHarmingOthers)
 {
     web::ListenerSettings settings;
     settings.maxBufferedBodyBytes = 1000;
     ASSERT_TRUE(start(settings));
-    const QByteArray head = "POST / HTTP/1.1\r\nContent-Length: 800\r\n\r\n";
-    RawClient first(port);
-    first.send(head + QByteArray(400, 'a'));
-    ASSERT_TRUE(waitUntilBuffered(1, head.size() + 400));
-    RawClient second(port);
-    second.send("POST / HTTP/1.1\r\nContent-Length: 300\r\n\r\n" + QByteArray(300, 'b'));
-    EXPECT_EQ(second.receive(Reply500.size()), Reply500);
-    EXPECT_TRUE(second.waitForClose());
-    first.send(QByteArray(400, 'a'));
-    EXPECT_EQ(first.receiveReply(), EchoListener::echoOf(head + QByteArray(800, 'a'), 1));
+    SplitPost first(port, 800, 'a');
+    ASSERT_TRUE(waitUntilBuffered(1, first.sendFirst(700)));
+    {
+        // Its first bytes fit beside the 700 held; the rest would pass the bound.
+        SplitPost second(port, 400, 'b');
+        ASSERT_TRUE(waitUntilBuffered(2, second.sendFirst(100)));
+        second.sendRest();
+        EXPECT_EQ(second.client.receive(Reply500.size()), Reply500);
+        EXPECT_TRUE(second.client.waitForClose());
+    }
+    ASSERT_TRUE(waitUntilClosed(2));
+    first.sendRest();
+    EXPECT_EQ(first.client.receiveReply(), EchoListener::echoOf(first.request, 1));
     // Its share is given back once the request is answered.
-    RawClient third(port);
-    const QByteArray request = "POST / HTTP/1.1\r\nContent-Length: 900\r\n\r\n" + QByteArray(900, 'c');
-    third.send(request);
-    const QByteArray reply = third.receiveReply();
-    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n") && reply.endsWith(request)) << reply.left(40).toStdString();
+    SplitPost third(port, 900, 'c');
+    ASSERT_TRUE(waitUntilBuffered(2, third.sendFirst(400)));
+    third.sendRest();
+    EXPECT_EQ(third.client.receiveReply(), EchoListener::echoOf(third.request, 2));
+}
+
+TEST_F(ListenerTest, LengthsThatClientsOnlyDeclareHoldNothingOfTheSharedBound)
+{
+    web::ListenerSettings settings;
+    settings.maxBodyBytes = settings.maxBufferedBodyBytes = 1000;
+    ASSERT_TRUE(start(settings));
+    // Slow clients that declare the most a body may be, and send a byte of it.
+    std::vector<std::unique_ptr<SplitPost>> slow;
+    for (qint16 index = 1; index <= 4; ++index) {
+        slow.push_back(std::make_unique<SplitPost>(port, 1000, 's'));
+        ASSERT_TRUE(waitUntilBuffered(index, slow.back()->sendFirst(1)));
+    }
+    SplitPost other(port, 100, 'o');
+    ASSERT_TRUE(waitUntilBuffered(5, other.sendFirst(50)));
+    other.sendRest();
+    EXPECT_EQ(other.client.receiveReply(), EchoListener::echoOf(other.request, 5));
 }
 
 TEST_F(ListenerTest, AFailingRequestIsAnswered500AndTheConnectionServesOn)
@@ -524,19 +576,6 @@ TEST_F(ListenerTest, StopFromWithinARequestEndsEverythingCleanly)
     EXPECT_EQ(thread.invoke([this] { return listener->processed; }), 1);
 }
 
-TEST_F(ListenerTest, DescriptorLimitIsRaisedToTheHardLimit)
-{
-    rlimit limit {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-    if (limit.rlim_max <= 64)
-        GTEST_SKIP() << "hard limit too low to lower the soft one";
-    const testing_support::ResourceLimit low(RLIMIT_NOFILE, 64);
-    ASSERT_TRUE(start());
-    rlimit raised {};
-    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &raised), 0);
-    EXPECT_EQ(raised.rlim_cur, limit.rlim_max);
-}
-
 TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -548,13 +587,21 @@ TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
     constexpr int Clients = 6;
     std::vector<std::unique_ptr<RawClient>> clients;
     // Done on the server's thread, so that nothing is accepted until every client has connected:
-    // room above the highest descriptor in use for the clients and two accepted connections.
+    // room above the highest descriptor in use for the clients and two accepted connections, and
+    // the numbers left free below it taken meanwhile.
     std::optional<testing_support::ResourceLimit> tight;
+    std::vector<web::OwnedFd> holes;
     thread.invoke([&] {
         int highest = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
             highest = std::max(highest, std::stoi(entry.path().filename().string()));
         tight.emplace(RLIMIT_NOFILE, rlim_t(highest + 1 + Clients + 2));
+        for (int i = 0; i <= highest; ++i) {
+            web::OwnedFd filler(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            if (filler.get() > highest)
+                break;
+            holes.push_back(std::move(filler));
+        }
         for (int i = 0; i < Clients; ++i)
             clients.push_back(std::make_unique<RawClient>(port));
     });
@@ -564,10 +611,24 @@ TEST_F(ListenerTest, RunningOutOfDescriptorsWaitsWithoutSpinning)
     clients[0]->send(request);
     EXPECT_EQ(clients[0]->receiveReply(), EchoListener::echoOf(request, 1));
 
-    const auto turnsBefore = thread.invoke([this] { return thread.loop().turns(); });
-    std::this_thread::sleep_for(300ms);
-    const auto turnsAfter = thread.invoke([this] { return thread.loop().turns(); });
-    EXPECT_LT(turnsAfter - turnsBefore, 20u);
+    // A loop that waits turns about once per tick of a timer of its own; one that spins on the
+    // waiting connections turns thousands of times between two ticks.
+    constexpr int Ticks = 10;
+    std::atomic<int> ticks {0};
+    std::array<std::uint64_t, Ticks> turnsAtTick {};
+    const auto timer = thread.invoke([&] {
+        return thread.loop().addTimer(20ms, [&] {
+            if (ticks < Ticks)
+                turnsAtTick[std::size_t(ticks++)] = thread.loop().turns();
+        });
+    });
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (ticks < Ticks && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    thread.invoke([&] { thread.loop().removeTimer(timer); });
+    ASSERT_EQ(ticks.load(), Ticks);
+    EXPECT_EQ(stateOf(3), web::Listener::sckClosed);  // no room was left for a third connection
+    EXPECT_LT(turnsAtTick.back() - turnsAtTick.front(), std::uint64_t(4 * Ticks));
 
     // A connection that ends makes room for a waiting one.
     clients[0].reset();

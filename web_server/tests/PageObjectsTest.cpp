@@ -6,6 +6,7 @@
 #include "web_server/Response.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/text/Ansi.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,50 @@ TEST(RequestTest, BinaryReadTakesTheFormAway)
     empty.ParseRequest(bare);
     EXPECT_EQ(empty.BinaryRead(count), QVariant(QByteArray()));
     EXPECT_EQ(count, QVariant(qint32(-1)));
+}
+
+TEST(RequestTest, ABodyOfBytesReadsAsAnsiText)
+{
+    const QByteArray body("name=Jos\xE9&sum=\x80+5\r\n");
+    for (const bool binary : {false, true}) {
+        Request request;
+        ASSERT_EQ(request.ParseHead(u"POST /f.asp HTTP/1.1\r\nContent-Length: 19\r\n\r\n"), Request::MethodPost);
+        request.setBodyBytes(body);
+        EXPECT_EQ(request.TotalBytes(), 19);
+        if (binary) {
+            QVariant count;
+            EXPECT_EQ(request.BinaryRead(count), QVariant(body));
+            EXPECT_EQ(count, QVariant(qint32(18)));
+        } else {
+            EXPECT_EQ(request.form()->text(QStringLiteral("name")), QStringLiteral("Jos\u00E9"));
+            EXPECT_EQ(request.form()->text(QStringLiteral("sum")), QStringLiteral("\u20AC 5"));
+        }
+    }
+}
+
+TEST(RequestTest, FileNameReadsTheBytesOfTheUrlAsUtf8WhenTheyAreUtf8)
+{
+    struct Case {
+        QByteArray target;  // as it comes on the wire
+        QString fileName;
+    } cases[] = {
+        {"/sub/page.htm?x=%C3%A9", QStringLiteral("/sub/page.htm")},
+        {"/%C3%A9t%C3%A9.txt", QStringLiteral("/\u00E9t\u00E9.txt")},
+        {"/\xC3\xA9t\xC3\xA9.txt", QStringLiteral("/\u00E9t\u00E9.txt")},
+        {"/%D0%96%D0%B0%D1%80.txt", QStringLiteral("/\u0416\u0430\u0440.txt")},
+        {"/\xE6\x97\xA5\xE6\x9C\xAC.txt", QStringLiteral("/\u65E5\u672C.txt")},
+        // Not UTF-8: the ANSI code page, as the URL variable reads it.
+        {"/%E9t%E9.txt", QStringLiteral("/\u00E9t\u00E9.txt")},
+        {"/caf\xE9.txt", QStringLiteral("/caf\u00E9.txt")},
+        {"/a+b%2B%25.txt", QStringLiteral("/a b+%.txt")},
+        {"/end%4", QStringLiteral("/end%4")},
+    };
+    for (const Case& c : cases) {
+        Request request;
+        const QString head = text::fromAnsi("GET " + c.target + " HTTP/1.1\r\n\r\n");
+        ASSERT_EQ(request.ParseHead(head), Request::MethodGet) << c.target.toStdString();
+        EXPECT_EQ(request.fileName(), c.fileName) << c.target.toStdString();
+    }
 }
 
 TEST(ResponseTest, WritesAndFlags)

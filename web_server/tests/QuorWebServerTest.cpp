@@ -9,6 +9,7 @@
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/RegistryFixture.h"
+#include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDateTime>
@@ -19,8 +20,12 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using testing_support::TestEnvironment;
 using web::testing::AspError;
@@ -78,6 +83,20 @@ public:
     }
 
     QByteArray errors() { return process_.readAllStandardError(); }
+    QByteArray output() { return process_.readAllStandardOutput(); }
+
+    // Its resident memory in KiB.
+    qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').first().toLongLong();
+        }
+        return -1;
+    }
 
 private:
     QProcess process_;
@@ -101,6 +120,23 @@ protected:
     {
         return {QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), port,
             QStringLiteral("--root"), root};
+    }
+
+    // Starts the program on a port picked at random from `low` to `high`, trying another while
+    // one is taken; sets `port`, which stays 0 when no start succeeded.
+    std::unique_ptr<Program> startOnPortBetween(int low, int high)
+    {
+        std::unique_ptr<Program> program;
+        port = 0;
+        for (int attempt = 0; attempt < 20 && !port; ++attempt) {
+            const QString fixed = QString::number(QRandomGenerator::global()->bounded(low, high + 1));
+            program = std::make_unique<Program>(arguments(fixed));
+            port = program->port();
+            if (port) {
+                EXPECT_EQ(QString::number(port), fixed);
+            }
+        }
+        return program;
     }
 
     std::unique_ptr<Program> startProgram(const QStringList& extra = {})
@@ -191,6 +227,30 @@ TEST_F(QuorWebServerTest, TraversalAndNonFilesAre404)
     // What stays inside the root is served.
     EXPECT_TRUE(get("/sub/%2e%2e/index.htm").endsWith("<html>index</html>"));
     EXPECT_TRUE(get("/sub%5cpage.htm").endsWith("sub page"));
+}
+
+TEST_F(QuorWebServerTest, NamesOutsideAsciiAreServedByTheirUtf8Url)
+{
+    struct Case {
+        QString name;
+        QByteArray target;
+    } cases[] = {
+        {QStringLiteral("\u00E9t\u00E9.txt"), "/%C3%A9t%C3%A9.txt"},
+        {QStringLiteral("\u00E9t\u00E9.txt"), "/\xC3\xA9t\xC3\xA9.txt"},
+        {QStringLiteral("\u00E9t\u00E9.txt"), "/%E9t%E9.txt"},  // the code page's escape, as before
+        {QStringLiteral("\u0416\u0430\u0440.txt"), "/%D0%96%D0%B0%D1%80.txt"},
+        {QStringLiteral("\u0416\u0430\u0440.txt"), "/\xD0\x96\xD0\xB0\xD1\x80.txt"},
+        {QStringLiteral("\u65E5\u672C.txt"), "/%E6%97%A5%E6%9C%AC.txt"},
+        {QStringLiteral("\u65E5\u672C.txt"), "/\xE6\x97\xA5\xE6\x9C\xAC.txt"},
+    };
+    for (const Case& c : cases)
+        env.writeFile(root + u'/' + c.name, c.name.toUtf8());
+    auto program = startProgram();
+    for (const Case& c : cases) {
+        const QByteArray reply = get(c.target);
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << c.target.toStdString();
+        EXPECT_TRUE(reply.endsWith("\r\n\r\n" + c.name.toUtf8())) << c.target.toStdString();
+    }
 }
 
 TEST_F(QuorWebServerTest, CurlSeesTheSameServer)
@@ -300,6 +360,116 @@ TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
     }
 }
 
+TEST_F(QuorWebServerTest, TheLogOfALargeBodyIsWrittenWholeWhileTheServerGoesOn)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    auto program = startProgram({QStringLiteral("--log"), QStringLiteral("--log-path"), logPath});
+    QByteArray body(5 << 20, 'b');
+    body[body.size() / 2] = 'm';
+    ASSERT_TRUE(post("/index.htm", body).endsWith("<html>index</html>"));
+
+    // Its slices are written on the server's own, with no other request to drive them.
+    const QString file = logPath + QStringLiteral("/log/in_log_1.log");
+    const QByteArray whole = "\r\n\r\n" + body + "\"\r\n";
+    bool written = false;
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (!written && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        written = QFile(file).size() > whole.size() && TestEnvironment::readFile(file).endsWith(whole);
+    }
+    EXPECT_TRUE(written);
+    EXPECT_EQ(program->stop(), 0);
+}
+
+TEST_F(QuorWebServerTest, UploadsThatAreOnlyDeclaredLeaveRoomForOthers)
+{
+    auto program = startProgram();
+    // Four slow clients declare the largest body there may be, and send one byte of it.
+    std::vector<std::unique_ptr<RawClient>> slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawClient>(port));
+        slow.back()->send("POST /index.htm HTTP/1.1\r\nContent-Length: 67108864\r\n\r\nx");
+    }
+    // Answered after the server has read what the slow clients had sent before it.
+    ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+
+    const QByteArray reply = post("/index.htm", QByteArray(1024, 'p'));
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200 OK\r\n")) << reply.left(40).toStdString();
+    EXPECT_TRUE(reply.endsWith("<html>index</html>"));
+}
+
+TEST_F(QuorWebServerTest, AnotherClientIsAnsweredWhileALargeBodyArrives)
+{
+    auto program = startProgram();
+    const QByteArray body(60 << 20, 'b');
+    std::atomic<bool> posted {false};
+    QByteArray postReply;
+    std::thread poster([&] {
+        RawClient client(port);
+        client.send("POST /index.htm HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+        client.send(body);
+        postReply = client.receiveReply();
+        posted = true;
+    });
+    // A generous bound that only a stall passes: the whole body is never converted or copied.
+    constexpr auto Stall = std::chrono::milliseconds(100);
+    RawClient other(port);
+    std::chrono::steady_clock::duration slowest {};
+    int answered = 0;
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (!posted && std::chrono::steady_clock::now() < deadline) {
+        const auto asked = std::chrono::steady_clock::now();
+        other.send("GET /index.htm HTTP/1.1\r\n\r\n");
+        if (!other.receiveReply().endsWith("<html>index</html>"))
+            break;
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
+        ++answered;
+    }
+    poster.join();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(postReply.endsWith("<html>index</html>"));
+    EXPECT_GT(answered, 0);
+    EXPECT_LT(slowest, Stall) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+}
+
+TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's allocator holds freed memory back on purpose";
+#endif
+    constexpr int Burst = 2000;
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < rlim_t(Burst + 200))
+        GTEST_SKIP() << "too few descriptors for the burst";
+    const testing_support::ResourceLimit room(RLIMIT_NOFILE, limit.rlim_max);
+    auto program = startProgram();
+    ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+    const qint64 idle = program->residentKiB();
+
+    // Connections open at once, each with a head of 15 KiB.
+    const QByteArray request = "GET /index.htm HTTP/1.1\r\nX-Padding: " + QByteArray(15 * 1024, 'p') + "\r\n\r\n";
+    std::vector<std::unique_ptr<RawClient>> burst;
+    for (int i = 0; i < Burst; ++i) {
+        burst.push_back(std::make_unique<RawClient>(port));
+        burst.back()->send(request);
+    }
+    for (const auto& client : burst)
+        ASSERT_TRUE(client->receiveReply().endsWith("<html>index</html>"));
+    const qint64 grown = program->residentKiB() - idle;
+    ASSERT_GT(grown, qint64(Burst) * 8);  // the burst held memory while it lasted
+    burst.clear();
+
+    // Near its idle size again: at most a quarter of what the burst added stays.
+    qint64 kept = grown;
+    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+    while (kept > grown / 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        kept = program->residentKiB() - idle;
+    }
+    EXPECT_LE(kept, grown / 4) << "idle " << idle << " KiB, the burst added " << grown << " KiB";
+}
+
 TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnections)
 {
     // Larger than the server keeps in memory, so that it is sent from the file.
@@ -314,16 +484,31 @@ TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnection
     EXPECT_EQ(program->stop(), 0);
 }
 
+TEST_F(QuorWebServerTest, ALogOutThatFailsInTheProcessorsLibraryEndsWithStatus1AndTheReason)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libstop_page_processors.so")), false);
+    auto program = startProgram({QStringLiteral("--client"), QStringLiteral("Fail")});
+    ASSERT_EQ(get("/page.asp?PageName=Any"), NotFound);  // the processor is made, and writes nothing
+
+    EXPECT_EQ(program->stop(), 1);
+    EXPECT_TRUE(program->errors().contains("log-out failed: the session cannot be closed"));
+}
+
+TEST_F(QuorWebServerTest, ALogOutThatHangsEndsTheStopAfterItsBound)
+{
+    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libstop_page_processors.so")), false);
+    auto program = startProgram({QStringLiteral("--client"), QStringLiteral("Hang")});
+    ASSERT_EQ(get("/page.asp?PageName=Any"), NotFound);
+
+    EXPECT_EQ(program->stop(), 1);
+    EXPECT_TRUE(program->errors().contains("did not stop within 10 seconds"));
+}
+
 TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
 {
-    QString fixed;
-    std::unique_ptr<Program> program;
-    for (int attempt = 0; attempt < 20 && !port; ++attempt) {
-        fixed = QString::number(QRandomGenerator::global()->bounded(20000, 32000));
-        program = std::make_unique<Program>(arguments(fixed));
-        port = program->port();
-    }
-    ASSERT_EQ(QString::number(port), fixed);
+    std::unique_ptr<Program> program = startOnPortBetween(20000, 32000);
+    ASSERT_NE(port, 0);
+    const QString fixed = QString::number(port);
     ASSERT_TRUE(get("/index.htm").endsWith("index</html>"));
 
     EXPECT_EQ(program->stop(), 0);
@@ -340,6 +525,26 @@ TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
     EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
 }
 
+TEST_F(QuorWebServerTest, ListensOnAPortAbove32767)
+{
+    auto program = startOnPortBetween(32768, 65535);
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
+    EXPECT_EQ(program->stop(), 0);
+}
+
+TEST_F(QuorWebServerTest, HelpPrintsTheUsage)
+{
+    for (const char* asked : {"--help", "-h"}) {
+        Program program({QString::fromLatin1(asked)});
+        EXPECT_EQ(program.finish(), 0) << asked;
+        const QByteArray output = program.output();
+        EXPECT_TRUE(output.startsWith("usage: QuorWebServer --port N --root FOLDER")) << output.toStdString();
+        EXPECT_TRUE(output.contains("--log-path <FOLDER>")) << output.toStdString();
+        EXPECT_TRUE(program.errors().isEmpty()) << asked;
+    }
+}
+
 TEST_F(QuorWebServerTest, BadCommandLinesFailWithAReason)
 {
     struct Case {
@@ -349,7 +554,8 @@ TEST_F(QuorWebServerTest, BadCommandLinesFailWithAReason)
     const Case cases[] = {
         {{QStringLiteral("--port"), QStringLiteral("0")}, "usage: QuorWebServer"},
         {{QStringLiteral("--port"), QStringLiteral("abc"), QStringLiteral("--root"), root}, "the port must be"},
-        {{QStringLiteral("--port"), QStringLiteral("40000"), QStringLiteral("--root"), root}, "the port must be"},
+        {{QStringLiteral("--port"), QStringLiteral("65536"), QStringLiteral("--root"), root}, "the port must be"},
+        {{QStringLiteral("--port"), QStringLiteral("-1"), QStringLiteral("--root"), root}, "the port must be"},
         {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root + QStringLiteral("/none")},
             "the root folder does not exist"},
         {{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--root"), root, QStringLiteral("--bind"),

@@ -47,6 +47,39 @@ TEST_F(RequestLogTest, WritesNumberedFilesWithDateAndRequest)
         "#2024-12-31#\r\n\"" + second + "\"\r\n");
 }
 
+TEST_F(RequestLogTest, ALargeBodyIsWrittenASliceAtATime)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    const QString file = logPath + QStringLiteral("/log/in_log_1.log");
+    const QByteArray head = "POST /big HTTP/1.1\r\nContent-Length: 2621440\r\n\r\n";
+    QByteArray body(RequestLog::SliceBytes * 5 / 2, 'b');
+    body[RequestLog::SliceBytes] = 'x';
+
+    RequestLog log(logPath);
+    ASSERT_TRUE(log.write(1, head, body));
+    EXPECT_TRUE(TestEnvironment::readFile(file).endsWith("\r\n\"" + head));  // the head at once
+    int slices = 0;
+    while (slices < 10 && log.writeSlice())
+        ++slices;
+    EXPECT_EQ(slices, 2);  // and the third, the last, ended the file
+    EXPECT_TRUE(TestEnvironment::readFile(file).endsWith("\r\n\"" + head + body + "\"\r\n"));
+}
+
+TEST_F(RequestLogTest, FilesBegunAreCompletedWhenTheLogGoes)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    const QByteArray head = "POST /big HTTP/1.1\r\n\r\n";
+    const QByteArray body(RequestLog::SliceBytes * 2, 'b');
+    {
+        RequestLog log(logPath);
+        ASSERT_TRUE(log.write(1, head, body));
+        ASSERT_TRUE(log.write(2, head, body));
+        ASSERT_TRUE(log.writeSlice());
+    }
+    for (const char* name : {"/log/in_log_1.log", "/log/in_log_2.log"})
+        EXPECT_TRUE(TestEnvironment::readFile(logPath + QLatin1String(name)).endsWith("\"" + head + body + "\"\r\n")) << name;
+}
+
 TEST_F(RequestLogTest, FilesAreReadableByTheirOwnerOnly)
 {
     const QString logPath = env.root() + QStringLiteral("/logs");

@@ -1,21 +1,22 @@
-// The machine-wide mark: made once, kept while the process runs, gone when it ends, and left
-// alone when another process made it, a child of the maker included.
+// The machine-wide mark: made once, kept while the process runs, gone when it ends, left alone
+// while the process that made it runs (a child of the maker included), and taken over when its
+// maker ended without removing it.
 
 #include "web_server/ServerMarker.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <fcntl.h>
-#include <semaphore.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
+// A name no other test, nor another run of this one in the same process, uses.
 QByteArray uniqueName(const char* what)
 {
-    return "/tandrel_test_" + QByteArray(what) + '_' + QByteArray::number(getpid());
+    static int made = 0;
+    return "/tandrel_test_" + QByteArray(what) + '_' + QByteArray::number(getpid()) + '_' + QByteArray::number(++made);
 }
 
 // Runs `body` in a child process that then ends normally; gives its exit status.
@@ -29,6 +30,14 @@ int inChild(void (*body)(const char*), const char* name)
     int status = -1;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child's body: marks, and fails unless the mark is there.
+void markAndCheck(const char* name)
+{
+    web::markServerProcess(name);
+    if (!web::serverProcessMarked(name))
+        std::_Exit(3);
 }
 
 TEST(ServerMarkerTest, MadeOnceAndKeptWhileTheProcessRuns)
@@ -49,11 +58,7 @@ TEST(ServerMarkerTest, GoneWhenTheMakingProcessEnds)
 {
     const QByteArray name = uniqueName("gone");
 
-    ASSERT_EQ(inChild([](const char* n) {
-        web::markServerProcess(n);
-        if (!web::serverProcessMarked(n))
-            std::_Exit(3);
-    }, name.constData()), 0);
+    ASSERT_EQ(inChild(markAndCheck, name.constData()), 0);
 
     EXPECT_FALSE(web::serverProcessMarked(name.constData()));
 }
@@ -61,14 +66,26 @@ TEST(ServerMarkerTest, GoneWhenTheMakingProcessEnds)
 TEST(ServerMarkerTest, AMarkMadeElsewhereOutlivesAProcessThatFoundIt)
 {
     const QByteArray name = uniqueName("found");
-    sem_t* other = sem_open(name.constData(), O_CREAT | O_EXCL, 0600, 0);  // another program's
-    ASSERT_NE(other, SEM_FAILED);
+    web::markServerProcess(name.constData());  // this process plays the other, running server
 
     ASSERT_EQ(inChild([](const char* n) { web::markServerProcess(n); }, name.constData()), 0);
 
     EXPECT_TRUE(web::serverProcessMarked(name.constData()));
-    sem_close(other);
-    sem_unlink(name.constData());
+}
+
+TEST(ServerMarkerTest, AMarkLeftByAMakerThatWasKilledIsTakenOver)
+{
+    const QByteArray name = uniqueName("stale");
+    ASSERT_EQ(inChild([](const char* n) {
+        web::markServerProcess(n);
+        std::_Exit(0);  // no removal, as when the maker is killed
+    }, name.constData()), 0);
+    ASSERT_TRUE(web::serverProcessMarked(name.constData()));
+
+    // The next maker owns it: it is gone when that one ends.
+    ASSERT_EQ(inChild(markAndCheck, name.constData()), 0);
+
+    EXPECT_FALSE(web::serverProcessMarked(name.constData()));
 }
 
 }  // namespace
