@@ -18,8 +18,7 @@ long CheckWriteRights(long status, registry::Hkey key, const QString& subKey)
         return status;
     refused() = true;
     const QString name = subKey.isEmpty() ? registry::keyName(key) : registry::keyName(key) + u'\\' + subKey;
-    WriteNotice(QStringLiteral("access denied (error 5) to %1: this user may not write the registry store %2")
-                    .arg(name, registry::storePath(key)));
+    WriteNotice(QStringLiteral("access denied (error 5) to %1: %2").arg(name, registry::accessDeniedText(key)));
     return status;
 }
 

@@ -144,11 +144,8 @@ QString keyName(Hkey key);
 // The store file that holds a root key (named, not yet opened, when no call has reached it).
 QString storePath(Hkey root = HKEY_CURRENT_USER);
 // Whether this process may write the store that holds the key (a root or an open handle): false
-// for a user who may not write the machine's store, whose writes there answer ERROR_ACCESS_DENIED.
-bool mayWrite(Hkey key);
-
-// Whether this process may write the store that holds a key (a root or an open handle); false
-// for a handle that is not one.
+// for a user who may not write the machine's store, whose writes there answer ERROR_ACCESS_DENIED,
+// and for a handle that is not one.
 bool mayWrite(Hkey key);
 
 // ERROR_ACCESS_DENIED from a write under a key, in words: that this user may not write the

@@ -203,7 +203,7 @@ TEST_P(NaltoWithoutRightsToTheMachine, SaysSoOnceAndDoesNotEndWithZero)
     EXPECT_EQ(run.status, GetParam().status) << run.errorOutput.toStdString();
     ASSERT_FALSE(run.notices.isEmpty()) << run.errorOutput.toStdString();
     EXPECT_EQ(run.notices.first(), u"nalto: access denied (error 5) to HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo: "
-                                   "this user may not write the registry store "_qs + store);
+                                   "this user may not write the machine's registry store "_qs + store);
     EXPECT_EQ(run.notices.filter(QStringLiteral("error 5")).size(), 1);
     EXPECT_TRUE(exists(onC(QStringLiteral("After"))));
 }
