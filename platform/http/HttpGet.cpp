@@ -19,14 +19,6 @@ namespace {
 constexpr qint64 ReadBufferBytes = 1 << 20;
 constexpr qint64 PartBytes = 256 * 1024;
 
-// Milliseconds until the whole-second count since now passes `seconds`.
-qint64 millisecondsUntilGivenUp(int seconds)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    const qint64 startSecond = now / 1000;
-    return std::max<qint64>(0, (startSecond + std::max(seconds, -1) + 1) * 1000 - now);
-}
-
 int statusOf(const QNetworkReply& reply)
 {
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -134,6 +126,12 @@ private:
 
 }  // namespace
 
+qint64 giveUpMSecsSinceEpoch(qint64 startMSecsSinceEpoch, int timeoutSeconds)
+{
+    const qint64 startSecond = startMSecsSinceEpoch / 1000;
+    return (startSecond + std::max(timeoutSeconds, -1) + 1) * 1000;
+}
+
 bool isFetchable(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
@@ -154,7 +152,8 @@ Result get(const QUrl& url, const Limits& limits, const Sink& sink)
     QTimer giveUp;
     giveUp.setSingleShot(true);
     giveUp.setTimerType(Qt::PreciseTimer);
-    giveUp.start(std::chrono::milliseconds(millisecondsUntilGivenUp(limits.timeoutSeconds)));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    giveUp.start(std::chrono::milliseconds(std::max<qint64>(0, giveUpMSecsSinceEpoch(now, limits.timeoutSeconds) - now)));
 
     QNetworkAccessManager manager;
     QUrl current = url;

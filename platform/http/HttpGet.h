@@ -48,6 +48,11 @@ using Sink = std::function<bool(QByteArrayView part)>;
 
 bool isFetchable(const QUrl& url);   // http or https with a host
 
+// When a request started at `startMSecsSinceEpoch` is given up (milliseconds since the epoch):
+// at the first whole second on the wall clock whose count since the start's second is greater
+// than `timeoutSeconds`; a negative time-out is given up at once.
+qint64 giveUpMSecsSinceEpoch(qint64 startMSecsSinceEpoch, int timeoutSeconds);
+
 // For a program that downloads large files, called once at its start: Qt reads each stretch of
 // a body into a buffer it allocates afresh (up to 1 MiB) and frees once the sink has the bytes.
 // With the C library's default thresholds the freed pages soon go back to the system and the next

@@ -20,7 +20,6 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 #include <gtest/gtest.h>
-#include <atomic>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -400,36 +399,25 @@ TEST_F(QuorWebServerTest, UploadsThatAreOnlyDeclaredLeaveRoomForOthers)
 
 TEST_F(QuorWebServerTest, AnotherClientIsAnsweredWhileALargeBodyArrives)
 {
+    // How long the other client waits is measured in bench/web_static; here only that it is
+    // answered between the slices of a large body, before that body is complete.
     auto program = startProgram();
-    const QByteArray body(60 << 20, 'b');
-    std::atomic<bool> posted {false};
-    QByteArray postReply;
-    std::thread poster([&] {
-        RawClient client(port);
-        client.send("POST /index.htm HTTP/1.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
-        client.send(body);
-        postReply = client.receiveReply();
-        posted = true;
-    });
-    // A generous bound that only a stall passes: the whole body is never converted or copied.
-    constexpr auto Stall = std::chrono::milliseconds(100);
+    constexpr int Slices = 15;
+    const QByteArray slice(4 << 20, 'b');
+    RawClient poster(port);
     RawClient other(port);
-    std::chrono::steady_clock::duration slowest {};
-    int answered = 0;
-    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
-    while (!posted && std::chrono::steady_clock::now() < deadline) {
-        const auto asked = std::chrono::steady_clock::now();
+    poster.send("POST /index.htm HTTP/1.1\r\nContent-Length: " + QByteArray::number(slice.size() * Slices + 1) +
+                "\r\n\r\n");
+    for (int i = 0; i < Slices; ++i) {
+        SCOPED_TRACE(i);
+        poster.send(slice);
         other.send("GET /index.htm HTTP/1.1\r\n\r\n");
-        if (!other.receiveReply().endsWith("<html>index</html>"))
-            break;
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - asked);
-        ++answered;
+        ASSERT_TRUE(other.receiveReply().endsWith("<html>index</html>"));
     }
-    poster.join();
-    EXPECT_TRUE(posted);
-    EXPECT_TRUE(postReply.endsWith("<html>index</html>"));
-    EXPECT_GT(answered, 0);
-    EXPECT_LT(slowest, Stall) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+    poster.send("b");
+    EXPECT_TRUE(poster.receiveReply().endsWith("<html>index</html>"));
+    other.send("GET /index.htm HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(other.receiveReply().endsWith("<html>index</html>"));
 }
 
 TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
