@@ -261,10 +261,10 @@ TEST_F(Install, AnUpdateRunsFromThePrefix)
                                                    QStringLiteral("--version"), QStringLiteral("4.2.1"), key, package})
                   .status,
               0);
-    ASSERT_EQ(run(QStringLiteral("tandrel-regsvr"),
-                  {QStringLiteral("/s"), installed(QStringLiteral("lib/tandrel/components/libsetup_player.so"))})
-                  .status,
-              0);
+    // The service creates the player only from a library that matches its signature beside it.
+    const QString player = installed(QStringLiteral("lib/tandrel/components/libsetup_player.so"));
+    ASSERT_EQ(run(QStringLiteral("tandrel-sign"), {QStringLiteral("sign"), key, player}).status, 0);
+    ASSERT_EQ(run(QStringLiteral("tandrel-regsvr"), {QStringLiteral("/s"), player}).status, 0);
     ASSERT_EQ(run(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
 
     const InstalledWebServer server(installed(QStringLiteral("bin/QuorWebServer")), www);

@@ -5,9 +5,11 @@
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
+#include "platform/trust/SignatureCheck.h"
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
 #include <utility>
 
@@ -61,7 +63,7 @@ Outcome openAndPlay(const QString& clientCode, const QString& installationUrl, c
 {
     com::Object player;
     try {
-        player = com::createObject(playerProgId);
+        player = CreateSetupPlayer(playerProgId);
     } catch (const rt::RuntimeError& error) {
         return {PlayerNotCreated, QStringLiteral("the setup player %1 cannot be created: %2").arg(playerProgId, error.description())};
     }
@@ -93,6 +95,13 @@ QString versionMismatch(const QString& clientCode, const QString& expectedVersio
 }
 
 }  // namespace
+
+com::Object CreateSetupPlayer(const QString& playerProgId)
+{
+    return com::createObject(playerProgId, [](const QString& hostPath) {
+        return trust::checkSignedFile(hostPath, {QFileInfo(hostPath).fileName(), {}, {}}).why;
+    });
+}
 
 qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
                       const QString& expectedVersion, const PlayerWait& wait, QString* reason)

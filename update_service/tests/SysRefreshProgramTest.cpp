@@ -82,7 +82,12 @@ protected:
         // The player finds nalto on PATH: SysRefresh has none beside it in the build folder.
         const QString naltoFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("nalto"))).path();
         qputenv("PATH", (naltoFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
-        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), false);
+        // The player is created only from a library that matches its signature beside it.
+        playerLibrary = env.root() + QStringLiteral("/lib/libsetup_player.so");
+        const QByteArray player = TestEnvironment::readFile(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")));
+        env.writeFile(playerLibrary, player);
+        env.writeFile(playerLibrary + trust::SignatureSuffix, signedAs(signer, player, playerLibrary));
+        com::registerLibrary(playerLibrary, false);
         ASSERT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
     }
 
@@ -122,6 +127,7 @@ protected:
     TestEnvironment env;
     QString www;
     QByteArray signer;
+    QString playerLibrary;
 };
 
 TEST_F(SysRefreshProgramTest, TwoVersionsInstallOneOfThemEncodedAndTheResumeEntryRunsOnce)
@@ -284,11 +290,32 @@ TEST_F(SysRefreshProgramTest, APlayerThatCannotStartNaltoSaysWhereItLooked)
 
 TEST_F(SysRefreshProgramTest, NoPlayerRegisteredGivesItsText)
 {
-    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
+    com::registerLibrary(playerLibrary, true);
     const Ended run = update(document({{QStringLiteral("4.2.1"), QStringLiteral("http://127.0.0.1:1/4.2.1.brisk")}}));
     EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("version 4.2.1\\nFailed to update or install the Setup Player ActiveX control. \\nUpgrade aborted.")))
         << run.errors.toStdString();
+}
+
+// Another library put where the registered player was: it does not match the player's signature,
+// so none of its code runs and nothing is installed.
+TEST_F(SysRefreshProgramTest, ALibraryPlantedAtThePlayersPathIsRefused)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(QFile::remove(playerLibrary));
+    ASSERT_TRUE(QFile::copy(TestEnvironment::builtProgram(QStringLiteral("libplanted_player.so")), playerLibrary));
+    const QString marker = env.root() + QStringLiteral("/planted-code-ran");
+    qputenv("PLANTED_MARKER", marker.toLocal8Bit());
+    const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}}));
+    qunsetenv("PLANTED_MARKER");
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("%1 is not loaded: it is not the file that its signature names")
+                                        .arg(playerLibrary)))
+        << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
 }
 
 TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
@@ -410,7 +437,7 @@ protected:
     void SetUp() override
     {
         SysRefreshProgramTest::SetUp();
-        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
+        com::registerLibrary(playerLibrary, true);
         // SysRefresh finds tandrel-regsvr on PATH: it has none beside it in the build folder.
         const QString regsvrFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("tandrel-regsvr"))).path();
         qputenv("PATH", (regsvrFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
@@ -592,8 +619,10 @@ TEST_F(BatchProgramTest, TheProvidersPlayerUrlWithItsBackslashServesWhenTheAppli
     const Ended run = batchUpdate(batchDocument(server, QString()));
     EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
-    EXPECT_EQ(filesIn(env.tempFolder()), PlayerFiles);
-    EXPECT_EQ(machineValue(PlayerClass, QString()), env.tempFolder() + QStringLiteral("/isetup.dll"));
+    const QString own = env.root() + QStringLiteral("/xdg/tandrel/setup-player");
+    EXPECT_EQ(filesIn(own), PlayerFiles);
+    EXPECT_EQ(machineValue(PlayerClass, QString()), own + QStringLiteral("/isetup.dll"));
+    EXPECT_TRUE(filesIn(env.tempFolder()).isEmpty());
     EXPECT_TRUE(filesIn(appFolder).isEmpty());
 }
 
