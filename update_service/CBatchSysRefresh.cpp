@@ -84,8 +84,18 @@ void CBatchSysRefresh::DoTimer()
         QString failureText;
         QString failureReason;
         bool goesOn = true;
+        bool itemRefused = false;
         for (qsizetype i = 0; goesOn && i < items_.size(); ++i) {
             clientCode = items_[i].DevUnit;
+            // Without a client code no offer is bound to a provider key or to what its package is
+            // signed for: nothing of the item is looked at.
+            if (clientCode.trimmed().isEmpty()) {
+                const QString refusal = QStringLiteral("Refused item %1: its ClientCode is empty").arg(i + 1);
+                log_.WriteLog(refusal, false, false);
+                reportFailureReason(refusal);
+                itemRefused = true;
+                continue;
+            }
             for (const QDomElement& list : offeredVersions(items_[i].XMLDoc)) {
                 goesOn = runOffer(items_[i], list, result, failureText, failureReason);
                 if (!goesOn)
@@ -98,7 +108,7 @@ void CBatchSysRefresh::DoTimer()
         if (result == 0) {
             log_.WriteLog(QStringLiteral("Prompt user for system reboot"), false, false);
             ShowRestartPrompt();
-            noteRunEnd(ExitRestartPrompt);
+            noteRunEnd(itemRefused ? ExitInstallFailed : ExitRestartPrompt);
             return;
         }
         reportFailureReason(failureReason);

@@ -102,6 +102,24 @@ protected:
     QString splashAtStart;
 };
 
+// An item without a client code binds its offers to nothing: it is refused, logged and counted as
+// a failure, and the next item goes on.
+TEST_F(CBatchSysRefreshTest, AnItemWithAnEmptyOrBlankClientCodeIsRefusedAndTheNextGoesOn)
+{
+    const QString xml = batch(item(QString(), offer(QString(), QStringLiteral("4.1.0")))
+                              + item(QStringLiteral(" \t"), offer(QStringLiteral("Jub"), QStringLiteral("4.1.0")))
+                              + item(QStringLiteral("Jub"), offer(QStringLiteral("Jub"), QStringLiteral("4.2.1"))));
+    EXPECT_EQ(run(xml), sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(playerScript().openedUrls(), QStringList{QStringLiteral("http://updates/Jub/4.2.1")});
+    EXPECT_EQ(machineValue(Jub, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(logEntries(), (QStringList{QStringLiteral("<h3>Start SysRefresh"), QStringLiteral("<p>Set RunOnce Flag"),
+                                         QStringLiteral("<p>Refused item 1: its ClientCode is empty"),
+                                         QStringLiteral("<p>Refused item 2: its ClientCode is empty"),
+                                         QStringLiteral("<p>Update Jub to version 4.2.1"),
+                                         QStringLiteral("<p>Prompt user for system reboot")}));
+    EXPECT_EQ(ui::transcript().last(), RestartBox);
+}
+
 TEST_F(CBatchSysRefreshTest, NewerOffersAreInstalledAcrossItemsAndOlderOnesSkipped)
 {
     setMachineText(Jub, QStringLiteral("SysSCTitle"), QStringLiteral("Jub Updates"));

@@ -318,6 +318,29 @@ TEST_F(SysRefreshProgramTest, ALibraryPlantedAtThePlayersPathIsRefused)
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
 }
 
+// An old package of Kub, signed for Kub and its 1.0, offered for a client code that is empty or
+// only looks like Kub (KELVIN SIGN and "ub", another provider key to the store): it runs nothing.
+TEST_F(SysRefreshProgramTest, AnOfferForAnEmptyOrLookAlikeClientCodeRunsNothing)
+{
+    const QString kub = UniversalFunctions::ProviderKey(QStringLiteral("Kub"));
+    setMachineText(kub, QStringLiteral("Version"), QStringLiteral("2.0"));
+    const QByteArray script = "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\Kub\", \"Version\", \"1.0\"\r\n";
+    env.writeFile(www + QStringLiteral("/kub-1.0.brisk"), script);
+    env.writeFile(www + QStringLiteral("/kub-1.0.brisk.sig"),
+                  signedAs(signer, script, QStringLiteral("kub-1.0.brisk"), QStringLiteral("Kub"), QStringLiteral("1.0")));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    for (const QString& client : {QString(), QString::fromUtf16(u"\u212Aub")}) {
+        const Ended run = runProgram(QStringLiteral("SysRefresh"),
+                                     {QStringLiteral("SysRefresh.CSysRefresh"), client, QStringLiteral("0.9"),
+                                      document({{QStringLiteral("1.0"), server.url(QStringLiteral("kub-1.0.brisk"))}}), QString()});
+        EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("version 1.0\\nNo permissions were granted. \\nUpgrade aborted.")))
+            << run.errors.toStdString();
+        EXPECT_EQ(machineValue(kub, QStringLiteral("Version")), QStringLiteral("2.0"));
+    }
+}
+
 TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
 {
     registry::reconnect();   // closed first, so that nothing of the store stays in its write-ahead log

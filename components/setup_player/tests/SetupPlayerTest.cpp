@@ -32,6 +32,9 @@ using testing_support::WebServerProcess;
 namespace {
 
 const QString ProviderKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000\\Providers\\RX");
+// What packages are offered and signed for unless a test says otherwise.
+const QString UsualClient = QStringLiteral("RX");
+const QString UsualVersion = QStringLiteral("1.0");
 
 QByteArray versionScript(const QByteArray& version)
 {
@@ -59,11 +62,12 @@ protected:
     }
 
     // Puts a package and, unless `key` is empty, its signature by that key on the server, signed
-    // under its own name or as `signedAs`.
+    // under its own name for the usual offer, or as `signedAs`.
     void serve(const QString& name, const QByteArray& bytes, const QByteArray& key, const trust::Statement& signedAs = {})
     {
         env.writeFile(www + u'/' + name, bytes);
-        const trust::Statement statement = signedAs.name.isEmpty() ? trust::statementOf(bytes, name) : signedAs;
+        const trust::Statement statement =
+            signedAs.name.isEmpty() ? trust::statementOf(bytes, name, UsualClient, UsualVersion) : signedAs;
         if (!key.isEmpty())
             env.writeFile(www + u'/' + name + QStringLiteral(".sig"), trust::signatureFile(statement, key));
     }
@@ -90,15 +94,14 @@ protected:
         return QString::fromLatin1(data);
     }
 
-    // Opens the URL with a new player, for the offer when one is given: LastError and the
-    // installation (null when none).
-    std::pair<qint32, com::Object> open(const QString& url, const QString& clientCode = {}, const QString& version = {})
+    // Opens the URL with a new player for the offer: LastError and the installation (null when
+    // none).
+    std::pair<qint32, com::Object> open(const QString& url, const QString& clientCode = UsualClient,
+                                        const QString& version = UsualVersion)
     {
         player = com::createObject(QStringLiteral("Setup.Player"));
-        if (!clientCode.isEmpty())
-            com::setProperty(player.get(), QStringLiteral("ExpectedClientCode"), clientCode);
-        if (!version.isEmpty())
-            com::setProperty(player.get(), QStringLiteral("ExpectedVersion"), version);
+        com::setProperty(player.get(), QStringLiteral("ExpectedClientCode"), clientCode);
+        com::setProperty(player.get(), QStringLiteral("ExpectedVersion"), version);
         const com::Object installation =
             com::call(player.get(), QStringLiteral("open"), {url}).value<com::Object>();
         return {com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), installation};
@@ -218,7 +221,7 @@ struct OfferCase {
     const char* signedClient;    // empty: signed as no package
     const char* signedVersion;
     bool oldForm;                // a signature over the bytes alone
-    const char* offeredClient;   // empty: the caller sets no offer
+    const char* offeredClient;
     const char* offeredVersion;
     const char* refusal;         // a part of LastErrorReason; nullptr: installed
 };
@@ -260,11 +263,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OfferCase{"as_offered", "update-4.3.0.brisk", "RX", "4.3.0", false, "RX", "4.3.0", nullptr},
         OfferCase{"client_code_in_other_case", "update-4.3.0.brisk", "rx", "4.3.0", false, "RX", "4.3.0", nullptr},
-        OfferCase{"no_offer_set", "update-4.3.0.brisk", "RX", "3.0.0", false, "", "", nullptr},
+        OfferCase{"no_offer_set", "update-4.3.0.brisk", "RX", "3.0.0", false, "", "",
+                  "no package is installed without the client code and version it is offered for"},
+        OfferCase{"blank_client_code", "update-4.3.0.brisk", "", "3.0.0", false, " ", "3.0.0",
+                  "no package is installed without the client code and version it is offered for"},
+        OfferCase{"no_version", "update-4.3.0.brisk", "RX", "", false, "RX", "",
+                  "no package is installed without the client code and version it is offered for"},
         OfferCase{"replayed_under_another_name", "update-3.0.0.brisk", "RX", "3.0.0", false, "RX", "4.3.0",
                   "it is signed as update-3.0.0.brisk, another file"},
-        OfferCase{"replayed_without_offer", "update-3.0.0.brisk", "RX", "3.0.0", false, "", "",
-                  "it is signed as update-3.0.0.brisk, another file"},
+        OfferCase{"client_code_that_only_looks_alike", "update-4.3.0.brisk", "Kub", "4.3.0", false, "\u212Aub", "4.3.0",
+                  "it is signed for client code Kub, not \u212Aub"},
         OfferCase{"signed_for_another_version", "update-4.3.0.brisk", "RX", "3.0.0", false, "RX", "4.3.0",
                   "it is signed for version 3.0.0, not 4.3.0"},
         OfferCase{"signed_for_another_client", "update-4.3.0.brisk", "Jub", "4.3.0", false, "RX", "4.3.0",
@@ -312,8 +320,10 @@ TEST_F(SetupPlayerTest, AnswersThatAreNoPackageGiveTheirCodes)
     using testing_support::ScriptedHttpServer;
     ScriptedHttpServer server;
     const QByteArray script = versionScript("2.0");
-    const QByteArray signature = trust::signatureFile(trust::statementOf(script, QStringLiteral("signed")), signer);
-    const QByteArray movedSignature = trust::signatureFile(trust::statementOf(script, QStringLiteral("moved")), signer);
+    const QByteArray signature =
+        trust::signatureFile(trust::statementOf(script, QStringLiteral("signed"), UsualClient, UsualVersion), signer);
+    const QByteArray movedSignature =
+        trust::signatureFile(trust::statementOf(script, QStringLiteral("moved"), UsualClient, UsualVersion), signer);
     server.reply("/401", ScriptedHttpServer::answer("401 Unauthorized", "who are you"));
     server.reply("/403", ScriptedHttpServer::answer("403 Forbidden", "no"));
     server.reply("/500", ScriptedHttpServer::answer("500 Internal Server Error", "oops"));
