@@ -6,11 +6,13 @@
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
 #include "platform/trust/SignatureCheck.h"
+#include "update_service/SavedVersion.h"
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QThread>
+#include <optional>
 #include <utility>
 
 namespace SetupPlayerRun {
@@ -58,8 +60,9 @@ struct Outcome {
     QString reason;
 };
 
+// `before` receives the Version as it stood when the installation was started.
 Outcome openAndPlay(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
-                    const QString& expectedVersion, const PlayerWait& wait)
+                    const QString& expectedVersion, const PlayerWait& wait, std::optional<SavedVersion>& before)
 {
     com::Object player;
     try {
@@ -77,6 +80,7 @@ Outcome openAndPlay(const QString& clientCode, const QString& installationUrl, c
         return {lastError, reasonOf(player.get())};
     if (wait.unloadSplash)
         wait.unloadSplash();
+    before.emplace(clientCode);
     const qint32 result = play(player.get(), installation.get(), wait);
     return {result, result == 0 ? QString() : reasonOf(player.get())};
 }
@@ -107,8 +111,9 @@ qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl,
                       const QString& expectedVersion, const PlayerWait& wait, QString* reason)
 {
     Outcome outcome;
+    std::optional<SavedVersion> before;
     try {
-        outcome = openAndPlay(clientCode, installationUrl, playerProgId, expectedVersion, wait);
+        outcome = openAndPlay(clientCode, installationUrl, playerProgId, expectedVersion, wait, before);
         if (outcome.result == 0) {
             const QString installed = GetInstalledVersion(clientCode);
             if (installed != expectedVersion)
@@ -116,6 +121,12 @@ qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl,
         }
     } catch (const rt::RuntimeError& error) {
         outcome = {-1, error.description()};
+    }
+    // Whatever a failed installation's script wrote as the Version, the one it found stays, so
+    // that the next run offers this version again.
+    if (outcome.result != 0 && before) {
+        if (const QString notRestored = before->restore(); !notRestored.isEmpty())
+            outcome.reason += (outcome.reason.isEmpty() ? QString() : QStringLiteral("; ")) + notRestored;
     }
     if (reason)
         *reason = outcome.reason;

@@ -28,7 +28,9 @@ com::Object CreateSetupPlayer(const QString& playerProgId);
 // end, pumping the thread's events between checks. The result: 0 installed and the provider
 // key's Version equals expectedVersion exactly; -1 another version, or a run-time error on the
 // way; -2 no player; any other value the player's LastError. For any result but 0, `reason`
-// (when given) receives why in words, or nothing when the player did not say.
+// (when given) receives why in words, or nothing when the player did not say; and when the
+// installation had been started, the provider key's Version is put back as it was before it
+// (deleted when there was none), so that the next run offers the version again.
 qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
                       const QString& expectedVersion, const PlayerWait& wait = {}, QString* reason = nullptr);
 // The single-client service's form: the player is "Setup.Player".

@@ -1,5 +1,6 @@
 #include "components/setup_player/Installation.h"
 
+#include "components/setup_player/NaltoStatus.h"
 #include "components/setup_player/PlayerErrors.h"
 #include "platform/process/Process.h"
 
@@ -55,8 +56,15 @@ bool Installation::isPlaying()
 void Installation::ended()
 {
     installed_ = run_->exitStatus() == QProcess::NormalExit && run_->exitCode() == 0;
-    if (!installed_)
+    if (!installed_) {
         *lastError_ = PlayerError::ScriptCutShort;
+        *lastErrorReason_ = run_->exitStatus() == QProcess::NormalExit
+            ? QStringLiteral("%1: nalto ended with status %2: %3")
+                  .arg(packagePath_)
+                  .arg(run_->exitCode())
+                  .arg(naltoStatusMeaning(run_->exitCode()))
+            : QStringLiteral("%1: nalto was ended by a signal before the script's end").arg(packagePath_);
+    }
     folder_.reset();
 }
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -631,6 +632,30 @@ TEST_F(BatchProgramTest, AMissingPackageFailsAsForOneClientWithTheItemsClientCod
                            url + QStringLiteral(": the server answered with status 404"), QStringLiteral("<p>Clear RunOnce Flag")}));
     EXPECT_EQ(machineValue(Provider, QStringLiteral("CheckUpdates")), QVariant(0));
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
+}
+
+// A package that writes its Version and then fails: the run says why, leaves the Version it
+// found, and so the next run offers the version again.
+TEST_F(BatchProgramTest, APackageWhoseScriptFailsIsToldAndRetriedOnTheNextRun)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1") + "md \"/proc/version/sub\"\r\n", QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended failed = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(failed.status, sysrefresh::ExitInstallFailed) << failed.errors.toStdString();
+    const QString reason = QStringLiteral("nalto ended with status 2: a failing command ended the run");
+    const QRegularExpression reasonLine(QStringLiteral("\nSysRefresh: .*/package\\.brisk: ") + QRegularExpression::escape(reason) + u'\n');
+    EXPECT_TRUE(failed.errors.contains(reasonLine)) << failed.errors.toStdString();
+    const QStringList lines = logLines();
+    const qsizetype aborted = lines.indexOf(QStringLiteral("<p>Upgrade aborted."));
+    ASSERT_GE(aborted, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.value(aborted + 2).endsWith(reason)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
+    const Ended retried = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(retried.status, sysrefresh::ExitRestartPrompt) << retried.errors.toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
 }
 
 TEST_F(BatchProgramTest, TheProvidersPlayerUrlWithItsBackslashServesWhenTheApplicationFolderIsMissing)

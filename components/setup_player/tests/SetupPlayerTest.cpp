@@ -3,6 +3,7 @@
 // signature does not hold, or that is signed as another file or for another offer, before
 // anything runs.
 
+#include "components/setup_player/NaltoStatus.h"
 #include "components/setup_player/PlayerErrors.h"
 
 #include "platform/com/Com.h"
@@ -165,6 +166,7 @@ TEST_F(SetupPlayerTest, SignedPackagesInstallPlainAndEncoded)
 struct CutShort {
     const char* name;
     const char* rest;   // what follows the line that writes the version
+    int status;         // nalto's
     friend void PrintTo(const CutShort& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -181,14 +183,19 @@ TEST_P(SetupPlayerCutShort, IsNotInstalled)
     ASSERT_EQ(error, 0);
     EXPECT_FALSE(play(installation.get()));
     EXPECT_EQ(com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), PlayerError::ScriptCutShort);
+    const QString reason = lastErrorReason();
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("/package.brisk: nalto ended with status %1: %2")
+                                    .arg(GetParam().status)
+                                    .arg(setup_player::naltoStatusMeaning(GetParam().status))))
+        << reason.toStdString();
     EXPECT_EQ(installedVersion(), QStringLiteral("2.0"));
     EXPECT_EQ(leftInTemp(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetupPlayerCutShort, ::testing::Values(
-    CutShort{"malformed_assignment", "TYPO \"x\"\r\nmd \"C:\\After\"\r\n"},
-    CutShort{"malformed_shell_statement", "SHELL X\r\n"},
-    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n"}),
+    CutShort{"malformed_assignment", "TYPO \"x\"\r\nmd \"C:\\After\"\r\n", 5},
+    CutShort{"malformed_shell_statement", "SHELL X\r\n", 5},
+    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n", 2}),
     [](const ::testing::TestParamInfo<CutShort>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupPlayerTest, PackagesWhoseSignatureDoesNotHoldRunNothing)
