@@ -178,6 +178,7 @@ TEST_F(Install, TheBootServiceRunsTheInstalledRunOnceOnceAtBoot)
     EXPECT_TRUE(lines.contains(QStringLiteral("ExecStart=") + program)) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_TRUE(lines.contains(QStringLiteral("Type=oneshot")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TimeoutStartSec=20min")));
     EXPECT_TRUE(lines.contains(QStringLiteral("WantedBy=multi-user.target")));
     EXPECT_TRUE(lines.contains(QStringLiteral("After=local-fs.target remote-fs.target network-online.target")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("User="))) << "it runs as root";

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,7 +67,7 @@ protected:
     };
 
     // As root, unless another user is given.
-    static Run runOnce(uid_t user = 0)
+    static Run runOnce(uid_t user = 0, const QStringList& arguments = {})
     {
         QProcess process;
         if (user != 0) {
@@ -75,7 +76,7 @@ protected:
                     _exit(125);
             });
         }
-        process.start(TestEnvironment::builtProgram(QStringLiteral("tandrel-runonce")), {});
+        process.start(TestEnvironment::builtProgram(QStringLiteral("tandrel-runonce")), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardError())};
@@ -123,6 +124,51 @@ TEST_F(RunOnceTest, ACommandThatCannotStartIsReportedAndTheNextStillRuns)
     EXPECT_EQ(run.errors.count(QLatin1Char('\n')), 1) << run.errors.toStdString();
     EXPECT_EQ(loggedLines(), (QStringList{QStringLiteral("one"), QStringLiteral("three")}));
     EXPECT_TRUE(entryNames().isEmpty());
+}
+
+// An entry that never ends is ended after its bound, with everything it started, and the next
+// entry runs.
+TEST_F(RunOnceTest, AHangingEntryIsEndedAfterItsBoundAndTheNextStillRuns)
+{
+    const QString hanging = QStringLiteral("/bin/sh -c \"(sleep 2; echo late >>'%1') & sleep 1000\"").arg(log);
+    addEntry(QStringLiteral("1"), hanging);
+    addEntry(QStringLiteral("2"), appending(QStringLiteral("two")));
+
+    const Run run = runOnce(0, {QStringLiteral("--timeout"), QStringLiteral("1")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: 1: ran longer than its bound of 1 s and was ended: %1\n").arg(hanging));
+    EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("two")});
+    EXPECT_TRUE(entryNames().isEmpty());
+    // What the entry started went with it.
+    QThread::sleep(3);
+    EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("two")});
+}
+
+// The whole run takes at most three entry bounds: entries not started by then wait.
+TEST_F(RunOnceTest, EntriesLeftWhenTheRunsBoundIsSpentStayForTheNextRun)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        addEntry(QString::fromLatin1(name), QStringLiteral("/bin/sleep 1000"));
+    qputenv("TANDREL_RUNONCE_TIMEOUT", "1");
+    const Run run = runOnce();
+    qunsetenv("TANDREL_RUNONCE_TIMEOUT");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.count(QLatin1String("and was ended: /bin/sleep 1000\n")), 3) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.endsWith(QLatin1String("tandrel-runonce: d: not run: this run has taken its 3 s; the entry "
+                                                  "stays for the next run\n")))
+        << run.errors.toStdString();
+    EXPECT_EQ(entryNames(), QStringList{QStringLiteral("d")});
+}
+
+TEST_F(RunOnceTest, ABoundThatIsNoWholeNumberOfSecondsIsAUsageError)
+{
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--timeout"), QStringLiteral("0")},
+                                         QStringList{QStringLiteral("--timeout"), QStringLiteral("1.5")},
+                                         QStringList{QStringLiteral("--timeout")}, QStringList{QStringLiteral("--other")}}) {
+        const Run run = runOnce(0, arguments);
+        EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.errors.startsWith(QLatin1String("usage: tandrel-runonce [--timeout SECONDS]"))) << run.errors.toStdString();
+    }
 }
 
 TEST_F(RunOnceTest, AnEntryAddedByACommandWaitsForTheNextRun)
