@@ -1,6 +1,7 @@
 // tandrel-runonce: see RunOnce.h.
 
 #include "platform/process/UsageSwitch.h"
+#include "platform/registry/StoreFailure.h"
 #include "tools/runonce/RunOnce.h"
 
 #include <QCoreApplication>
@@ -22,5 +23,11 @@ int main(int argc, char** argv)
         std::fputs(usage, stderr);
         return 2;
     }
-    return runonce::run(*bound);
+    try {
+        return runonce::run(*bound);
+    } catch (...) {
+        // A registry store that cannot be used: nothing was run.
+        std::fprintf(stderr, "tandrel-runonce: %s\n", registry::caughtRuntimeError().what());
+        return 1;
+    }
 }

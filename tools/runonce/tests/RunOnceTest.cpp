@@ -7,6 +7,7 @@
 #include "update_service/RunOnceKey.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -80,6 +81,26 @@ protected:
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    // The machine's own store, which root writes and every user reads, holding an entry whose
+    // command logs where the other user could write, had it run. Gives the store's path.
+    QString useMachineStoreWithAnEntry()
+    {
+        const QString machine = env.root() + QStringLiteral("/var/lib/tandrel/registry.db");
+        qunsetenv("TANDREL_REGISTRY");
+        qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
+        qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/home/registry.db")).toLocal8Bit());
+        registry::reconnect();
+        EXPECT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
+        const QString shared = env.root() + QStringLiteral("/shared");
+        EXPECT_TRUE(QDir().mkpath(shared));
+        EXPECT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::WriteOther | QFile::ExeOther));
+        log = shared + QStringLiteral("/ran.log");
+        createRunOnceKey();
+        addEntry(QStringLiteral("Resume"), appending(QStringLiteral("resumed")));
+        return machine;
     }
 
     TestEnvironment env;
@@ -193,26 +214,29 @@ TEST_F(RunOnceTest, AUserWhoMayNotWriteTheMachinesStoreIsToldSoAndNothingRuns)
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can start a process as another user";
     constexpr uid_t nobody = 65534;
-    // The machine's own store, which root writes and every user reads.
-    const QString machine = env.root() + QStringLiteral("/var/lib/tandrel/registry.db");
-    qunsetenv("TANDREL_REGISTRY");
-    qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
-    qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/home/registry.db")).toLocal8Bit());
-    registry::reconnect();
-    ASSERT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
-    // A log that the other user could write, had the command run.
-    const QString shared = env.root() + QStringLiteral("/shared");
-    ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                                  | QFile::WriteOther | QFile::ExeOther));
-    log = shared + QStringLiteral("/ran.log");
-    createRunOnceKey();
-    addEntry(QStringLiteral("Resume"), appending(QStringLiteral("resumed")));
-
+    const QString machine = useMachineStoreWithAnEntry();
     const Run run = runOnce(nobody);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: Resume: cannot remove the entry (error 5: this user may not "
                                          "write the machine's registry store %1), so it is not run\n").arg(machine));
+    EXPECT_TRUE(loggedLines().isEmpty());
+    EXPECT_EQ(entryNames(), QStringList{QStringLiteral("Resume")});
+}
+
+// A store that is there but that this user cannot open is no empty store: it is a failure.
+TEST_F(RunOnceTest, AMachineStoreThisUserCannotOpenIsAFailure)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    constexpr uid_t nobody = 65534;
+    const QString machine = useMachineStoreWithAnEntry();
+    const QString folder = QFileInfo(machine).path();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const Run run = runOnce(nobody);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: Path/File access error: registry store %1 cannot be used: "
+                                         "Permission denied\n").arg(machine));
     EXPECT_TRUE(loggedLines().isEmpty());
     EXPECT_EQ(entryNames(), QStringList{QStringLiteral("Resume")});
 }
