@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -402,6 +403,8 @@ TEST_F(SetupPlayerTest, PackageThatCannotBeStoredOrPlayed)
     const auto [stored, none] = open(server.url(QStringLiteral("v2.brisk")));
     EXPECT_EQ(stored, PlayerError::CannotStart);
     EXPECT_TRUE(lastErrorReason().startsWith(QStringLiteral("the package cannot be stored in "))) << lastErrorReason().toStdString();
+    EXPECT_TRUE(lastErrorReason().endsWith(QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << lastErrorReason().toStdString();
     EXPECT_FALSE(none);
     EXPECT_EQ(leftInTemp(), QStringList());
     EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));
