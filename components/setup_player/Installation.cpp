@@ -5,13 +5,17 @@
 #include "platform/process/Process.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <fcntl.h>
 
 namespace setup_player {
 
 Installation::Installation(std::unique_ptr<QTemporaryDir> folder, QString packagePath, std::shared_ptr<qint32> lastError,
                            std::shared_ptr<QString> lastErrorReason)
-    : folder_(std::move(folder)), packagePath_(std::move(packagePath)), lastError_(std::move(lastError)),
-      lastErrorReason_(std::move(lastErrorReason))
+    : folder_(std::move(folder)), packagePath_(std::move(packagePath)),
+      listedFolder_(std::make_unique<fs::TransientFile>(AT_FDCWD, QFile::encodeName(folder_->path()))),
+      listedPackage_(std::make_unique<fs::TransientFile>(AT_FDCWD, QFile::encodeName(packagePath_))),
+      lastError_(std::move(lastError)), lastErrorReason_(std::move(lastErrorReason))
 {
 }
 
@@ -40,6 +44,13 @@ void Installation::Play()
         ? QStringLiteral("nalto was not found beside %1 nor on PATH (%2)")
               .arg(QCoreApplication::applicationDirPath(), qEnvironmentVariable("PATH"))
         : QStringLiteral("%1 could not be started: %2").arg(program, run_->errorString());
+    dropFolder();
+}
+
+void Installation::dropFolder()
+{
+    listedPackage_.reset();
+    listedFolder_.reset();
     folder_.reset();
 }
 
@@ -65,7 +76,7 @@ void Installation::ended()
                   .arg(naltoStatusMeaning(run_->exitCode()))
             : QStringLiteral("%1: nalto was ended by a signal before the script's end").arg(packagePath_);
     }
-    folder_.reset();
+    dropFolder();
 }
 
 }  // namespace setup_player

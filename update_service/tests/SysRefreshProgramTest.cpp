@@ -19,8 +19,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace registry;
@@ -340,6 +343,38 @@ TEST_F(SysRefreshProgramTest, AnOfferForAnEmptyOrLookAlikeClientCodeRunsNothing)
             << run.errors.toStdString();
         EXPECT_EQ(machineValue(kub, QStringLiteral("Version")), QStringLiteral("2.0"));
     }
+}
+
+// Ended by a signal while a package plays, the service leaves no copy of it in TEMP.
+TEST_F(SysRefreshProgramTest, ASignalThatEndsTheRunTakesThePackageCopyWithIt)
+{
+    const QString started = env.root() + QStringLiteral("/started");
+    const QString command = env.writeFile(env.root() + QStringLiteral("/hold.sh"),
+                                          QStringLiteral("#!/bin/sh\necho $$ >'%1'\nexec sleep 30\n").arg(started).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(command, QFile::permissions(command) | QFileDevice::ExeOwner));
+    serve(QStringLiteral("4.2.1.brisk"), QStringLiteral("Run \"%1\", \"\"\r\n").arg(command).toUtf8(), QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const QStringList packageCopies{QStringLiteral("setup-player-*")};
+
+    QProcess service;
+    service.start(TestEnvironment::builtProgram(QStringLiteral("SysRefresh")),
+                  {QStringLiteral("SysRefresh.CSysRefresh"), QStringLiteral("Jub"), QStringLiteral("4.2.0"),
+                   document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}})});
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo(started).size() && waited.elapsed() < 60'000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo(started).size()) << "the package never started";
+    const QStringList copies = QDir(env.tempFolder()).entryList(packageCopies, QDir::Dirs);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(env.tempFolder() + u'/' + copies[0] + QStringLiteral("/package.brisk")));
+
+    service.terminate();
+    EXPECT_TRUE(service.waitForFinished(60'000));
+    ::kill(pid_t(TestEnvironment::readFile(started).trimmed().toInt()), SIGKILL);
+    EXPECT_EQ(service.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QDir(env.tempFolder()).entryList(packageCopies, QDir::Dirs | QDir::Files), QStringList());
 }
 
 TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
