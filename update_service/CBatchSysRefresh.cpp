@@ -39,12 +39,8 @@ void CBatchSysRefresh::StartService(QString xmlText, QString sAutoRun, QString s
     frmSplash::form();
     autoRunText_ = sAutoRun;
 
-    document_ = QDomDocument();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document_.setContent(xmlText, &message, &line, &column))
-        throw badDocument(QStringLiteral("does not parse: %1 (line %2, column %3)").arg(message).arg(line).arg(column));
+    if (const QString why = loadDocument(document_, xmlText); !why.isEmpty())
+        throw badDocument(QStringLiteral("does not parse: ") + why);
     const QDomElement root = document_.documentElement();
     if (!root.hasAttribute(QStringLiteral("DefaultDU")))
         throw badDocument(QStringLiteral("has no DefaultDU on its root %1").arg(root.tagName()));
