@@ -62,6 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"in_a_folder_of_another_user", 0644, 0755, 0700, Nobody, "/lib belongs to another user (uid 65534)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A link that another user may change or replace decides what the path names.
+TEST(PrivatePlaces, ALinkOnTheWayCountsAsMuchAsWhereItLeads)
+{
+    TestEnvironment env;
+    const QString file = env.writeFile(env.root() + QStringLiteral("/lib/component.so"), "code");
+    const QString shared = env.root() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    setMode(shared, 0777);
+    const QString link = shared + QStringLiteral("/lib");
+    ASSERT_TRUE(QFile::link(env.root() + QStringLiteral("/lib"), link));
+    EXPECT_EQ(fs::whyOthersMayChange(file), QString());
+    EXPECT_EQ(fs::whyOthersMayChange(link + QStringLiteral("/component.so")), shared + QStringLiteral(" may be written by others (mode 0777)"));
+
+    const QString ownLink = env.root() + QStringLiteral("/own");
+    ASSERT_TRUE(QFile::link(env.root() + QStringLiteral("/lib"), ownLink));
+    EXPECT_EQ(fs::whyOthersMayChange(ownLink + QStringLiteral("/component.so")), QString());
+    ASSERT_EQ(::lchown(QFile::encodeName(ownLink).constData(), 65534, gid_t(-1)), 0);
+    EXPECT_EQ(fs::whyOthersMayChange(ownLink + QStringLiteral("/component.so")),
+              ownLink + QStringLiteral(" belongs to another user (uid 65534)"));
+}
+
 TEST(PrivatePlaces, AMissingFileIsNoPlaceToTrust)
 {
     TestEnvironment env;
