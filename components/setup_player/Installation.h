@@ -1,6 +1,7 @@
 #pragma once
 // One opened installation of the setup player: a verified package stored in a private folder,
-// played by the script engine nalto. The folder goes when the run ends or the object does.
+// played by the script engine nalto. The folder goes when the run ends or the object does, and
+// when a program that deletes transient files on signals is ended by one meanwhile.
 
 #include "platform/fs/TransientFiles.h"
 

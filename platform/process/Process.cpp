@@ -133,7 +133,7 @@ int exitStatusOf(const QProcess& process)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// The program and its first words: what runCommandLine splits off the line.
+// A command line's program (its first item, quoted or not) and the rest, its arguments.
 std::pair<QString, QString> programAndArguments(const QString& commandLine)
 {
     const QStringView line = skipBlanks(commandLine);
