@@ -25,6 +25,7 @@
 #include <QTcpServer>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace registry;
 using testing_support::machineValue;
@@ -386,6 +387,38 @@ TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
     EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: no run: Path/File access error: registry store ")
                                     + env.registryFile()))
         << run.errors.toStdString();
+}
+
+// A user whom the machine store's folder is closed to sees no empty machine: the run does not start
+// and the store is named.
+TEST_F(SysRefreshProgramTest, AMachineStoreThisUserCannotOpenStartsNoRun)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    const QString machine = env.root() + QStringLiteral("/machine/registry.db");
+    qunsetenv("TANDREL_REGISTRY");
+    qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
+    qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/user/registry.db")).toLocal8Bit());
+    registry::reconnect();
+    testing_support::makeKey(HKEY_LOCAL_MACHINE, Provider);
+    registry::reconnect();
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(machine).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
+
+    QProcess process;
+    process.setChildProcessModifier([] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(125);
+    });
+    process.start(TestEnvironment::builtProgram(QStringLiteral("SysRefresh")),
+                  {QStringLiteral("SysRefresh.CSysRefresh"), QStringLiteral("Jub"), QStringLiteral("4.2.0"),
+                   QStringLiteral("<VERSIONCHECK/>"), QStringLiteral("ResumeUpdate||true")});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), sysrefresh::ExitNoRun) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("SysRefresh: no run: Path/File access error: registry store %1 cannot be "
+                                               "used: Permission denied").arg(machine)))
+        << errors.toStdString();
 }
 
 struct RunTimeErrorCase {
