@@ -178,6 +178,7 @@ TEST_F(Install, TheBootServiceRunsTheInstalledRunOnceOnceAtBoot)
     EXPECT_TRUE(lines.contains(QStringLiteral("ExecStart=") + program)) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_TRUE(lines.contains(QStringLiteral("Type=oneshot")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("TimeoutStartSec=20min")));
     EXPECT_TRUE(lines.contains(QStringLiteral("WantedBy=multi-user.target")));
     EXPECT_TRUE(lines.contains(QStringLiteral("After=local-fs.target remote-fs.target network-online.target")));
     EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("User="))) << "it runs as root";
@@ -261,10 +262,10 @@ TEST_F(Install, AnUpdateRunsFromThePrefix)
                                                    QStringLiteral("--version"), QStringLiteral("4.2.1"), key, package})
                   .status,
               0);
-    ASSERT_EQ(run(QStringLiteral("tandrel-regsvr"),
-                  {QStringLiteral("/s"), installed(QStringLiteral("lib/tandrel/components/libsetup_player.so"))})
-                  .status,
-              0);
+    // The service creates the player only from a library that matches its signature beside it.
+    const QString player = installed(QStringLiteral("lib/tandrel/components/libsetup_player.so"));
+    ASSERT_EQ(run(QStringLiteral("tandrel-sign"), {QStringLiteral("sign"), key, player}).status, 0);
+    ASSERT_EQ(run(QStringLiteral("tandrel-regsvr"), {QStringLiteral("/s"), player}).status, 0);
     ASSERT_EQ(run(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
 
     const InstalledWebServer server(installed(QStringLiteral("bin/QuorWebServer")), www);

@@ -39,12 +39,8 @@ void CBatchSysRefresh::StartService(QString xmlText, QString sAutoRun, QString s
     frmSplash::form();
     autoRunText_ = sAutoRun;
 
-    document_ = QDomDocument();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document_.setContent(xmlText, &message, &line, &column))
-        throw badDocument(QStringLiteral("does not parse: %1 (line %2, column %3)").arg(message).arg(line).arg(column));
+    if (const QString why = loadDocument(document_, xmlText); !why.isEmpty())
+        throw badDocument(QStringLiteral("does not parse: ") + why);
     const QDomElement root = document_.documentElement();
     if (!root.hasAttribute(QStringLiteral("DefaultDU")))
         throw badDocument(QStringLiteral("has no DefaultDU on its root %1").arg(root.tagName()));
@@ -84,8 +80,18 @@ void CBatchSysRefresh::DoTimer()
         QString failureText;
         QString failureReason;
         bool goesOn = true;
+        bool itemRefused = false;
         for (qsizetype i = 0; goesOn && i < items_.size(); ++i) {
             clientCode = items_[i].DevUnit;
+            // Without a client code no offer is bound to a provider key or to what its package is
+            // signed for: nothing of the item is looked at.
+            if (clientCode.trimmed().isEmpty()) {
+                const QString refusal = QStringLiteral("Refused item %1: its ClientCode is empty").arg(i + 1);
+                log_.WriteLog(refusal, false, false);
+                reportFailureReason(refusal);
+                itemRefused = true;
+                continue;
+            }
             for (const QDomElement& list : offeredVersions(items_[i].XMLDoc)) {
                 goesOn = runOffer(items_[i], list, result, failureText, failureReason);
                 if (!goesOn)
@@ -98,7 +104,7 @@ void CBatchSysRefresh::DoTimer()
         if (result == 0) {
             log_.WriteLog(QStringLiteral("Prompt user for system reboot"), false, false);
             ShowRestartPrompt();
-            noteRunEnd(ExitRestartPrompt);
+            noteRunEnd(itemRefused ? ExitInstallFailed : ExitRestartPrompt);
             return;
         }
         reportFailureReason(failureReason);

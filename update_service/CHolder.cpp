@@ -1,6 +1,7 @@
 #include "update_service/CHolder.h"
 
 #include "platform/error/RuntimeError.h"
+#include "update_service/ServiceSteps.h"
 
 void CHolder::LoadItem(const QDomNode& node)
 {
@@ -14,15 +15,8 @@ void CHolder::LoadItem(const QDomNode& node)
     DevUnit = item.attribute(QStringLiteral("ClientCode"));
     xmlText = item.text();
 
-    QString message;
-    int line = 0;
-    int column = 0;
-    XMLDoc = QDomDocument();
-    if (!XMLDoc.setContent(xmlText, &message, &line, &column))
+    if (const QString why = sysrefresh::loadDocument(XMLDoc, xmlText); !why.isEmpty())
         throw rt::RuntimeError(rt::err::InvalidProcedureCall,
-                               QStringLiteral("the version-check document of %1 does not parse: %2 (line %3, column %4)")
-                                   .arg(DevUnit, message)
-                                   .arg(line)
-                                   .arg(column));
+                               QStringLiteral("the version-check document of %1 does not parse: %2").arg(DevUnit, why));
     SetupPlayerURL = XMLDoc.documentElement().attribute(QStringLiteral("SETUPPLAYERURL"));
 }

@@ -30,13 +30,7 @@ void CSysRefresh::StartService(QString sClientCode, QString sCurrentVersion, con
     autoRunText_ = sAddAutoRunOnce;
 
     // A document that does not parse must not pass for one without offers: the run reports it.
-    document_ = QDomDocument();
-    documentError_.clear();
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document_.setContent(xmlText, &message, &line, &column))
-        documentError_ = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+    documentError_ = loadDocument(document_, xmlText);
 
     FrmHelper::form().StartTimer(this);
 }

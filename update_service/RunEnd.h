@@ -6,7 +6,7 @@ namespace sysrefresh {
 
 enum ExitStatus : int {
     ExitRestartPrompt = 0,   // the run ended with the restart prompt
-    ExitInstallFailed = 1,   // an installation failed (the "Upgrade aborted." box)
+    ExitInstallFailed = 1,   // an installation failed (the "Upgrade aborted." box), or a batch item was refused
     ExitRuntimeError = 2,    // a run-time error ended the run
     ExitNoRun = 3,           // the document could not be read, or StartService failed
     ExitUsage = 4,           // an unknown class, or the wrong number of arguments

@@ -8,9 +8,49 @@
 #include "update_service/frmSplash.h"
 #include "update_service/registry/UniversalFunctions.h"
 
+#include <QXmlStreamReader>
 #include <cstdio>
 
 namespace sysrefresh {
+
+namespace {
+
+QString atPlace(const QString& message, qint64 line, qint64 column)
+{
+    return QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+}
+
+// Why the text nests its elements too deep; empty when it does not (or is not well-formed, which
+// the parser then tells).
+QString tooDeep(const QString& text)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > MaxDocumentDepth)
+            return atPlace(QStringLiteral("elements nested deeper than %1").arg(MaxDocumentDepth), reader.lineNumber(),
+                           reader.columnNumber());
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return {};
+}
+
+}  // namespace
+
+QString loadDocument(QDomDocument& document, const QString& text)
+{
+    document = QDomDocument();
+    if (QString why = tooDeep(text); !why.isEmpty())
+        return why;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(text, &message, &line, &column))
+        return atPlace(message, line, column);
+    return {};
+}
 
 QList<QDomElement> offeredVersions(const QDomDocument& document)
 {

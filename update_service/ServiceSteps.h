@@ -22,6 +22,14 @@ struct AutoRun {
     QStringList parts;
 };
 
+// Elements nested deeper than this make a document malformed: the service's documents are a few
+// levels deep, and the DOM parser's time grows faster than the nesting.
+inline constexpr int MaxDocumentDepth = 64;
+
+// Loads the text into the document. Empty when it parsed, else why not ("MESSAGE (line L, column
+// C)"); a document nested deeper than MaxDocumentDepth is refused before it is parsed.
+QString loadDocument(QDomDocument& document, const QString& text);
+
 // "VERSIONCHECK/LIST": the LIST children of the root, when the root is VERSIONCHECK.
 QList<QDomElement> offeredVersions(const QDomDocument& document);
 

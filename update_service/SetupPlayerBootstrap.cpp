@@ -4,6 +4,7 @@
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
+#include "platform/fs/PrivatePlaces.h"
 #include "platform/process/Process.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
@@ -75,6 +76,20 @@ void registerLibrary(const QString& libraryHostPath)
     }
 }
 
+// Where the player's files go: the application folder, else this user's own data folder for the
+// player, never a folder that anyone else may write (the player is loaded from there). Empty,
+// with why, when there is no such folder.
+QString playerFolder(QString& why)
+{
+    const QString applicationFolder = UniversalFunctions::GetAppPath();
+    if (applicationFolder.isEmpty())
+        return fs::privateDataFolder(QStringLiteral("setup-player"), &why);
+    why = fs::whyOthersMayChange(fs::toHostPath(applicationFolder));
+    if (!why.isEmpty())
+        why = QStringLiteral("the setup player is not fetched into ApplicationPath: ") + why;
+    return why.isEmpty() ? applicationFolder : QString();
+}
+
 void showPlayerMissing(const QString& clientCode)
 {
     ui::MessageBoxSpec box;
@@ -111,7 +126,7 @@ bool SetupPlayerBootstrap::EnsureSetupPlayer(const QString& clientCode, const QS
     try {
         for (;;) {
             try {
-                com::createObject(PlayerClass::ProgId);   // released at once
+                SetupPlayerRun::CreateSetupPlayer(PlayerClass::ProgId);   // released at once
                 failureReason_.clear();
                 return true;
             } catch (const rt::RuntimeError& error) {
@@ -166,11 +181,9 @@ qint32 SetupPlayerBootstrap::DownloadSetupPlayer(const QString& clientCode, QStr
     if (!playerUrl.endsWith(u'/'))
         playerUrl += u'/';
 
-    QString folder = UniversalFunctions::GetAppPath();
-    if (folder.isEmpty()) {
-        folder = fs::tempFolder();
-        folder.chop(1);   // its separator: the file names bring their own
-    }
+    const QString folder = playerFolder(failureReason_);
+    if (folder.isEmpty())
+        return -1;
     for (const QString& name : {QStringLiteral("isetup.exe"), QStringLiteral("isetup.dll")}) {
         failureReason_ = fetchTrusted(playerUrl, folder, name);
         if (!failureReason_.isEmpty())

@@ -22,10 +22,13 @@ public:
     static QString GetSetupPlayerURL(const QString& clientCode);
 
     // Fetches both player files and their ".sig" files from playerUrl (the provider key's when
-    // empty) into the application folder (else the temporary folder), checks each against the
-    // trusted keys as the file of its name (a file signed as another is refused) and registers
-    // the library. 0, or -1 when there is no URL or a file cannot be
-    // fetched or fails its check (that file and its signature are deleted, nothing registered).
+    // empty) into the application folder (else this user's own folder for the player,
+    // $XDG_DATA_HOME/tandrel/setup-player, mode 0700), checks each against the trusted keys as
+    // the file of its name (a file signed as another is refused) and registers the library; the
+    // signatures stay beside the files, since the player is checked against its own at every
+    // creation. 0, or -1 when there is no URL, the folder is one that anyone else may write, or a
+    // file cannot be fetched or fails its check (that file and its signature are deleted,
+    // nothing registered).
     // A download error raised on the way (a full disk) passes to the caller.
     qint32 DownloadSetupPlayer(const QString& clientCode, QString playerUrl);
 

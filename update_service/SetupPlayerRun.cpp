@@ -5,10 +5,14 @@
 #include "platform/com/Com.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/VbString.h"
+#include "platform/trust/SignatureCheck.h"
+#include "update_service/SavedVersion.h"
 #include "update_service/registry/UniversalFunctions.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThread>
+#include <optional>
 #include <utility>
 
 namespace SetupPlayerRun {
@@ -56,12 +60,13 @@ struct Outcome {
     QString reason;
 };
 
+// `before` receives the Version as it stood when the installation was started.
 Outcome openAndPlay(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
-                    const QString& expectedVersion, const PlayerWait& wait)
+                    const QString& expectedVersion, const PlayerWait& wait, std::optional<SavedVersion>& before)
 {
     com::Object player;
     try {
-        player = com::createObject(playerProgId);
+        player = CreateSetupPlayer(playerProgId);
     } catch (const rt::RuntimeError& error) {
         return {PlayerNotCreated, QStringLiteral("the setup player %1 cannot be created: %2").arg(playerProgId, error.description())};
     }
@@ -75,6 +80,7 @@ Outcome openAndPlay(const QString& clientCode, const QString& installationUrl, c
         return {lastError, reasonOf(player.get())};
     if (wait.unloadSplash)
         wait.unloadSplash();
+    before.emplace(clientCode);
     const qint32 result = play(player.get(), installation.get(), wait);
     return {result, result == 0 ? QString() : reasonOf(player.get())};
 }
@@ -94,12 +100,20 @@ QString versionMismatch(const QString& clientCode, const QString& expectedVersio
 
 }  // namespace
 
+com::Object CreateSetupPlayer(const QString& playerProgId)
+{
+    return com::createObject(playerProgId, [](const QString& hostPath) {
+        return trust::checkSignedFile(hostPath, {QFileInfo(hostPath).fileName(), {}, {}}).why;
+    });
+}
+
 qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
                       const QString& expectedVersion, const PlayerWait& wait, QString* reason)
 {
     Outcome outcome;
+    std::optional<SavedVersion> before;
     try {
-        outcome = openAndPlay(clientCode, installationUrl, playerProgId, expectedVersion, wait);
+        outcome = openAndPlay(clientCode, installationUrl, playerProgId, expectedVersion, wait, before);
         if (outcome.result == 0) {
             const QString installed = GetInstalledVersion(clientCode);
             if (installed != expectedVersion)
@@ -107,6 +121,12 @@ qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl,
         }
     } catch (const rt::RuntimeError& error) {
         outcome = {-1, error.description()};
+    }
+    // Whatever a failed installation's script wrote as the Version, the one it found stays, so
+    // that the next run offers this version again.
+    if (outcome.result != 0 && before) {
+        if (const QString notRestored = before->restore(); !notRestored.isEmpty())
+            outcome.reason += (outcome.reason.isEmpty() ? QString() : QStringLiteral("; ")) + notRestored;
     }
     if (reason)
         *reason = outcome.reason;

@@ -2,6 +2,8 @@
 // One installation through the setup player, the installed version it must leave behind, and
 // the texts that explain a failed installation: shared by both update service classes.
 
+#include "platform/com/Com.h"
+
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -16,12 +18,19 @@ struct PlayerWait {
     std::chrono::milliseconds pollInterval {1000};       // between the checks of isPlaying
 };
 
-// Creates the player by ProgID, hands it the offer (ExpectedClientCode and ExpectedVersion: it
+// Creates the player by ProgID. A player served by a library is created only from one that no
+// one but this user and root may change and that still matches its signature file beside it
+// (signed by a trusted key as the file of its own name); anything else raises 429 saying why.
+com::Object CreateSetupPlayer(const QString& playerProgId);
+
+// Creates the player by ProgID (CreateSetupPlayer), hands it the offer (ExpectedClientCode and ExpectedVersion: it
 // refuses a package signed for another), opens the installation at the URL and plays it to its
 // end, pumping the thread's events between checks. The result: 0 installed and the provider
 // key's Version equals expectedVersion exactly; -1 another version, or a run-time error on the
 // way; -2 no player; any other value the player's LastError. For any result but 0, `reason`
-// (when given) receives why in words, or nothing when the player did not say.
+// (when given) receives why in words, or nothing when the player did not say; and when the
+// installation had been started, the provider key's Version is put back as it was before it
+// (deleted when there was none), so that the next run offers the version again.
 qint32 RunSetupPlayer(const QString& clientCode, const QString& installationUrl, const QString& playerProgId,
                       const QString& expectedVersion, const PlayerWait& wait = {}, QString* reason = nullptr);
 // The single-client service's form: the player is "Setup.Player".

@@ -15,6 +15,17 @@
 
 namespace XMLHttpDownload {
 
+namespace {
+
+// A target that cannot be written: the error names it and says why as the system does ("No
+// space left on device"), never as a want of permission.
+[[noreturn]] void writeFailed(const QString& targetPath, const QString& why)
+{
+    throw rt::RuntimeError(rt::err::PermissionDenied, QStringLiteral("%1: %2").arg(targetPath, why));
+}
+
+}  // namespace
+
 qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeoutSeconds, bool keepExisting,
                     QString* failure)
 {
@@ -48,12 +59,12 @@ qint32 DownloadFile(const QString& url, const QString& targetPath, qint32 timeou
     case http::Outcome::TimedOut:
         return -2;
     case http::Outcome::SinkFailed:
-        rt::raise(rt::err::PermissionDenied, targetPath);
+        writeFailed(targetPath, file.errorString());
     case http::Outcome::Answered:
         if (result.status != 200)
             return -1;
         if (!file.commit())
-            rt::raise(rt::err::PermissionDenied, targetPath);
+            writeFailed(targetPath, file.errorString());
         return 0;
     case http::Outcome::NoAnswer:
     case http::Outcome::TooLarge:

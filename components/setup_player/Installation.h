@@ -1,6 +1,9 @@
 #pragma once
 // One opened installation of the setup player: a verified package stored in a private folder,
-// played by the script engine nalto. The folder goes when the run ends or the object does.
+// played by the script engine nalto. The folder goes when the run ends or the object does, and
+// when a program that deletes transient files on signals is ended by one meanwhile.
+
+#include "platform/fs/TransientFiles.h"
 
 #include <QObject>
 #include <QProcess>
@@ -29,9 +32,13 @@ public:
 
 private:
     void ended();
+    void dropFolder();   // the package and its folder go, and off the list
 
     std::unique_ptr<QTemporaryDir> folder_;
     QString packagePath_;
+    // The package and its folder, deleted by a program that is ended by a signal meanwhile.
+    std::unique_ptr<fs::TransientFile> listedFolder_;
+    std::unique_ptr<fs::TransientFile> listedPackage_;
     std::shared_ptr<qint32> lastError_;
     std::shared_ptr<QString> lastErrorReason_;
     std::unique_ptr<QProcess> run_;

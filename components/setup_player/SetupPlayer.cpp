@@ -41,12 +41,14 @@ QVariant SetupPlayer::open(const QString& url)
         QDir(fs::toHostPath(fs::tempFolder())).filePath(QStringLiteral("setup-player-XXXXXX")));
     const QString path = folder->isValid() ? folder->filePath(packageName(url)) : QString();
     QSaveFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package.bytes) != package.bytes.size()
-        || !fs::commitWhole(file)) {
+    QString why;
+    if (path.isEmpty() || !file.open(QIODevice::WriteOnly) || !fs::writeAll(file, package.bytes, &why)
+        || !fs::commitWhole(file, &why)) {
+        if (why.isEmpty())
+            why = folder->isValid() ? file.errorString() : folder->errorString();
         *lastError_ = PlayerError::CannotStart;
         *lastErrorReason_ = QStringLiteral("the package cannot be stored in %1: %2")
-                                .arg(folder->isValid() ? folder->path() : fs::toHostPath(fs::tempFolder()),
-                                     folder->isValid() ? file.errorString() : folder->errorString());
+                                .arg(folder->isValid() ? folder->path() : fs::toHostPath(fs::tempFolder()), why);
         return {};
     }
     return QVariant::fromValue(

@@ -1,7 +1,7 @@
 #pragma once
 // The setup player (Setup.Player): opens an installation from a URL, accepting only a package
-// that a key the machine trusts signed as the file of that URL's name and, once the caller has
-// set the offer it installs, for that client code and version. It reports the last failure as a
+// that a key the machine trusts signed as the file of that URL's name and for the client code and
+// version of the offer that the caller sets. It reports the last failure as a
 // PlayerError code and says why in words.
 
 #include "components/setup_player/SignedPackage.h"
@@ -32,7 +32,8 @@ public:
     // Why the last failure happened, naming what failed; empty after a success.
     QString LastErrorReason() const { return *lastErrorReason_; }
 
-    // The offer that open installs; a package signed for another is refused. Empty: not checked.
+    // The offer that open installs; a package signed for another is refused, and so is every
+    // package while either is empty or blank.
     QString ExpectedClientCode() const { return offer_.clientCode; }
     void setExpectedClientCode(const QString& clientCode) { offer_.clientCode = clientCode; }
     QString ExpectedVersion() const { return offer_.version; }

@@ -62,6 +62,12 @@ SignedPackage failed(qint32 error, const QString& url, const QString& why)
 
 SignedPackage fetchSignedPackage(const QString& url, const Offer& offer)
 {
+    // An offer without a client code or version would leave the signature's binding unchecked.
+    if (offer.clientCode.trimmed().isEmpty() || offer.version.trimmed().isEmpty())
+        return failed(PlayerError::NotPermitted, url,
+                      QStringLiteral("no package is installed without the client code and version it is offered for "
+                                     "(ExpectedClientCode \"%1\", ExpectedVersion \"%2\")")
+                          .arg(offer.clientCode, offer.version));
     if (!http::isFetchable(QUrl(url)))
         return failed(PlayerError::OpenFailed, url, QStringLiteral("not an http or https URL"));
     Fetched package = fetch(url, MaxPackageBytes);

@@ -1,7 +1,7 @@
 #pragma once
 // An installation package fetched with its signature (URL + ".sig") and accepted only when a key
-// that the machine trusts signed it as the file of that URL's name and, when an offer is given,
-// for that offer's client code and version.
+// that the machine trusts signed it as the file of that URL's name and for that offer's client
+// code and version.
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +11,8 @@ namespace setup_player {
 inline constexpr qint64 MaxPackageBytes = 16 * 1024 * 1024;
 inline constexpr int FetchTimeoutSeconds = 60;
 
-// What the package is installed as; an empty client code or version is not checked.
+// What the package is installed as: a package is taken only for both, and an empty or blank one
+// refuses every package.
 struct Offer {
     QString clientCode;
     QString version;

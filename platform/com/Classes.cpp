@@ -3,6 +3,7 @@
 #include "platform/com/ClassStore.h"
 #include "platform/com/Com.h"
 #include "platform/com/Library.h"
+#include "platform/fs/PrivatePlaces.h"
 
 #include <QMutex>
 
@@ -53,22 +54,27 @@ Object createBuiltin(const QString& id)
 
 using CreateFunction = QObject* (*)(const char* clsid);
 
-// The object holds its library: it is unloaded only after the last object made from it is gone.
-Object createFromLibrary(const QString& clsid)
+// A library that someone else could have replaced is never loaded, nor one the caller refuses.
+Object createFromLibrary(const QString& clsid, const LibraryCheck& check)
 {
     const QString path = store::inprocServerOf(clsid);
     if (path.isEmpty())
         throw cannotCreate();
-    auto library = std::make_shared<Library>(path);
-    if (!library->isLoaded())
-        throw cannotCreate(QStringLiteral("cannot load %1 (%2)").arg(path, library->errorString()));
-    const auto create = reinterpret_cast<CreateFunction>(library->resolve("tandrel_create_object"));
+    QString refusal = fs::whyOthersMayChange(path);
+    if (refusal.isEmpty() && check)
+        refusal = check(path);
+    if (!refusal.isEmpty())
+        throw cannotCreate(QStringLiteral("%1 is not loaded: %2").arg(path, refusal));
+    const Library library(path);
+    if (!library.isLoaded())
+        throw cannotCreate(QStringLiteral("cannot load %1 (%2)").arg(path, library.errorString()));
+    const auto create = reinterpret_cast<CreateFunction>(library.resolve("tandrel_create_object"));
     if (!create)
         throw cannotCreate(QStringLiteral("%1 has no tandrel_create_object").arg(path));
     QObject* object = create(clsid.toLatin1().constData());
     if (!object)
         throw cannotCreate(QStringLiteral("%1 does not make %2").arg(path, clsid));
-    return Object(object, [library](QObject* made) { delete made; });
+    return Object(object);
 }
 
 }  // namespace
@@ -94,20 +100,20 @@ void unregisterAllBuiltinClasses()
     builtins().classes.clear();
 }
 
-Object createObject(const QString& progIdOrClsid)
+Object createObject(const QString& progIdOrClsid, const LibraryCheck& check)
 {
     if (progIdOrClsid.isEmpty())
         throw cannotCreate();
     if (Object object = createBuiltin(progIdOrClsid))
         return object;
     if (isClassId(progIdOrClsid))
-        return createFromLibrary(progIdOrClsid);
+        return createFromLibrary(progIdOrClsid, check);
     const QString clsid = store::classIdOf(progIdOrClsid);
     if (clsid.isEmpty())
         throw cannotCreate();
     if (Object object = createBuiltin(clsid))
         return object;
-    return createFromLibrary(clsid);
+    return createFromLibrary(clsid, check);
 }
 
 }  // namespace com

@@ -7,7 +7,7 @@
 //   HKEY_CLASSES_ROOT\<ProgID>\CLSID              (default) = {class id}
 //   HKEY_CLASSES_ROOT\CLSID\{class id}\InprocServer32 (default) = shared library path
 //   HKEY_CLASSES_ROOT\CLSID\{class id}\ProgID    (default) = ProgID
-// and loads the library at run time; a library stays loaded while objects made from it live.
+// and loads the library at run time; a library once loaded stays loaded until the process ends.
 
 #include "platform/error/RuntimeError.h"
 
@@ -35,10 +35,15 @@ void unregisterBuiltinClass(const QString& progIdOrClsid);
 // For a process that starts its world afresh (each test does).
 void unregisterAllBuiltinClasses();
 
+// What a caller requires of a class's library before it is loaded: empty when it may be loaded,
+// else why not.
+using LibraryCheck = std::function<QString(const QString& hostPath)>;
+
 // CreateObject: by ProgID or by "{…}" class id. Raises 429 "ActiveX component can't create
 // object" when the class is nowhere; a library that cannot be loaded raises 429 with a
-// description that names it.
-Object createObject(const QString& progIdOrClsid);
+// description that names it. A library that anyone but this user and root could have changed
+// (fs::whyOthersMayChange), or that `check` refuses, is not loaded: 429 naming it and why.
+Object createObject(const QString& progIdOrClsid, const LibraryCheck& check = {});
 
 // Late-bound calls. Names match case-insensitively; the public Q_INVOKABLE methods and slots
 // and the Q_PROPERTY properties of the object's class and its bases (not QObject's own) are its
@@ -68,8 +73,8 @@ int handleServerSwitch(const QStringList& arguments, const QList<ClassInfo>& cla
                        const std::function<void()>& afterRegistering = {});
 
 // Loads a component library and calls its DllRegisterServer or DllUnregisterServer.
-// Raises rt::RuntimeError naming the library: 53 when there is no such file, 48 when it cannot
-// be loaded, 453 when it lacks the export, and the export's own non-zero result as the number
+// Raises rt::RuntimeError naming the library: 53 when there is no such file, 75 when anyone but
+// this user and root could change it (it is not loaded), 48 when it cannot be loaded, 453 when it lacks the export, and the export's own non-zero result as the number
 // when it reports failure.
 void registerLibrary(const QString& hostPath, bool unregister);
 

@@ -8,8 +8,10 @@ namespace com {
 Library::Library(const QString& hostPath)
 {
     // Every symbol resolved at once, so that a broken library fails here and not mid-call; its
-    // symbols kept to itself, so that two components cannot interpose on each other.
-    handle_ = dlopen(QFile::encodeName(hostPath).constData(), RTLD_NOW | RTLD_LOCAL);
+    // symbols kept to itself, so that two components cannot interpose on each other. Once loaded
+    // it stays mapped for the life of the process: texts, exceptions and code it handed out may
+    // be used after the last of its objects is gone.
+    handle_ = dlopen(QFile::encodeName(hostPath).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_)
         error_ = QString::fromLocal8Bit(dlerror());
 }

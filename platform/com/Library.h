@@ -1,7 +1,6 @@
 #pragma once
-// A component library loaded at run time; it stays loaded while this object lives. The
-// loader counts loads of one file, so each object may hold its own. (QLibrary shares one load
-// between instances in ways that an unload of one of them can end early.)
+// A component library loaded at run time. Once loaded it is never unloaded, so nothing it made
+// (a text, an exception, an object's code) can outlive its code.
 
 #include <QString>
 

@@ -3,6 +3,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/Library.h"
+#include "platform/fs/PrivatePlaces.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -53,6 +54,9 @@ void registerLibrary(const QString& hostPath, bool unregister)
     const QString path = QFileInfo(hostPath).absoluteFilePath();
     if (!QFileInfo(path).isFile())
         rt::raise(rt::err::FileNotFound, path);
+    // Registered, it would be loaded by every program that creates its classes.
+    if (const QString why = fs::whyOthersMayChange(path); !why.isEmpty())
+        throw rt::RuntimeError(rt::err::PathFileAccessError, QStringLiteral("%1 is not loaded: %2").arg(path, why));
     Library library(path);
     if (!library.isLoaded())
         throw rt::RuntimeError(rt::err::ErrorLoadingDll, rt::standardDescription(rt::err::ErrorLoadingDll)

@@ -11,7 +11,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs {
 namespace {
@@ -282,14 +285,39 @@ void copyFile(const QString& source, const QString& target)
         raise(rt::err::PermissionDenied, target);
 }
 
-bool commitWhole(QSaveFile& file)
+bool writeAll(QFileDevice& file, QByteArrayView data, QString* why)
 {
-    if (!file.flush()) {
+    const int descriptor = file.handle();
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t written = ::write(descriptor, data.data() + done, size_t(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            *why = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EIO));
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool commitWhole(QSaveFile& file, QString* why)
+{
+    // The sync here, before QSaveFile's own, is the one whose failure is known by its errno.
+    QString failure;
+    if (!file.flush())
+        failure = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+    if (!failure.isEmpty()) {
         file.cancelWriting();
         file.commit();   // discards the temporary file
-        return false;
+    } else if (!file.commit()) {
+        failure = file.errorString();
     }
-    return file.commit();
+    if (why)
+        *why = failure;
+    return failure.isEmpty();
 }
 
 void walkTree(const QString& folder, const std::function<void(const QString& hostPath, bool isFolder)>& visit)

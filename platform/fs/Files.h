@@ -2,11 +2,13 @@
 // Files and folders by Windows-style paths (see Drives.h): attributes, directory search,
 // copies, deletions, temporary names and tree walks. Failures raise rt::RuntimeError.
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
+class QFileDevice;
 class QSaveFile;
 
 namespace fs {
@@ -63,10 +65,15 @@ void deleteFile(const QString& path);
 // for a missing source, 76 when the target's folder is missing, 70 when it cannot read or write
 // (a read-only target included).
 void copyFile(const QString& source, const QString& target);
+// Writes all of `data` to an open file straight through its descriptor (nothing of it is held in
+// the device's buffer). On failure `why` receives the failure as the system words it ("No space
+// left on device"), which the device's own error text may not say after a short write.
+bool writeAll(QFileDevice& file, QByteArrayView data, QString* why);
 // Commits a QSaveFile, replacing its target only when every byte reached the disk. QSaveFile's
 // own commit can report success after a failed flush (a full disk), which would replace the old
-// file with a cut one; this flushes first and cancels on failure.
-bool commitWhole(QSaveFile& file);
+// file with a cut one; this flushes and syncs first and cancels on failure. `why`, when given,
+// receives the failure as the system words it ("No space left on device").
+bool commitWhole(QSaveFile& file, QString* why = nullptr);
 
 // Depth-first walk below a folder, never following symbolic links (a link is an entry, not a
 // folder). The callback gets the entry's host path and whether it is a folder; folders come

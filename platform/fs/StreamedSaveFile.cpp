@@ -2,6 +2,8 @@
 
 #include "platform/fs/Files.h"
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <unistd.h>
 
@@ -24,17 +26,21 @@ StreamedSaveFile::~StreamedSaveFile()
 
 bool StreamedSaveFile::write(QByteArrayView part)
 {
-    if (failed_ || !open() || file_.write(part.constData(), part.size()) != part.size())
-        return fail();
+    if (failed_)
+        return false;
+    if (!open())
+        return fail(file_.errorString());
+    if (QString why; !writeAll(file_, part, &why))
+        return fail(why);
     written_ += part.size();
     const bool syncing = sync_.valid() && sync_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     if (!syncing && written_ - syncStartedAt_ >= SyncStepBytes) {
         // A failed sync may be reported once only, so its failure is this file's failure.
-        if (!syncedWell() || !file_.flush())
-            return fail();
+        if (!syncedWell())
+            return false;
         syncStartedAt_ = written_;
         try {
-            sync_ = std::async(std::launch::async, [descriptor = file_.handle()] { return ::fdatasync(descriptor) == 0; });
+            sync_ = std::async(std::launch::async, [descriptor = file_.handle()] { return ::fdatasync(descriptor) == 0 ? 0 : errno; });
         } catch (const std::system_error&) {
             // No thread to spare: the commit's own sync covers this stretch too.
         }
@@ -44,8 +50,12 @@ bool StreamedSaveFile::write(QByteArrayView part)
 
 bool StreamedSaveFile::commit()
 {
-    if (syncedWell() && !failed_ && open())
-        return commitWhole(file_);
+    if (syncedWell() && !failed_) {
+        if (!open())
+            return fail(file_.errorString());
+        QString why;
+        return commitWhole(file_, &why) || fail(why);
+    }
     if (file_.isOpen()) {
         file_.cancelWriting();
         file_.commit();   // discards the temporary file
@@ -58,15 +68,20 @@ bool StreamedSaveFile::open()
     return file_.isOpen() || file_.open(QIODevice::WriteOnly);
 }
 
-bool StreamedSaveFile::fail()
+bool StreamedSaveFile::fail(const QString& why)
 {
+    if (!failed_)
+        error_ = why;
     failed_ = true;
     return false;
 }
 
 bool StreamedSaveFile::syncedWell()
 {
-    return !sync_.valid() || sync_.get();
+    if (!sync_.valid())
+        return true;
+    const int error = sync_.get();
+    return error == 0 || fail(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 }  // namespace fs

@@ -24,17 +24,20 @@ public:
     // Replaces the target when every byte is on the disk; false leaves neither target nor
     // temporary file.
     bool commit();
+    // Why the first failure happened, as the system words it ("No space left on device").
+    const QString& errorString() const { return error_; }
 
 private:
     bool open();
-    bool fail();
-    bool syncedWell();   // waits for the running sync, if any; false when it failed
+    bool fail(const QString& why);
+    bool syncedWell();   // waits for the running sync, if any; false (with why) when it failed
 
     QSaveFile file_;
     bool failed_ = false;
+    QString error_;
     qint64 written_ = 0;
     qint64 syncStartedAt_ = 0;   // `written_` when the last sync began
-    std::future<bool> sync_;     // uses the file's descriptor: done before the file closes
+    std::future<int> sync_;      // the sync's errno, 0 for none; uses the file's descriptor: done before the file closes
 };
 
 }  // namespace fs

@@ -59,9 +59,12 @@ TransientFile::~TransientFile()
 
 void deleteTransientFiles()
 {
-    for (Slot& slot : transientSlots) {
-        if (slot.state.load() == Listed)
-            ::unlinkat(slot.folderFd, slot.name, 0);
+    // Files first, then folders, which are empty only once the files in them are gone.
+    for (const int flags : {0, AT_REMOVEDIR}) {
+        for (Slot& slot : transientSlots) {
+            if (slot.state.load() == Listed)
+                ::unlinkat(slot.folderFd, slot.name, flags);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Files that must not outlive the work that made them: the plain copy of an encoded script, a
-// file copy in progress. Each is listed while it may exist, and deleteTransientFiles() deletes
-// every listed one. That call is safe in a signal handler, so a program that installs
+// file copy in progress, a downloaded package and its private folder. Each is listed while it may
+// exist, and deleteTransientFiles() deletes every listed one (a listed folder once it is empty). That call is safe in a signal handler, so a program that installs
 // deleteTransientFilesOnSignals() leaves none behind when SIGTERM, SIGINT or SIGHUP ends it.
 
 #include <QByteArray>
@@ -23,7 +23,8 @@ private:
     int slot_ = -1;
 };
 
-// Deletes every listed file (a missing one is no error); async-signal-safe.
+// Deletes every listed file, then every listed folder that is empty by then (a missing one is no
+// error); async-signal-safe.
 void deleteTransientFiles();
 
 // From now on, SIGTERM, SIGINT and SIGHUP delete every listed file and then end the process by

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
+#include <limits>
+#include <unistd.h>
 
 namespace proc {
 namespace {
@@ -100,9 +103,12 @@ QStringList splitCommandLine(const QString& text)
     }
 }
 
-int runAndWait(const QString& program, const QString& arguments)
+namespace {
+
+// Starts the program as runAndWait describes, in a process group of its own when it may have to
+// be ended with everything it started.
+void startProgram(QProcess& process, const QString& program, const QString& arguments, bool ownGroup)
 {
-    QProcess process;
     if (isCommandInterpreter(program)) {
         process.setProgram(QStringLiteral("/bin/sh"));
         process.setArguments(shellArguments(arguments));
@@ -113,16 +119,22 @@ int runAndWait(const QString& program, const QString& arguments)
     process.setWorkingDirectory(fs::toHostPath(fs::currentFolder()));
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (ownGroup)
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     if (!process.waitForStarted(-1)) {
         const bool there = QFileInfo::exists(process.program());
         rt::raise(there ? rt::err::PathFileAccessError : rt::err::FileNotFound, program);
     }
-    process.waitForFinished(-1);
+}
+
+int exitStatusOf(const QProcess& process)
+{
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-int runCommandLine(const QString& commandLine)
+// A command line's program (its first item, quoted or not) and the rest, its arguments.
+std::pair<QString, QString> programAndArguments(const QString& commandLine)
 {
     const QStringView line = skipBlanks(commandLine);
     qsizetype end = 0;
@@ -138,7 +150,40 @@ int runCommandLine(const QString& commandLine)
             ++end;
         program = line.left(end);
     }
-    return runAndWait(program.toString(), skipBlanks(line.mid(std::min(end, line.size()))).toString());
+    return {program.toString(), skipBlanks(line.mid(std::min(end, line.size()))).toString()};
+}
+
+}  // namespace
+
+int runAndWait(const QString& program, const QString& arguments)
+{
+    QProcess process;
+    startProgram(process, program, arguments, false);
+    process.waitForFinished(-1);
+    return exitStatusOf(process);
+}
+
+int runCommandLine(const QString& commandLine)
+{
+    const auto [program, arguments] = programAndArguments(commandLine);
+    return runAndWait(program, arguments);
+}
+
+Bounded runCommandLineWithin(const QString& commandLine, std::chrono::milliseconds limit)
+{
+    const auto [program, arguments] = programAndArguments(commandLine);
+    QProcess process;
+    startProgram(process, program, arguments, true);
+    if (process.waitForFinished(int(std::min<qint64>(limit.count(), std::numeric_limits<int>::max()))))
+        return {exitStatusOf(process), false};
+    // Asked first, then made to: what the command started goes with it.
+    const pid_t group = pid_t(process.processId());
+    ::kill(-group, SIGTERM);
+    if (!process.waitForFinished(int(EndingGrace.count())))
+        ::kill(-group, SIGKILL);
+    process.waitForFinished(-1);
+    ::kill(-group, SIGKILL);   // whatever of the group outlived its leader
+    return {-1, true};
 }
 
 QString companionProgram(const QString& name)

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 
 namespace proc {
 
@@ -23,6 +24,20 @@ int runAndWait(const QString& program, const QString& arguments);
 // The same for one command line: the program is its first item (quoted or not), the rest are
 // its arguments.
 int runCommandLine(const QString& commandLine);
+
+// How a bounded command ended: its exit status (-1 when killed), and whether it was ended
+// because it ran longer than its bound.
+struct Bounded {
+    int status = -1;
+    bool timedOut = false;
+};
+// How long an overdue command has to end on SIGTERM before it is killed.
+inline constexpr std::chrono::milliseconds EndingGrace {5000};
+
+// runCommandLine for a command that may run at most `limit`: it runs in a process group of its
+// own, and when it is still running after `limit` the whole group is sent SIGTERM, then, after
+// EndingGrace, SIGKILL. Raises as runAndWait does when it cannot start.
+Bounded runCommandLineWithin(const QString& commandLine, std::chrono::milliseconds limit);
 
 // The host path of a program that ships with the system: the one beside the running program,
 // else the one on PATH; empty when there is neither.

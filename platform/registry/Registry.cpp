@@ -2,6 +2,7 @@
 
 #include "platform/registry/Store.h"
 #include "platform/text/Ansi.h"
+#include "platform/text/VbString.h"
 
 #include <QStandardPaths>
 #include <QStringList>
@@ -369,6 +370,11 @@ QString storePath(Hkey root)
     Registry& registry = Registry::instance();
     std::lock_guard lock(registry.mutex);
     return registry.path(root == HKEY_CURRENT_USER ? Place::User : Place::Machine);
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    return text::toUpper(a) == text::toUpper(b);
 }
 
 bool mayWrite(Hkey key)

@@ -141,6 +141,12 @@ long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type
 // has been deleted meanwhile.
 QString keyName(Hkey key);
 
+// Whether two key or value names are one name to the store: equal once each character is put in
+// upper case (the store matches names by that form). Anything named after a key, as a client
+// code names its provider key, compares by this rule, so that what the store takes for another
+// key is taken for another name everywhere.
+bool sameName(QStringView a, QStringView b);
+
 // The store file that holds a root key (named, not yet opened, when no call has reached it).
 QString storePath(Hkey root = HKEY_CURRENT_USER);
 // Whether this process may write the store that holds the key (a root or an open handle): false

@@ -7,7 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace registry {
 
@@ -127,6 +130,11 @@ private:
 Store::Store(const QString& path, Sharing sharing) : path_(path)
 {
     const QFileInfo file(path);
+    // A store that is there but out of this user's sight is no store yet to be made: taking it
+    // for one would show an empty machine.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 && errno != ENOENT && errno != ENOTDIR)
+        storeFailure(path_, SQLITE_CANTOPEN, QString::fromLocal8Bit(std::strerror(errno)));
     const bool existed = file.exists();
     if (!existed && QDir().mkpath(file.absolutePath()) && sharing == Sharing::AllUsers) {
         QFile::setPermissions(file.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner

@@ -40,7 +40,8 @@ public:
     // Owner: the file and its folder are its user's. AllUsers: the machine's store, made
     // readable by every user (mode 0644 in a folder of mode 0755, kept in rollback-journal mode,
     // which a reader without write rights can read); opened read-only by a user who may not
-    // write it, and empty and read-only where it does not exist and cannot be made.
+    // write it, and empty and read-only where it does not exist and cannot be made (a file this
+    // user cannot even see, in a folder closed to the user, is a failure, not a missing file).
     enum class Sharing { Owner, AllUsers };
 
     // Opens (creating when absent, with its folder) the store file; throws StoreError naming it

@@ -1,5 +1,6 @@
 #include "platform/trust/SignatureCheck.h"
 
+#include "platform/registry/Registry.h"
 #include "platform/trust/Ed25519.h"
 #include "platform/trust/TrustedKeys.h"
 
@@ -30,8 +31,9 @@ std::pair<Refusal, QString> mismatch(const Statement& statement, QByteArrayView 
         return {Refusal::OtherBytes, QStringLiteral("it is not the file that its signature names (another SHA-256)")};
     if (statement.name != expected.name)
         return {Refusal::OtherName, QStringLiteral("it is signed as %1, another file").arg(statement.name)};
-    // A client code names a provider key, and key names are the same in any case.
-    if (!expected.clientCode.isEmpty() && statement.clientCode.compare(expected.clientCode, Qt::CaseInsensitive) != 0)
+    // A client code names a provider key: it is the same client only where the store would
+    // find the same key.
+    if (!expected.clientCode.isEmpty() && !registry::sameName(statement.clientCode, expected.clientCode))
         return {Refusal::OtherClient,
                 statement.isPackage()
                     ? QStringLiteral("it is signed for client code %1, not %2").arg(statement.clientCode, expected.clientCode)

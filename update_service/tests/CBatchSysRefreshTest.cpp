@@ -102,6 +102,24 @@ protected:
     QString splashAtStart;
 };
 
+// An item without a client code binds its offers to nothing: it is refused, logged and counted as
+// a failure, and the next item goes on.
+TEST_F(CBatchSysRefreshTest, AnItemWithAnEmptyOrBlankClientCodeIsRefusedAndTheNextGoesOn)
+{
+    const QString xml = batch(item(QString(), offer(QString(), QStringLiteral("4.1.0")))
+                              + item(QStringLiteral(" \t"), offer(QStringLiteral("Jub"), QStringLiteral("4.1.0")))
+                              + item(QStringLiteral("Jub"), offer(QStringLiteral("Jub"), QStringLiteral("4.2.1"))));
+    EXPECT_EQ(run(xml), sysrefresh::ExitInstallFailed);
+    EXPECT_EQ(playerScript().openedUrls(), QStringList{QStringLiteral("http://updates/Jub/4.2.1")});
+    EXPECT_EQ(machineValue(Jub, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+    EXPECT_EQ(logEntries(), (QStringList{QStringLiteral("<h3>Start SysRefresh"), QStringLiteral("<p>Set RunOnce Flag"),
+                                         QStringLiteral("<p>Refused item 1: its ClientCode is empty"),
+                                         QStringLiteral("<p>Refused item 2: its ClientCode is empty"),
+                                         QStringLiteral("<p>Update Jub to version 4.2.1"),
+                                         QStringLiteral("<p>Prompt user for system reboot")}));
+    EXPECT_EQ(ui::transcript().last(), RestartBox);
+}
+
 TEST_F(CBatchSysRefreshTest, NewerOffersAreInstalledAcrossItemsAndOlderOnesSkipped)
 {
     setMachineText(Jub, QStringLiteral("SysSCTitle"), QStringLiteral("Jub Updates"));
@@ -318,6 +336,11 @@ INSTANTIATE_TEST_SUITE_P(
                          "C:\\Logs", "of Ost does not parse"},
         StartFailureCase{"unescaped_item", batch(QStringLiteral("<ITEM ClientCode=\"Ost\"><VERSIONCHECK/></ITEM>")), "C:\\Logs",
                          "of Ost does not parse"},
+        StartFailureCase{"nested_too_deep", QStringLiteral("<BATCH DefaultDU=\"Jub\">") + QStringLiteral("<ITEM>").repeated(300'000),
+                         "C:\\Logs", "does not parse: elements nested deeper than 64"},
+        StartFailureCase{"item_nested_too_deep",
+                         batch(GoodItem + item(QStringLiteral("Ost"), QStringLiteral("<LIST>").repeated(300'000))), "C:\\Logs",
+                         "of Ost does not parse: elements nested deeper than 64"},
         StartFailureCase{"comment", batch(GoodItem + QStringLiteral("<!-- Ost later -->")), "C:\\Logs", "something else"},
         StartFailureCase{"text", batch(GoodItem + QStringLiteral("Ost")), "C:\\Logs", "something else"},
         StartFailureCase{"no_item", batch(QString()), "C:\\Logs", "no item"},

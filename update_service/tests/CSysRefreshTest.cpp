@@ -320,7 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "Object variable or With block variable not set", true},
         // A document that does not parse is reported before anything is written.
         RuntimeErrorCase{"unparseable", QStringLiteral("<VERSIONCHECK>\n<LIST>"), "Premature end of document. (line 2, column 6)", false},
-        RuntimeErrorCase{"not_xml", QStringLiteral("updates: 4.2.1"), "Start tag expected. (line 1, column 1)", false}),
+        RuntimeErrorCase{"not_xml", QStringLiteral("updates: 4.2.1"), "Start tag expected. (line 1, column 1)", false},
+        // Refused when the bound is passed, long before the parser would be through with it.
+        RuntimeErrorCase{"nested_too_deep", QStringLiteral("<VERSIONCHECK>") + QStringLiteral("<LIST>").repeated(300'000),
+                         "elements nested deeper than 64 (line 1, column 398)", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

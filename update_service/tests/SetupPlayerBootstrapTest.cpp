@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "isetup.exe: it is not the file that its signature names (another SHA-256)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SetupPlayerBootstrapTest, WithoutAnApplicationPathTheFilesGoToTheTemporaryFolder)
+// Never the shared temporary folder: the player is loaded from where it is fetched to.
+TEST_F(SetupPlayerBootstrapTest, WithoutAnApplicationPathTheFilesGoToThisUsersOwnFolder)
 {
     setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), QString());
     setMachineText(Jub, QStringLiteral("SetupPlayerURL"), QStringLiteral("http://127.0.0.1:1/player\\"));
@@ -223,10 +224,28 @@ TEST_F(SetupPlayerBootstrapTest, WithoutAnApplicationPathTheFilesGoToTheTemporar
     ASSERT_NE(server.port(), 0);
     // The document's URL goes before the provider's (which leads nowhere).
     EXPECT_EQ(SetupPlayerBootstrap().DownloadSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player"))), 0);
-    EXPECT_EQ(filesIn(env.tempFolder()),
+    const QString own = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tandrel/setup-player");
+    EXPECT_EQ(filesIn(own),
               (QStringList{QStringLiteral("isetup.dll"), QStringLiteral("isetup.dll.sig"), QStringLiteral("isetup.exe"),
                            QStringLiteral("isetup.exe.sig")}));
-    EXPECT_EQ(TestEnvironment::readFile(env.tempFolder() + QStringLiteral("/isetup.dll")), Dll);
+    EXPECT_EQ(TestEnvironment::readFile(own + QStringLiteral("/isetup.dll")), Dll);
+    EXPECT_EQ(QFileInfo(own).permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(filesIn(env.tempFolder()).isEmpty());
+    EXPECT_TRUE(filesIn(appFolder).isEmpty());
+}
+
+TEST_F(SetupPlayerBootstrapTest, NothingIsFetchedIntoAnApplicationFolderThatOthersMayWrite)
+{
+    serve(QStringLiteral("isetup.exe"), Exe, Exe);
+    serve(QStringLiteral("isetup.dll"), Dll, Dll);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(QFile::setPermissions(appFolder, QFile::permissions(appFolder) | QFile::WriteOther));
+    SetupPlayerBootstrap bootstrap;
+    EXPECT_EQ(bootstrap.DownloadSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player"))), -1);
+    EXPECT_EQ(bootstrap.failureReason(), QStringLiteral("the setup player is not fetched into ApplicationPath: ") + appFolder
+                                             + QStringLiteral(" may be written by others (mode 0757)"));
     EXPECT_TRUE(filesIn(appFolder).isEmpty());
 }
 

@@ -181,7 +181,25 @@ TEST_F(SetupPlayerRunTest, EveryBranchGivesItsResult)
         store(ProviderKey, QStringLiteral("Version"), "1.0");
         EXPECT_EQ(run(QString::fromLatin1(row.expected)), row.result);
         EXPECT_EQ(reason, QString::fromLatin1(row.reason));
+        // A failure leaves the Version that was there before, whatever the installation wrote.
+        EXPECT_EQ(GetInstalledVersion(QStringLiteral("RX")),
+                  row.result == 0 ? QString::fromLatin1(row.expected) : QStringLiteral("1.0"));
     }
+}
+
+TEST_F(SetupPlayerRunTest, AFailedInstallationDeletesTheVersionItWroteWhereThereWasNone)
+{
+    {
+        const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, ProviderKey, registry::KEY_SET_VALUE);
+        ASSERT_EQ(registry::deleteValue(key.handle(), QStringLiteral("Version")), registry::ERROR_SUCCESS);
+    }
+    script.installed = false;
+    script.lastErrorAfterPlay = PlayerError::ScriptCutShort;
+    EXPECT_EQ(run(), PlayerError::ScriptCutShort);
+    EXPECT_EQ(transcript.count(QStringLiteral("Play")), 1);
+    const registry::OpenKey key(registry::HKEY_LOCAL_MACHINE, ProviderKey, registry::KEY_QUERY_VALUE);
+    QByteArray data;
+    EXPECT_EQ(registry::queryValue(key.handle(), QStringLiteral("Version"), nullptr, &data), registry::ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(SetupPlayerRunTest, SplashStaysWhenOpenFails)

@@ -19,8 +19,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace registry;
 using testing_support::machineValue;
@@ -82,7 +87,12 @@ protected:
         // The player finds nalto on PATH: SysRefresh has none beside it in the build folder.
         const QString naltoFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("nalto"))).path();
         qputenv("PATH", (naltoFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
-        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), false);
+        // The player is created only from a library that matches its signature beside it.
+        playerLibrary = env.root() + QStringLiteral("/lib/libsetup_player.so");
+        const QByteArray player = TestEnvironment::readFile(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")));
+        env.writeFile(playerLibrary, player);
+        env.writeFile(playerLibrary + trust::SignatureSuffix, signedAs(signer, player, playerLibrary));
+        com::registerLibrary(playerLibrary, false);
         ASSERT_EQ(runProgram(QStringLiteral("SysRefresh"), {QStringLiteral("/RegServer")}).status, 0);
     }
 
@@ -122,6 +132,7 @@ protected:
     TestEnvironment env;
     QString www;
     QByteArray signer;
+    QString playerLibrary;
 };
 
 TEST_F(SysRefreshProgramTest, TwoVersionsInstallOneOfThemEncodedAndTheResumeEntryRunsOnce)
@@ -284,11 +295,87 @@ TEST_F(SysRefreshProgramTest, APlayerThatCannotStartNaltoSaysWhereItLooked)
 
 TEST_F(SysRefreshProgramTest, NoPlayerRegisteredGivesItsText)
 {
-    com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
+    com::registerLibrary(playerLibrary, true);
     const Ended run = update(document({{QStringLiteral("4.2.1"), QStringLiteral("http://127.0.0.1:1/4.2.1.brisk")}}));
     EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral("version 4.2.1\\nFailed to update or install the Setup Player ActiveX control. \\nUpgrade aborted.")))
         << run.errors.toStdString();
+}
+
+// Another library put where the registered player was: it does not match the player's signature,
+// so none of its code runs and nothing is installed.
+TEST_F(SysRefreshProgramTest, ALibraryPlantedAtThePlayersPathIsRefused)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    ASSERT_TRUE(QFile::remove(playerLibrary));
+    ASSERT_TRUE(QFile::copy(TestEnvironment::builtProgram(QStringLiteral("libplanted_player.so")), playerLibrary));
+    const QString marker = env.root() + QStringLiteral("/planted-code-ran");
+    qputenv("PLANTED_MARKER", marker.toLocal8Bit());
+    const Ended run = update(document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}}));
+    qunsetenv("PLANTED_MARKER");
+    EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("%1 is not loaded: it is not the file that its signature names")
+                                        .arg(playerLibrary)))
+        << run.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+}
+
+// An old package of Kub, signed for Kub and its 1.0, offered for a client code that is empty or
+// only looks like Kub (KELVIN SIGN and "ub", another provider key to the store): it runs nothing.
+TEST_F(SysRefreshProgramTest, AnOfferForAnEmptyOrLookAlikeClientCodeRunsNothing)
+{
+    const QString kub = UniversalFunctions::ProviderKey(QStringLiteral("Kub"));
+    setMachineText(kub, QStringLiteral("Version"), QStringLiteral("2.0"));
+    const QByteArray script = "RegWriteString \"SOFTWARE\\Tandrel\\DE2000\\Providers\\Kub\", \"Version\", \"1.0\"\r\n";
+    env.writeFile(www + QStringLiteral("/kub-1.0.brisk"), script);
+    env.writeFile(www + QStringLiteral("/kub-1.0.brisk.sig"),
+                  signedAs(signer, script, QStringLiteral("kub-1.0.brisk"), QStringLiteral("Kub"), QStringLiteral("1.0")));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    for (const QString& client : {QString(), QString::fromUtf16(u"\u212Aub")}) {
+        const Ended run = runProgram(QStringLiteral("SysRefresh"),
+                                     {QStringLiteral("SysRefresh.CSysRefresh"), client, QStringLiteral("0.9"),
+                                      document({{QStringLiteral("1.0"), server.url(QStringLiteral("kub-1.0.brisk"))}}), QString()});
+        EXPECT_EQ(run.status, sysrefresh::ExitInstallFailed) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QStringLiteral("version 1.0\\nNo permissions were granted. \\nUpgrade aborted.")))
+            << run.errors.toStdString();
+        EXPECT_EQ(machineValue(kub, QStringLiteral("Version")), QStringLiteral("2.0"));
+    }
+}
+
+// Ended by a signal while a package plays, the service leaves no copy of it in TEMP.
+TEST_F(SysRefreshProgramTest, ASignalThatEndsTheRunTakesThePackageCopyWithIt)
+{
+    const QString started = env.root() + QStringLiteral("/started");
+    const QString command = env.writeFile(env.root() + QStringLiteral("/hold.sh"),
+                                          QStringLiteral("#!/bin/sh\necho $$ >'%1'\nexec sleep 30\n").arg(started).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(command, QFile::permissions(command) | QFileDevice::ExeOwner));
+    serve(QStringLiteral("4.2.1.brisk"), QStringLiteral("Run \"%1\", \"\"\r\n").arg(command).toUtf8(), QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const QStringList packageCopies{QStringLiteral("setup-player-*")};
+
+    QProcess service;
+    service.start(TestEnvironment::builtProgram(QStringLiteral("SysRefresh")),
+                  {QStringLiteral("SysRefresh.CSysRefresh"), QStringLiteral("Jub"), QStringLiteral("4.2.0"),
+                   document({{QStringLiteral("4.2.1"), server.url(QStringLiteral("4.2.1.brisk"))}})});
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo(started).size() && waited.elapsed() < 60'000)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFileInfo(started).size()) << "the package never started";
+    const QStringList copies = QDir(env.tempFolder()).entryList(packageCopies, QDir::Dirs);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(env.tempFolder() + u'/' + copies[0] + QStringLiteral("/package.brisk")));
+
+    service.terminate();
+    EXPECT_TRUE(service.waitForFinished(60'000));
+    ::kill(pid_t(TestEnvironment::readFile(started).trimmed().toInt()), SIGKILL);
+    EXPECT_EQ(service.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(QDir(env.tempFolder()).entryList(packageCopies, QDir::Dirs | QDir::Files), QStringList());
 }
 
 TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
@@ -300,6 +387,38 @@ TEST_F(SysRefreshProgramTest, AnUnusableRegistryStoreStartsNoRun)
     EXPECT_TRUE(run.errors.contains(QStringLiteral("SysRefresh: no run: Path/File access error: registry store ")
                                     + env.registryFile()))
         << run.errors.toStdString();
+}
+
+// A user whom the machine store's folder is closed to sees no empty machine: the run does not start
+// and the store is named.
+TEST_F(SysRefreshProgramTest, AMachineStoreThisUserCannotOpenStartsNoRun)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    const QString machine = env.root() + QStringLiteral("/machine/registry.db");
+    qunsetenv("TANDREL_REGISTRY");
+    qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
+    qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/user/registry.db")).toLocal8Bit());
+    registry::reconnect();
+    testing_support::makeKey(HKEY_LOCAL_MACHINE, Provider);
+    registry::reconnect();
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(machine).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ASSERT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
+
+    QProcess process;
+    process.setChildProcessModifier([] {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(125);
+    });
+    process.start(TestEnvironment::builtProgram(QStringLiteral("SysRefresh")),
+                  {QStringLiteral("SysRefresh.CSysRefresh"), QStringLiteral("Jub"), QStringLiteral("4.2.0"),
+                   QStringLiteral("<VERSIONCHECK/>"), QStringLiteral("ResumeUpdate||true")});
+    ASSERT_TRUE(process.waitForFinished(60'000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), sysrefresh::ExitNoRun) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("SysRefresh: no run: Path/File access error: registry store %1 cannot be "
+                                               "used: Permission denied").arg(machine)))
+        << errors.toStdString();
 }
 
 struct RunTimeErrorCase {
@@ -410,7 +529,7 @@ protected:
     void SetUp() override
     {
         SysRefreshProgramTest::SetUp();
-        com::registerLibrary(TestEnvironment::builtProgram(QStringLiteral("libsetup_player.so")), true);
+        com::registerLibrary(playerLibrary, true);
         // SysRefresh finds tandrel-regsvr on PATH: it has none beside it in the build folder.
         const QString regsvrFolder = QFileInfo(TestEnvironment::builtProgram(QStringLiteral("tandrel-regsvr"))).path();
         qputenv("PATH", (regsvrFolder + u':' + qEnvironmentVariable("PATH")).toLocal8Bit());
@@ -583,6 +702,30 @@ TEST_F(BatchProgramTest, AMissingPackageFailsAsForOneClientWithTheItemsClientCod
     EXPECT_EQ(machineValue(XMLHttpDownload::RunOnceKey, QStringLiteral("ResumeUpdate")), QVariant());
 }
 
+// A package that writes its Version and then fails: the run says why, leaves the Version it
+// found, and so the next run offers the version again.
+TEST_F(BatchProgramTest, APackageWhoseScriptFailsIsToldAndRetriedOnTheNextRun)
+{
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1") + "md \"/proc/version/sub\"\r\n", QStringLiteral("4.2.1"));
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const Ended failed = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(failed.status, sysrefresh::ExitInstallFailed) << failed.errors.toStdString();
+    const QString reason = QStringLiteral("nalto ended with status 2: a failing command ended the run");
+    const QRegularExpression reasonLine(QStringLiteral("\nSysRefresh: .*/package\\.brisk: ") + QRegularExpression::escape(reason) + u'\n');
+    EXPECT_TRUE(failed.errors.contains(reasonLine)) << failed.errors.toStdString();
+    const QStringList lines = logLines();
+    const qsizetype aborted = lines.indexOf(QStringLiteral("<p>Upgrade aborted."));
+    ASSERT_GE(aborted, 0) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.value(aborted + 2).endsWith(reason)) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.0"));
+
+    serve(QStringLiteral("4.2.1.brisk"), versionScript("4.2.1"), QStringLiteral("4.2.1"));
+    const Ended retried = batchUpdate(batchDocument(server, server.url(QStringLiteral("player"))));
+    EXPECT_EQ(retried.status, sysrefresh::ExitRestartPrompt) << retried.errors.toStdString();
+    EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
+}
+
 TEST_F(BatchProgramTest, TheProvidersPlayerUrlWithItsBackslashServesWhenTheApplicationFolderIsMissing)
 {
     setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), QString());
@@ -592,8 +735,10 @@ TEST_F(BatchProgramTest, TheProvidersPlayerUrlWithItsBackslashServesWhenTheAppli
     const Ended run = batchUpdate(batchDocument(server, QString()));
     EXPECT_EQ(run.status, sysrefresh::ExitRestartPrompt) << run.errors.toStdString();
     EXPECT_EQ(machineValue(Provider, QStringLiteral("Version")), QStringLiteral("4.2.1"));
-    EXPECT_EQ(filesIn(env.tempFolder()), PlayerFiles);
-    EXPECT_EQ(machineValue(PlayerClass, QString()), env.tempFolder() + QStringLiteral("/isetup.dll"));
+    const QString own = env.root() + QStringLiteral("/xdg/tandrel/setup-player");
+    EXPECT_EQ(filesIn(own), PlayerFiles);
+    EXPECT_EQ(machineValue(PlayerClass, QString()), own + QStringLiteral("/isetup.dll"));
+    EXPECT_TRUE(filesIn(env.tempFolder()).isEmpty());
     EXPECT_TRUE(filesIn(appFolder).isEmpty());
 }
 

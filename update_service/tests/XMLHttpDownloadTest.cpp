@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace XMLHttpDownload;
@@ -193,6 +194,13 @@ TEST_F(DownloadFileTest, FailedWriteRaisesAndLeavesNothing)
     const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 50'000);
 
     EXPECT_EQ(errorOf([&] { DownloadFile(server.url(QStringLiteral("/big")), QStringLiteral("C:\\Downloads\\big"), 5, false); }), 70);
+    // Told as the system words the failed write, not as a want of permission.
+    try {
+        DownloadFile(server.url(QStringLiteral("/big")), QStringLiteral("C:\\Downloads\\big"), 5, false);
+        ADD_FAILURE() << "a write past the limit succeeded";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.description(), QStringLiteral("C:\\Downloads\\big: ") + QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
     EXPECT_EQ(leftInDownloads(), QStringList());
 }
 

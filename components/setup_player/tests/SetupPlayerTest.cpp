@@ -3,6 +3,7 @@
 // signature does not hold, or that is signed as another file or for another offer, before
 // anything runs.
 
+#include "components/setup_player/NaltoStatus.h"
 #include "components/setup_player/PlayerErrors.h"
 
 #include "platform/com/Com.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,6 +34,9 @@ using testing_support::WebServerProcess;
 namespace {
 
 const QString ProviderKey = QStringLiteral("SOFTWARE\\Tandrel\\DE2000\\Providers\\RX");
+// What packages are offered and signed for unless a test says otherwise.
+const QString UsualClient = QStringLiteral("RX");
+const QString UsualVersion = QStringLiteral("1.0");
 
 QByteArray versionScript(const QByteArray& version)
 {
@@ -59,11 +64,12 @@ protected:
     }
 
     // Puts a package and, unless `key` is empty, its signature by that key on the server, signed
-    // under its own name or as `signedAs`.
+    // under its own name for the usual offer, or as `signedAs`.
     void serve(const QString& name, const QByteArray& bytes, const QByteArray& key, const trust::Statement& signedAs = {})
     {
         env.writeFile(www + u'/' + name, bytes);
-        const trust::Statement statement = signedAs.name.isEmpty() ? trust::statementOf(bytes, name) : signedAs;
+        const trust::Statement statement =
+            signedAs.name.isEmpty() ? trust::statementOf(bytes, name, UsualClient, UsualVersion) : signedAs;
         if (!key.isEmpty())
             env.writeFile(www + u'/' + name + QStringLiteral(".sig"), trust::signatureFile(statement, key));
     }
@@ -90,15 +96,14 @@ protected:
         return QString::fromLatin1(data);
     }
 
-    // Opens the URL with a new player, for the offer when one is given: LastError and the
-    // installation (null when none).
-    std::pair<qint32, com::Object> open(const QString& url, const QString& clientCode = {}, const QString& version = {})
+    // Opens the URL with a new player for the offer: LastError and the installation (null when
+    // none).
+    std::pair<qint32, com::Object> open(const QString& url, const QString& clientCode = UsualClient,
+                                        const QString& version = UsualVersion)
     {
         player = com::createObject(QStringLiteral("Setup.Player"));
-        if (!clientCode.isEmpty())
-            com::setProperty(player.get(), QStringLiteral("ExpectedClientCode"), clientCode);
-        if (!version.isEmpty())
-            com::setProperty(player.get(), QStringLiteral("ExpectedVersion"), version);
+        com::setProperty(player.get(), QStringLiteral("ExpectedClientCode"), clientCode);
+        com::setProperty(player.get(), QStringLiteral("ExpectedVersion"), version);
         const com::Object installation =
             com::call(player.get(), QStringLiteral("open"), {url}).value<com::Object>();
         return {com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), installation};
@@ -162,6 +167,7 @@ TEST_F(SetupPlayerTest, SignedPackagesInstallPlainAndEncoded)
 struct CutShort {
     const char* name;
     const char* rest;   // what follows the line that writes the version
+    int status;         // nalto's
     friend void PrintTo(const CutShort& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -178,14 +184,19 @@ TEST_P(SetupPlayerCutShort, IsNotInstalled)
     ASSERT_EQ(error, 0);
     EXPECT_FALSE(play(installation.get()));
     EXPECT_EQ(com::getProperty(player.get(), QStringLiteral("LastError")).toInt(), PlayerError::ScriptCutShort);
+    const QString reason = lastErrorReason();
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("/package.brisk: nalto ended with status %1: %2")
+                                    .arg(GetParam().status)
+                                    .arg(setup_player::naltoStatusMeaning(GetParam().status))))
+        << reason.toStdString();
     EXPECT_EQ(installedVersion(), QStringLiteral("2.0"));
     EXPECT_EQ(leftInTemp(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SetupPlayerCutShort, ::testing::Values(
-    CutShort{"malformed_assignment", "TYPO \"x\"\r\nmd \"C:\\After\"\r\n"},
-    CutShort{"malformed_shell_statement", "SHELL X\r\n"},
-    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n"}),
+    CutShort{"malformed_assignment", "TYPO \"x\"\r\nmd \"C:\\After\"\r\n", 5},
+    CutShort{"malformed_shell_statement", "SHELL X\r\n", 5},
+    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n", 2}),
     [](const ::testing::TestParamInfo<CutShort>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupPlayerTest, PackagesWhoseSignatureDoesNotHoldRunNothing)
@@ -218,7 +229,7 @@ struct OfferCase {
     const char* signedClient;    // empty: signed as no package
     const char* signedVersion;
     bool oldForm;                // a signature over the bytes alone
-    const char* offeredClient;   // empty: the caller sets no offer
+    const char* offeredClient;
     const char* offeredVersion;
     const char* refusal;         // a part of LastErrorReason; nullptr: installed
 };
@@ -260,11 +271,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OfferCase{"as_offered", "update-4.3.0.brisk", "RX", "4.3.0", false, "RX", "4.3.0", nullptr},
         OfferCase{"client_code_in_other_case", "update-4.3.0.brisk", "rx", "4.3.0", false, "RX", "4.3.0", nullptr},
-        OfferCase{"no_offer_set", "update-4.3.0.brisk", "RX", "3.0.0", false, "", "", nullptr},
+        OfferCase{"no_offer_set", "update-4.3.0.brisk", "RX", "3.0.0", false, "", "",
+                  "no package is installed without the client code and version it is offered for"},
+        OfferCase{"blank_client_code", "update-4.3.0.brisk", "", "3.0.0", false, " ", "3.0.0",
+                  "no package is installed without the client code and version it is offered for"},
+        OfferCase{"no_version", "update-4.3.0.brisk", "RX", "", false, "RX", "",
+                  "no package is installed without the client code and version it is offered for"},
         OfferCase{"replayed_under_another_name", "update-3.0.0.brisk", "RX", "3.0.0", false, "RX", "4.3.0",
                   "it is signed as update-3.0.0.brisk, another file"},
-        OfferCase{"replayed_without_offer", "update-3.0.0.brisk", "RX", "3.0.0", false, "", "",
-                  "it is signed as update-3.0.0.brisk, another file"},
+        OfferCase{"client_code_that_only_looks_alike", "update-4.3.0.brisk", "Kub", "4.3.0", false, "\u212Aub", "4.3.0",
+                  "it is signed for client code Kub, not \u212Aub"},
         OfferCase{"signed_for_another_version", "update-4.3.0.brisk", "RX", "3.0.0", false, "RX", "4.3.0",
                   "it is signed for version 3.0.0, not 4.3.0"},
         OfferCase{"signed_for_another_client", "update-4.3.0.brisk", "Jub", "4.3.0", false, "RX", "4.3.0",
@@ -312,8 +328,10 @@ TEST_F(SetupPlayerTest, AnswersThatAreNoPackageGiveTheirCodes)
     using testing_support::ScriptedHttpServer;
     ScriptedHttpServer server;
     const QByteArray script = versionScript("2.0");
-    const QByteArray signature = trust::signatureFile(trust::statementOf(script, QStringLiteral("signed")), signer);
-    const QByteArray movedSignature = trust::signatureFile(trust::statementOf(script, QStringLiteral("moved")), signer);
+    const QByteArray signature =
+        trust::signatureFile(trust::statementOf(script, QStringLiteral("signed"), UsualClient, UsualVersion), signer);
+    const QByteArray movedSignature =
+        trust::signatureFile(trust::statementOf(script, QStringLiteral("moved"), UsualClient, UsualVersion), signer);
     server.reply("/401", ScriptedHttpServer::answer("401 Unauthorized", "who are you"));
     server.reply("/403", ScriptedHttpServer::answer("403 Forbidden", "no"));
     server.reply("/500", ScriptedHttpServer::answer("500 Internal Server Error", "oops"));
@@ -385,6 +403,8 @@ TEST_F(SetupPlayerTest, PackageThatCannotBeStoredOrPlayed)
     const auto [stored, none] = open(server.url(QStringLiteral("v2.brisk")));
     EXPECT_EQ(stored, PlayerError::CannotStart);
     EXPECT_TRUE(lastErrorReason().startsWith(QStringLiteral("the package cannot be stored in "))) << lastErrorReason().toStdString();
+    EXPECT_TRUE(lastErrorReason().endsWith(QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EFBIG))))
+        << lastErrorReason().toStdString();
     EXPECT_FALSE(none);
     EXPECT_EQ(leftInTemp(), QStringList());
     EXPECT_EQ(installedVersion(), QStringLiteral("(none)"));

@@ -32,9 +32,9 @@ int creationErrorNumber(const QString& id)
     return testing_support::errorOf([&] { com::createObject(id); });
 }
 
-bool componentLoaded()
+bool loaded(const QString& hostPath)
 {
-    void* handle = dlopen(TEST_COMPONENT, RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen(QFile::encodeName(hostPath).constData(), RTLD_NOW | RTLD_NOLOAD);
     if (handle)
         dlclose(handle);
     return handle != nullptr;
@@ -113,16 +113,21 @@ TEST_F(ComponentTest, UnregisteredItRaises429Again)
     EXPECT_EQ(creationErrorNumber(ClassId), 429);
 }
 
-TEST_F(ComponentTest, TheLibraryStaysLoadedWhileItsObjectsLive)
+// Texts and errors that a component made (a literal among them) stay readable after its last
+// object is gone: its library is never unloaded.
+TEST_F(ComponentTest, TheLibraryStaysLoadedAfterItsObjectsAreGone)
 {
-    ASSERT_FALSE(componentLoaded());
-    com::Object first = com::createObject(ProgId);
-    com::Object second = com::createObject(ClassId);
-    first.reset();
-    EXPECT_TRUE(componentLoaded());
-    EXPECT_EQ(com::call(second.get(), QStringLiteral("AddTo"), {1, 1}), QVariant(2));
-    second.reset();
-    EXPECT_FALSE(componentLoaded());
+    QString description;
+    {
+        const com::Object thing = com::createObject(ProgId);
+        try {
+            com::call(thing.get(), QStringLiteral("ValueThrough"), {qulonglong(0), QStringLiteral("Missing")});
+        } catch (const rt::RuntimeError& error) {
+            description = error.description();
+        }
+    }
+    EXPECT_TRUE(loaded(QStringLiteral(TEST_COMPONENT)));
+    EXPECT_EQ(description, QStringLiteral("registry error"));
 }
 
 TEST_F(ComponentTest, RegisteredInProcessThroughItsExports)
@@ -131,6 +136,40 @@ TEST_F(ComponentTest, RegisteredInProcessThroughItsExports)
     EXPECT_EQ(creationErrorNumber(ProgId), 429);
     com::registerLibrary(QStringLiteral(TEST_COMPONENT), false);
     EXPECT_NE(com::createObject(ProgId), nullptr);
+}
+
+// A library that someone else could replace is neither registered nor loaded; nor is one that
+// the creating caller refuses.
+TEST_F(ComponentTest, ALibraryOthersMayChangeOrTheCallerRefusesIsNotLoaded)
+{
+    const QString folder = environment.root() + QStringLiteral("/shared");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/thing.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
+    const QString serverKey = QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32");
+    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey, QString(), registry::REG_SZ,
+                                QFile::encodeName(copy) + '\0');
+
+    QStringList checked;
+    const auto refuse = [&checked](const QString& path) {
+        checked.append(path);
+        return QStringLiteral("not as signed");
+    };
+    EXPECT_EQ(testing_support::errorOf([&] { com::createObject(ProgId, refuse); }), 429);
+    EXPECT_EQ(checked, QStringList{copy});
+    EXPECT_EQ(com::call(com::createObject(ProgId).get(), QStringLiteral("AddTo"), {1, 2}), QVariant(3));
+
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOther));
+    try {
+        com::createObject(ProgId);
+        ADD_FAILURE() << "created from a library in a folder that everyone may write";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_EQ(error.number(), 429);
+        EXPECT_TRUE(error.description().endsWith(copy + QStringLiteral(" is not loaded: ") + folder
+                                                 + QStringLiteral(" may be written by others (mode 0757)")))
+            << error.description().toStdString();
+    }
+    EXPECT_EQ(testing_support::errorOf([&] { com::registerLibrary(copy, false); }), 75);
 }
 
 struct NamedFolder {
@@ -150,11 +189,11 @@ protected:
         return copy;
     }
     static QString serverKey() { return QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32"); }
-    static void expectTheCopyServes()
+    static void expectTheCopyServes(const QString& copy)
     {
         const com::Object thing = com::createObject(ProgId);
         EXPECT_EQ(com::call(thing.get(), QStringLiteral("AddTo"), {1, 2}), QVariant(3));
-        EXPECT_FALSE(componentLoaded());  // the copy serves it, not the built library
+        EXPECT_TRUE(loaded(copy));
     }
 };
 
@@ -168,7 +207,7 @@ TEST_P(ComponentInFolder, IsRecordedWithEveryCharacterAndLoaded)
     QString path;
     ASSERT_EQ(registry::queryString(key.handle(), QString(), nullptr, &path), registry::ERROR_SUCCESS);
     EXPECT_EQ(path, copy);
-    expectTheCopyServes();
+    expectTheCopyServes(copy);
 }
 
 // Earlier builds kept the path as bytes in the file system's encoding.
@@ -177,7 +216,7 @@ TEST_P(ComponentInFolder, IsLoadedFromAPathKeptAsFileSystemBytes)
     const QString copy = copyOfTheComponent();
     testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey(), QString(), registry::REG_SZ,
                                 QFile::encodeName(copy) + '\0');
-    expectTheCopyServes();
+    expectTheCopyServes(copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ComponentInFolder,

@@ -31,4 +31,23 @@ TEST(TransientFiles, DeletesWhatIsListedAndNothingElse)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{u"kept"_qs, u"taken-off"_qs}));
 }
 
+// A listed folder goes once the listed files in it are gone, whatever order they were listed in;
+// one that still holds something else stays.
+TEST(TransientFiles, DeletesAListedFolderOnceItIsEmpty)
+{
+    testing_support::TestEnvironment env;
+    const QString emptied = env.root() + QStringLiteral("/emptied");
+    const QString kept = env.root() + QStringLiteral("/kept");
+    env.writeFile(emptied + QStringLiteral("/package"), "x");
+    env.writeFile(kept + QStringLiteral("/other"), "x");
+    {
+        const fs::TransientFile emptiedFolder(AT_FDCWD, QFile::encodeName(emptied));
+        const fs::TransientFile package(AT_FDCWD, QFile::encodeName(emptied + QStringLiteral("/package")));
+        const fs::TransientFile keptFolder(AT_FDCWD, QFile::encodeName(kept));
+        fs::deleteTransientFiles();
+    }
+    EXPECT_FALSE(QFile::exists(emptied));
+    EXPECT_TRUE(QFile::exists(kept + QStringLiteral("/other")));
+}
+
 }  // namespace

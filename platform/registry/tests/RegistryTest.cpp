@@ -189,6 +189,25 @@ TEST_F(Registry, NamesIgnoreCaseBeyondAsciiAndKeepTheirCase)
     EXPECT_FALSE(created);
 }
 
+// sameName says "one name" exactly where the store finds one key.
+TEST_F(Registry, SameNameIsTheStoresOwnMatch)
+{
+    create(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Kub"));
+    const struct {
+        QString name;
+        bool same;
+    } cases[] = {{QStringLiteral("KUB"), true}, {QStringLiteral("kub"), true}, {QString::fromUtf16(u"\u212Aub"), false},
+                 {QStringLiteral("Kub "), false}};
+    for (const auto& [name, same] : cases) {
+        EXPECT_EQ(sameName(QStringLiteral("Kub"), name), same) << name.toStdString();
+        Hkey key = 0;
+        EXPECT_EQ(openKey(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\") + name, KEY_READ, &key) == ERROR_SUCCESS, same)
+            << name.toStdString();
+        if (key)
+            closeKey(key);
+    }
+}
+
 TEST_F(Registry, SubKeysEnumerateInCaseInsensitiveOrder)
 {
     const Hkey parent = create(HKEY_CURRENT_USER, "Parent");

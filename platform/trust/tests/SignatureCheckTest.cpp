@@ -83,6 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"signed_for_another_client", Package,
                   [] { return signedAs(QStringLiteral("update-4.3.0.brisk"), QStringLiteral("Ost")); }, Offer,
                   Refusal::OtherClient, "it is signed for client code Ost, not Jub"},
+        // KELVIN SIGN and "ub" folds to "kub" in Unicode, but the store keeps it apart from Kub.
+        CheckCase{"client_code_that_only_looks_alike", Package,
+                  [] { return signedAs(QStringLiteral("update-4.3.0.brisk"), QStringLiteral("Kub")); },
+                  Expectation{QStringLiteral("update-4.3.0.brisk"), QStringLiteral(u"\u212Aub"), QStringLiteral("4.3.0")},
+                  Refusal::OtherClient, "it is signed for client code Kub, not "},
         CheckCase{"player_file_offered_as_package", Package,
                   [] { return signatureFile(statementOf(Package, QStringLiteral("update-4.3.0.brisk")), releaseKey()); }, Offer,
                   Refusal::OtherClient, "it is signed as no update package"},

@@ -7,7 +7,9 @@
 #include "update_service/RunOnceKey.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -66,7 +68,7 @@ protected:
     };
 
     // As root, unless another user is given.
-    static Run runOnce(uid_t user = 0)
+    static Run runOnce(uid_t user = 0, const QStringList& arguments = {})
     {
         QProcess process;
         if (user != 0) {
@@ -75,10 +77,30 @@ protected:
                     _exit(125);
             });
         }
-        process.start(TestEnvironment::builtProgram(QStringLiteral("tandrel-runonce")), {});
+        process.start(TestEnvironment::builtProgram(QStringLiteral("tandrel-runonce")), arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    // The machine's own store, which root writes and every user reads, holding an entry whose
+    // command logs where the other user could write, had it run. Gives the store's path.
+    QString useMachineStoreWithAnEntry()
+    {
+        const QString machine = env.root() + QStringLiteral("/var/lib/tandrel/registry.db");
+        qunsetenv("TANDREL_REGISTRY");
+        qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
+        qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/home/registry.db")).toLocal8Bit());
+        registry::reconnect();
+        EXPECT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
+        const QString shared = env.root() + QStringLiteral("/shared");
+        EXPECT_TRUE(QDir().mkpath(shared));
+        EXPECT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::WriteOther | QFile::ExeOther));
+        log = shared + QStringLiteral("/ran.log");
+        createRunOnceKey();
+        addEntry(QStringLiteral("Resume"), appending(QStringLiteral("resumed")));
+        return machine;
     }
 
     TestEnvironment env;
@@ -125,6 +147,51 @@ TEST_F(RunOnceTest, ACommandThatCannotStartIsReportedAndTheNextStillRuns)
     EXPECT_TRUE(entryNames().isEmpty());
 }
 
+// An entry that never ends is ended after its bound, with everything it started, and the next
+// entry runs.
+TEST_F(RunOnceTest, AHangingEntryIsEndedAfterItsBoundAndTheNextStillRuns)
+{
+    const QString hanging = QStringLiteral("/bin/sh -c \"(sleep 2; echo late >>'%1') & sleep 1000\"").arg(log);
+    addEntry(QStringLiteral("1"), hanging);
+    addEntry(QStringLiteral("2"), appending(QStringLiteral("two")));
+
+    const Run run = runOnce(0, {QStringLiteral("--timeout"), QStringLiteral("1")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: 1: ran longer than its bound of 1 s and was ended: %1\n").arg(hanging));
+    EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("two")});
+    EXPECT_TRUE(entryNames().isEmpty());
+    // What the entry started went with it.
+    QThread::sleep(3);
+    EXPECT_EQ(loggedLines(), QStringList{QStringLiteral("two")});
+}
+
+// The whole run takes at most three entry bounds: entries not started by then wait.
+TEST_F(RunOnceTest, EntriesLeftWhenTheRunsBoundIsSpentStayForTheNextRun)
+{
+    for (const char* name : {"a", "b", "c", "d"})
+        addEntry(QString::fromLatin1(name), QStringLiteral("/bin/sleep 1000"));
+    qputenv("TANDREL_RUNONCE_TIMEOUT", "1");
+    const Run run = runOnce();
+    qunsetenv("TANDREL_RUNONCE_TIMEOUT");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors.count(QLatin1String("and was ended: /bin/sleep 1000\n")), 3) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.endsWith(QLatin1String("tandrel-runonce: d: not run: this run has taken its 3 s; the entry "
+                                                  "stays for the next run\n")))
+        << run.errors.toStdString();
+    EXPECT_EQ(entryNames(), QStringList{QStringLiteral("d")});
+}
+
+TEST_F(RunOnceTest, ABoundThatIsNoWholeNumberOfSecondsIsAUsageError)
+{
+    for (const QStringList& arguments : {QStringList{QStringLiteral("--timeout"), QStringLiteral("0")},
+                                         QStringList{QStringLiteral("--timeout"), QStringLiteral("1.5")},
+                                         QStringList{QStringLiteral("--timeout")}, QStringList{QStringLiteral("--other")}}) {
+        const Run run = runOnce(0, arguments);
+        EXPECT_EQ(run.status, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.errors.startsWith(QLatin1String("usage: tandrel-runonce [--timeout SECONDS]"))) << run.errors.toStdString();
+    }
+}
+
 TEST_F(RunOnceTest, AnEntryAddedByACommandWaitsForTheNextRun)
 {
     // As a resumed update writes its resume entry again.
@@ -147,26 +214,29 @@ TEST_F(RunOnceTest, AUserWhoMayNotWriteTheMachinesStoreIsToldSoAndNothingRuns)
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can start a process as another user";
     constexpr uid_t nobody = 65534;
-    // The machine's own store, which root writes and every user reads.
-    const QString machine = env.root() + QStringLiteral("/var/lib/tandrel/registry.db");
-    qunsetenv("TANDREL_REGISTRY");
-    qputenv("TANDREL_MACHINE_REGISTRY", machine.toLocal8Bit());
-    qputenv("TANDREL_USER_REGISTRY", (env.root() + QStringLiteral("/home/registry.db")).toLocal8Bit());
-    registry::reconnect();
-    ASSERT_TRUE(QFile::setPermissions(env.root(), QFile::permissions(env.root()) | QFile::ReadOther | QFile::ExeOther));
-    // A log that the other user could write, had the command run.
-    const QString shared = env.root() + QStringLiteral("/shared");
-    ASSERT_TRUE(QDir().mkpath(shared));
-    ASSERT_TRUE(QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                                  | QFile::WriteOther | QFile::ExeOther));
-    log = shared + QStringLiteral("/ran.log");
-    createRunOnceKey();
-    addEntry(QStringLiteral("Resume"), appending(QStringLiteral("resumed")));
-
+    const QString machine = useMachineStoreWithAnEntry();
     const Run run = runOnce(nobody);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: Resume: cannot remove the entry (error 5: this user may not "
                                          "write the machine's registry store %1), so it is not run\n").arg(machine));
+    EXPECT_TRUE(loggedLines().isEmpty());
+    EXPECT_EQ(entryNames(), QStringList{QStringLiteral("Resume")});
+}
+
+// A store that is there but that this user cannot open is no empty store: it is a failure.
+TEST_F(RunOnceTest, AMachineStoreThisUserCannotOpenIsAFailure)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can start a process as another user";
+    constexpr uid_t nobody = 65534;
+    const QString machine = useMachineStoreWithAnEntry();
+    const QString folder = QFileInfo(machine).path();
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const Run run = runOnce(nobody);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, QStringLiteral("tandrel-runonce: Path/File access error: registry store %1 cannot be used: "
+                                         "Permission denied\n").arg(machine));
     EXPECT_TRUE(loggedLines().isEmpty());
     EXPECT_EQ(entryNames(), QStringList{QStringLiteral("Resume")});
 }
