@@ -8,9 +8,11 @@
 
 namespace fs {
 
+struct TransientSlot;
+
 // Lists one file for as long as the object lives: `name` in the folder open as `folderFd`, or,
-// with AT_FDCWD, a full host path in the file system's encoding. Up to eight files are listed
-// at once (more have never been needed; a further one goes unlisted).
+// with AT_FDCWD, a full host path in the file system's encoding. Any number of files may be
+// listed at once: the list grows here, before the file it lists can exist.
 class TransientFile {
 public:
     TransientFile(int folderFd, const QByteArray& name);
@@ -20,7 +22,7 @@ public:
     TransientFile& operator=(const TransientFile&) = delete;
 
 private:
-    int slot_ = -1;
+    TransientSlot* slot_ = nullptr;
 };
 
 // Deletes every listed file (a missing one is no error); async-signal-safe.
