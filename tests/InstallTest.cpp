@@ -146,7 +146,7 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
                              "bin/tandrel-scramble", "lib/libtandrel-platform-com.so." LIBRARY_VERSION, "lib/libtandrel-platform-registry.so." LIBRARY_VERSION,
                              "lib/tandrel/components/libquor_page_processor.so", "lib/tandrel/components/libsetup_player.so",
                              "lib/tandrel/components/libjub_product.so", "lib/tandrel/components/libjub_print.so",
-                             "lib/systemd/system/tandrel-runonce.service", "share/doc/tandrel/README.md",
+                             "lib/systemd/system/tandrel-runonce.service", "share/doc/tandrel/README.md", "share/doc/tandrel/copyright",
                              "share/doc/tandrel/tandrel-reg.md", "share/doc/tandrel/update-packages.md",
                              "share/doc/tandrel/examples/install-velmora.brisk", "share/doc/tandrel/examples/update-velmora-4.2.1.brisk",
                              "share/doc/tandrel/examples/sample-form.zdm", "share/doc/tandrel/examples/batch/batchconfig.xml",
