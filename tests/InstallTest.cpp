@@ -328,4 +328,17 @@ TEST_F(Install, TheOtherProgramsAndToolsWorkFromThePrefix)
     EXPECT_TRUE(viewer.err.contains("ZoViewerSvr: Error opening form.")) << viewer.err.toStdString();
 }
 
+// Printing a form is the viewer's whole run without a display: it writes nothing, of its own or
+// of Qt's, and the job lands in the printer's folder.
+TEST_F(Install, TheInstalledViewerPrintsWithoutADisplayAndWritesNothing)
+{
+    ASSERT_TRUE(QDir(env.printersFolder()).mkdir(QStringLiteral("Office")));
+    const Ran printed = run(QStringLiteral("ZoViewerSvr"),
+                            {QStringLiteral("/p"), installed(QStringLiteral("share/doc/tandrel/examples/sample-form.zdm"))});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out + printed.err, QByteArray());
+    EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files),
+              QStringList{QStringLiteral("sample-form.zdm.pdf")});
+}
+
 }  // namespace
