@@ -41,7 +41,7 @@ void startWithoutBuildFolder(QProcess& process, const QString& program, const QS
 }
 
 // Whether this system lets the test hide the build folder so (root may; a container may not).
-bool mountNamespacesWork()
+bool buildFolderCanBeHidden()
 {
     static const bool works = [] {
         QProcess probe;
@@ -60,7 +60,7 @@ bool mountNamespacesWork()
 void startInstalled(QProcess& process, const QString& program, const QStringList& arguments)
 {
     process.setProcessEnvironment(installedEnvironment());
-    if (mountNamespacesWork())
+    if (buildFolderCanBeHidden())
         startWithoutBuildFolder(process, program, arguments);
     else
         process.start(program, arguments);
@@ -184,8 +184,8 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
 // What the installed programs see where the build folder is: nothing, where the system allows.
 TEST_F(Install, TheBuildFolderIsOutOfTheProgramsReach)
 {
-    if (!mountNamespacesWork())
-        GTEST_SKIP() << "this system makes no mount namespace for the test";
+    if (!buildFolderCanBeHidden())
+        GTEST_SKIP() << "this system lets the test make no mount namespace";
     QProcess list;
     startInstalled(list, QStringLiteral("ls"), {QStringLiteral("-A"), QStringLiteral(BUILD_DIR)});
     ASSERT_TRUE(list.waitForFinished(WaitMs));

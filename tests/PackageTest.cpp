@@ -101,7 +101,9 @@ TEST_F(Package, HoldsTheBootServiceBesideItsProgram)
     EXPECT_TRUE(lines.contains(QStringLiteral("Type=oneshot")));
 }
 
-TEST_F(Package, ConfiguringEnablesTheBootServiceAndPurgingForgetsIt)
+// The machine's registry store outlives a removal, which may be followed by a reinstallation,
+// but not a purge.
+TEST_F(Package, ConfiguringEnablesTheBootServiceAndPurgingForgetsItAndTheRegistryStore)
 {
     const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
     const QString control = unpacked(QStringLiteral("-e"), QStringLiteral("control"));
@@ -114,52 +116,40 @@ TEST_F(Package, ConfiguringEnablesTheBootServiceAndPurgingForgetsIt)
     // The link is the machine's own, inside its root.
     EXPECT_EQ(QFileInfo(wanted).symLinkTarget(), QStringLiteral("/usr/lib/systemd/system/") + Unit);
 
-    const Ran removed = maintainerScript(control, QStringLiteral("postrm"), QStringLiteral("remove"), root);
-    EXPECT_EQ(removed.status, 0) << removed.out.toStdString();
-    const Ran purged = maintainerScript(control, QStringLiteral("postrm"), QStringLiteral("purge"), root);
-    EXPECT_EQ(purged.status, 0) << purged.out.toStdString();
-    EXPECT_FALSE(QFileInfo(wanted).isSymLink());
-    EXPECT_FALSE(QFileInfo(root + QStringLiteral("/etc/systemd/system/") + Unit).isSymLink()) << "a mask is left";
-}
-
-TEST_F(Package, RemovingKeepsTheMachinesRegistryStoreAndPurgingDeletesIt)
-{
-    const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
-    const QString control = unpacked(QStringLiteral("-e"), QStringLiteral("control"));
     const QString store = env.writeFile(root + QStringLiteral("/var/lib/tandrel/registry.db"), "store");
-
     const Ran removed = maintainerScript(control, QStringLiteral("postrm"), QStringLiteral("remove"), root);
     EXPECT_EQ(removed.status, 0) << removed.out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(store));
     const Ran purged = maintainerScript(control, QStringLiteral("postrm"), QStringLiteral("purge"), root);
     EXPECT_EQ(purged.status, 0) << purged.out.toStdString();
+    EXPECT_FALSE(QFileInfo(wanted).isSymLink());
+    EXPECT_FALSE(QFileInfo(root + QStringLiteral("/etc/systemd/system/") + Unit).isSymLink()) << "a mask is left";
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/var/lib/tandrel")));
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/var/lib")).isDir()) << "only the package's own folder goes";
 }
 
-TEST_F(Package, IsAUtilityWithItsCopyrightFile)
+// A utility, with its copyright file, whose programs and libraries carry no debugging information
+// or symbol table.
+TEST_F(Package, IsAStrippedUtilityWithItsCopyrightFile)
 {
     const Ran section = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), *deb, QStringLiteral("Section")}, env.root());
     EXPECT_EQ(section.status, 0);
     EXPECT_EQ(section.out, QStringLiteral("utils\n"));
+
     const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
     const QByteArray copyright = TestEnvironment::readFile(root + QStringLiteral("/usr/share/doc/tandrel/copyright"));
     EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
         << copyright.toStdString();
     EXPECT_TRUE(copyright.contains("\nLicense: ")) << copyright.toStdString();
-}
 
-// No program or library of the package carries debugging information or a symbol table.
-TEST_F(Package, HoldsStrippedProgramsAndLibraries)
-{
-    const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
     int binaries = 0;
     for (QDirIterator file(root + QStringLiteral("/usr"), QDir::Files, QDirIterator::Subdirectories); file.hasNext();) {
         const QString path = file.next();
         if (!TestEnvironment::readFile(path).startsWith("\x7f" "ELF"))
             continue;
         ++binaries;
-        const Ran sections = run(QStringLiteral("readelf"), {QStringLiteral("--section-headers"), QStringLiteral("--wide"), path}, env.root());
+        const Ran sections =
+            run(QStringLiteral("readelf"), {QStringLiteral("--section-headers"), QStringLiteral("--wide"), path}, env.root());
         EXPECT_EQ(sections.status, 0) << sections.out.toStdString();
         EXPECT_FALSE(sections.out.contains(QStringLiteral(" .debug_"))) << path.toStdString();
         EXPECT_FALSE(sections.out.contains(QStringLiteral(" .symtab "))) << path.toStdString();
