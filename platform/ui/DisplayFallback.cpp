@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QPluginLoader>
 #include <QStringList>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -17,14 +19,16 @@ namespace ui::display_fallback {
 namespace {
 
 QtMessageHandler passOn = nullptr;
-bool holdingBack = false;
-// Qt's notices of the platforms tried, while the application object is made.
+std::atomic<bool> holdingBack = false;
+// Qt's notices of the platforms tried, while the application object is made (on any thread).
+QMutex noticesMutex;
 QStringList platformNotices;
 
 void holdBackPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (holdingBack && context.category
         && (std::strcmp(context.category, "qt.qpa.xcb") == 0 || std::strcmp(context.category, "qt.qpa.plugin") == 0)) {
+        const QMutexLocker lock(&noticesMutex);
         platformNotices.append(message);
         return;
     }
@@ -58,6 +62,7 @@ QByteArray failureLine()
 {
     const QByteArray program = QCoreApplication::applicationName().toLocal8Bit();
     const QByteArray display = qgetenv("DISPLAY");
+    const QMutexLocker lock(&noticesMutex);
     for (const QString& notice : std::as_const(platformNotices)) {
         if (notice.startsWith(QLatin1String("could not connect to display")))
             return program + ": no display server answers at DISPLAY=" + display + "; running unattended, without windows\n";
