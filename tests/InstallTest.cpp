@@ -1,18 +1,18 @@
-// `cmake --install` into a temporary prefix; then the build folder is moved aside (no other test
-// runs meanwhile) and the programs and tools run from the prefix's bin/, with the platform
-// libraries and components of its lib/: nothing installed may need the build tree.
+// `cmake --install` into a temporary prefix; then the programs and tools run from the prefix's
+// bin/, with the platform libraries and components of its lib/ and no library path from the
+// environment: nothing installed may need the build tree. Where the system lets a process have
+// its own mounts, the build folder is also out of the programs' reach: each runs in a private
+// mount namespace that lays an empty file system over it. The build tree itself is left alone.
 
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <climits>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,42 +21,50 @@ using testing_support::TestEnvironment;
 
 constexpr int WaitMs = 120000;
 
-// The build folder under another name while the suite runs, put back when it ends, also when a
-// fatal signal ends the test program.
-class BuildTreeAside {
-public:
-    BuildTreeAside()
-    {
-        std::snprintf(original, sizeof original, "%s", BUILD_DIR);
-        std::snprintf(aside, sizeof aside, "%s.moved-by-install-tests", BUILD_DIR);
-        moved_ = std::rename(original, aside) == 0;
-        if (!moved_)
-            std::fprintf(stderr, "cannot move %s aside: %s\n", original, std::strerror(errno));
-        for (const int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT})
-            std::signal(signal, putBackAndDie);
-    }
-    ~BuildTreeAside()
-    {
-        if (moved_ && std::rename(aside, original) != 0)
-            std::fprintf(stderr, "cannot put %s back: %s\n", original, std::strerror(errno));
-    }
-    BuildTreeAside(const BuildTreeAside&) = delete;
-    BuildTreeAside& operator=(const BuildTreeAside&) = delete;
+// The environment of the installed programs: the test's, less what points at the build tree.
+QProcessEnvironment installedEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TANDREL_BUILD_DIR"));
+    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    return environment;
+}
 
-    bool moved() const { return moved_; }
+// Starts a program in a mount namespace of its own, where the build folder is an empty folder.
+void startWithoutBuildFolder(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.start(QStringLiteral("unshare"),
+                  QStringList{QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount -t tmpfs -o ro,size=4k hidden \"$1\" && shift && exec \"$@\""),
+                              QStringLiteral("hide"), QStringLiteral(BUILD_DIR), program}
+                      + arguments);
+}
 
-private:
-    static void putBackAndDie(int signal)
-    {
-        std::rename(aside, original);   // async-signal-safe
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-    }
+// Whether this system lets the test hide the build folder so (root may; a container may not).
+bool buildFolderCanBeHidden()
+{
+    static const bool works = [] {
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        startWithoutBuildFolder(probe, QStringLiteral("true"), {});
+        const bool hidden = probe.waitForFinished(WaitMs) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+        if (!hidden)
+            std::fprintf(stderr, "the build folder stays in the programs' reach: %s\n", probe.readAll().constData());
+        return hidden;
+    }();
+    return works;
+}
 
-    static inline char original[PATH_MAX];
-    static inline char aside[PATH_MAX];
-    bool moved_ = false;
-};
+// An installed program started with the installed environment, without the build folder where
+// the system allows.
+void startInstalled(QProcess& process, const QString& program, const QStringList& arguments)
+{
+    process.setProcessEnvironment(installedEnvironment());
+    if (buildFolderCanBeHidden())
+        startWithoutBuildFolder(process, program, arguments);
+    else
+        process.start(program, arguments);
+}
 
 struct Ran {
     int status = -1;
@@ -64,7 +72,7 @@ struct Ran {
     QByteArray err;
 };
 
-// One installation, and the build folder aside, serve every check: installing is the slow part.
+// One installation serves every check of a test program: installing is the slow part.
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -78,37 +86,20 @@ protected:
             && install.exitCode() == 0;
         if (!installed_)
             std::fprintf(stderr, "%s\n", install.readAll().constData());
-        else
-            buildTree = new BuildTreeAside;
     }
-    static void TearDownTestSuite()
-    {
-        delete buildTree;
-        buildTree = nullptr;
-        delete stage;
-    }
+    static void TearDownTestSuite() { delete stage; }
 
-    void SetUp() override
-    {
-        ASSERT_TRUE(installed_);
-        ASSERT_TRUE(buildTree->moved());
-        ASSERT_FALSE(QFileInfo::exists(QStringLiteral(BUILD_DIR)));
-    }
+    void SetUp() override { ASSERT_TRUE(installed_); }
 
     static QString installed(const QString& name) { return prefix() + u'/' + name; }
     static QString prefix() { return stage->path(); }
 
-    // An installed program, waited for, with the test's environment less what points at the
-    // build tree.
-    Ran run(const QString& program, const QStringList& arguments, const QString& folder = {}) const
+    // An installed program, waited for.
+    Ran run(const QString& program, const QStringList& arguments) const
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("TANDREL_BUILD_DIR"));
-        environment.insert(QStringLiteral("TANDREL_UI"), QStringLiteral("unattended"));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(folder.isEmpty() ? env.root() : folder);
-        process.start(installed(QStringLiteral("bin/") + program), arguments);
+        process.setWorkingDirectory(env.root());
+        startInstalled(process, installed(QStringLiteral("bin/") + program), arguments);
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(WaitMs)) << program.toStdString();
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
@@ -126,9 +117,27 @@ protected:
 
 private:
     static inline QTemporaryDir* stage = nullptr;
-    static inline BuildTreeAside* buildTree = nullptr;
     static inline bool installed_ = false;
 };
+
+// The library search paths (RUNPATH, RPATH) of an installed file that are not relative to its
+// own folder; or what readelf said when it could not read them.
+QStringList searchPathsOutsideThePrefix(const QString& binary)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), QStringLiteral("--wide"), binary});
+    if (!readelf.waitForFinished(WaitMs) || readelf.exitStatus() != QProcess::NormalExit || readelf.exitCode() != 0)
+        return {QString::fromLocal8Bit(readelf.readAllStandardError())};
+    static const QRegularExpression entry(QStringLiteral(R"(\((?:RUNPATH|RPATH)\)\s+Library \w+: \[([^\]]*)\])"));
+    QStringList outside;
+    for (auto found = entry.globalMatch(QString::fromLocal8Bit(readelf.readAllStandardOutput())); found.hasNext();) {
+        for (const QString& path : found.next().captured(1).split(u':')) {
+            if (!path.startsWith(QLatin1String("$ORIGIN")))
+                outside << path;
+        }
+    }
+    return outside;
+}
 
 TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
 {
@@ -137,7 +146,7 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
                              "bin/tandrel-scramble", "lib/libtandrel-platform-com.so." LIBRARY_VERSION, "lib/libtandrel-platform-registry.so." LIBRARY_VERSION,
                              "lib/tandrel/components/libquor_page_processor.so", "lib/tandrel/components/libsetup_player.so",
                              "lib/tandrel/components/libjub_product.so", "lib/tandrel/components/libjub_print.so",
-                             "lib/systemd/system/tandrel-runonce.service", "share/doc/tandrel/README.md",
+                             "lib/systemd/system/tandrel-runonce.service", "share/doc/tandrel/README.md", "share/doc/tandrel/copyright",
                              "share/doc/tandrel/tandrel-reg.md", "share/doc/tandrel/update-packages.md",
                              "share/doc/tandrel/examples/install-velmora.brisk", "share/doc/tandrel/examples/update-velmora-4.2.1.brisk",
                              "share/doc/tandrel/examples/sample-form.zdm", "share/doc/tandrel/examples/batch/batchconfig.xml",
@@ -148,7 +157,8 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
     EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("lib/tandrel/components/libtandrel_test_component.so"))));
 
     // Every library that each program, platform library and component needs is found, none in
-    // the build tree; the programs and components find the platform's in the prefix.
+    // the build tree; the programs and components find the platform's in the prefix, by library
+    // search paths that are all relative to the file.
     QStringList binaries;
     for (const char* folder : {"bin", "lib", "lib/tandrel/components"}) {
         const QDir dir(installed(QString::fromLatin1(folder)));
@@ -157,7 +167,9 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
     }
     ASSERT_GE(binaries.size(), 24);
     for (const QString& binary : binaries) {
+        EXPECT_EQ(searchPathsOutsideThePrefix(binary), QStringList()) << binary.toStdString();
         QProcess ldd;
+        ldd.setProcessEnvironment(installedEnvironment());
         ldd.start(QStringLiteral("ldd"), {binary});
         ASSERT_TRUE(ldd.waitForFinished(WaitMs));
         const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
@@ -167,6 +179,18 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
             EXPECT_TRUE(libraries.contains(prefix())) << binary.toStdString() << libraries.toStdString();
         }
     }
+}
+
+// What the installed programs see where the build folder is: nothing, where the system allows.
+TEST_F(Install, TheBuildFolderIsOutOfTheProgramsReach)
+{
+    if (!buildFolderCanBeHidden())
+        GTEST_SKIP() << "this system lets the test make no mount namespace";
+    QProcess list;
+    startInstalled(list, QStringLiteral("ls"), {QStringLiteral("-A"), QStringLiteral(BUILD_DIR)});
+    ASSERT_TRUE(list.waitForFinished(WaitMs));
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_EQ(list.readAllStandardOutput(), QByteArray());
 }
 
 TEST_F(Install, TheBootServiceRunsTheInstalledRunOnceOnceAtBoot)
@@ -200,10 +224,7 @@ class InstalledWebServer {
 public:
     InstalledWebServer(const QString& program, const QString& root)
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("TANDREL_BUILD_DIR"));
-        server_.setProcessEnvironment(environment);
-        server_.start(program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
+        startInstalled(server_, program, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"),
                                 QStringLiteral("127.0.0.1"), QStringLiteral("--root"), root});
         while (!server_.canReadLine() && server_.waitForReadyRead(WaitMs)) {
         }
@@ -306,6 +327,19 @@ TEST_F(Install, TheOtherProgramsAndToolsWorkFromThePrefix)
     const Ran viewer = run(QStringLiteral("ZoViewerSvr"), {damaged});
     EXPECT_EQ(viewer.status, 1);
     EXPECT_TRUE(viewer.err.contains("ZoViewerSvr: Error opening form.")) << viewer.err.toStdString();
+}
+
+// Printing a form is the viewer's whole run without a display: it writes nothing, of its own or
+// of Qt's, and the job lands in the printer's folder.
+TEST_F(Install, TheInstalledViewerPrintsWithoutADisplayAndWritesNothing)
+{
+    ASSERT_TRUE(QDir(env.printersFolder()).mkdir(QStringLiteral("Office")));
+    const Ran printed = run(QStringLiteral("ZoViewerSvr"),
+                            {QStringLiteral("/p"), installed(QStringLiteral("share/doc/tandrel/examples/sample-form.zdm"))});
+    EXPECT_EQ(printed.status, 0);
+    EXPECT_EQ(printed.out + printed.err, QByteArray());
+    EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files),
+              QStringList{QStringLiteral("sample-form.zdm.pdf")});
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
-// The Debian package that cpack makes of the installed tree: it holds the boot-time RunOnce
-// service, and its maintainer scripts enable the service when the package is configured and
-// forget it when the package is purged (tried on the package's files unpacked into a folder that
-// stands for the machine's root, as dpkg does with DPKG_ROOT).
+// The Debian package that cpack makes of the installed tree: a utility with its copyright file and
+// stripped programs and libraries, holding the boot-time RunOnce service. Its maintainer scripts
+// enable the service when the package is configured, forget it when the package is purged, and
+// delete the machine's registry store with a purge only (tried on the package's files unpacked
+// into a folder that stands for the machine's root, as dpkg does with DPKG_ROOT).
 
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,6 +73,15 @@ protected:
         return run(control + u'/' + script, {argument}, root, environment);
     }
 
+    // The package's files (dpkg-deb -x) or its control files (-e) in a folder of the test's.
+    QString unpacked(const QString& how, const QString& name) const
+    {
+        const QString into = env.root() + u'/' + name;
+        const Ran unpacking = run(QStringLiteral("dpkg-deb"), {how, *deb, into}, env.root());
+        EXPECT_EQ(unpacking.status, 0) << unpacking.out.toStdString();
+        return into;
+    }
+
     TestEnvironment env;
     static inline QTemporaryDir* folder = nullptr;
     static inline QString* deb = nullptr;
@@ -83,20 +94,19 @@ TEST_F(Package, HoldsTheBootServiceBesideItsProgram)
     EXPECT_TRUE(listing.out.contains(QStringLiteral(" ./usr/lib/systemd/system/") + Unit + u'\n')) << listing.out.toStdString();
     EXPECT_TRUE(listing.out.contains(QStringLiteral(" ./usr/bin/tandrel-runonce\n"))) << listing.out.toStdString();
 
-    const QString root = env.root() + QStringLiteral("/machine");
-    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), *deb, root}, env.root()).status, 0);
+    const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
     const QStringList lines =
         QString::fromUtf8(TestEnvironment::readFile(root + QStringLiteral("/usr/lib/systemd/system/") + Unit)).split(u'\n');
     EXPECT_TRUE(lines.contains(QStringLiteral("ExecStart=/usr/bin/tandrel-runonce"))) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(QStringLiteral("Type=oneshot")));
 }
 
-TEST_F(Package, ConfiguringEnablesTheBootServiceAndPurgingForgetsIt)
+// The machine's registry store outlives a removal, which may be followed by a reinstallation,
+// but not a purge.
+TEST_F(Package, ConfiguringEnablesTheBootServiceAndPurgingForgetsItAndTheRegistryStore)
 {
-    const QString root = env.root() + QStringLiteral("/machine");
-    const QString control = env.root() + QStringLiteral("/control");
-    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), *deb, root}, env.root()).status, 0);
-    ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-e"), *deb, control}, env.root()).status, 0);
+    const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
+    const QString control = unpacked(QStringLiteral("-e"), QStringLiteral("control"));
     for (const QString& script : {QStringLiteral("postinst"), QStringLiteral("postrm")})
         EXPECT_TRUE(QFileInfo(control + u'/' + script).isExecutable()) << script.toStdString();
 
@@ -106,12 +116,45 @@ TEST_F(Package, ConfiguringEnablesTheBootServiceAndPurgingForgetsIt)
     // The link is the machine's own, inside its root.
     EXPECT_EQ(QFileInfo(wanted).symLinkTarget(), QStringLiteral("/usr/lib/systemd/system/") + Unit);
 
+    const QString store = env.writeFile(root + QStringLiteral("/var/lib/tandrel/registry.db"), "store");
     const Ran removed = maintainerScript(control, QStringLiteral("postrm"), QStringLiteral("remove"), root);
     EXPECT_EQ(removed.status, 0) << removed.out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(store));
     const Ran purged = maintainerScript(control, QStringLiteral("postrm"), QStringLiteral("purge"), root);
     EXPECT_EQ(purged.status, 0) << purged.out.toStdString();
     EXPECT_FALSE(QFileInfo(wanted).isSymLink());
     EXPECT_FALSE(QFileInfo(root + QStringLiteral("/etc/systemd/system/") + Unit).isSymLink()) << "a mask is left";
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/var/lib/tandrel")));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/var/lib")).isDir()) << "only the package's own folder goes";
+}
+
+// A utility, with its copyright file, whose programs and libraries carry no debugging information
+// or symbol table.
+TEST_F(Package, IsAStrippedUtilityWithItsCopyrightFile)
+{
+    const Ran section = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), *deb, QStringLiteral("Section")}, env.root());
+    EXPECT_EQ(section.status, 0);
+    EXPECT_EQ(section.out, QStringLiteral("utils\n"));
+
+    const QString root = unpacked(QStringLiteral("-x"), QStringLiteral("machine"));
+    const QByteArray copyright = TestEnvironment::readFile(root + QStringLiteral("/usr/share/doc/tandrel/copyright"));
+    EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        << copyright.toStdString();
+    EXPECT_TRUE(copyright.contains("\nLicense: ")) << copyright.toStdString();
+
+    int binaries = 0;
+    for (QDirIterator file(root + QStringLiteral("/usr"), QDir::Files, QDirIterator::Subdirectories); file.hasNext();) {
+        const QString path = file.next();
+        if (!TestEnvironment::readFile(path).startsWith("\x7f" "ELF"))
+            continue;
+        ++binaries;
+        const Ran sections =
+            run(QStringLiteral("readelf"), {QStringLiteral("--section-headers"), QStringLiteral("--wide"), path}, env.root());
+        EXPECT_EQ(sections.status, 0) << sections.out.toStdString();
+        EXPECT_FALSE(sections.out.contains(QStringLiteral(" .debug_"))) << path.toStdString();
+        EXPECT_FALSE(sections.out.contains(QStringLiteral(" .symtab "))) << path.toStdString();
+    }
+    EXPECT_GE(binaries, 24);
 }
 
 }  // namespace

@@ -5,25 +5,58 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace fs {
 
-namespace {
-
 // A slot's life: Free, then Filling while its owner writes the name, then Listed until the owner
-// frees it. A signal handler reads only Listed slots, whose names are complete.
-enum SlotState : int { Free, Filling, Listed };
+// frees it. deleteTransientFiles() takes a Listed slot as Deleting while it reads the name, and
+// its owner waits for it to be Listed again before freeing it: no name is rewritten while read.
+enum SlotState : int { Free, Filling, Listed, Deleting };
 
-struct Slot {
+struct TransientSlot {
     std::atomic<int> state{Free};
     int folderFd = AT_FDCWD;
     char name[PATH_MAX] = {};
 };
+
+namespace {
+
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the slots");
 
-constexpr int SlotCount = 8;
-Slot transientSlots[SlotCount];
+// The slots come in blocks of eight, chained one after the other. A block is whole before it is
+// chained, and it stays for the process's life: deleting the files walks a chain that only grows.
+struct Block {
+    static constexpr int SlotCount = 8;
+    TransientSlot entries[SlotCount];
+    std::atomic<Block*> next{nullptr};
+};
+static_assert(std::atomic<Block*>::is_always_lock_free, "a signal handler walks the blocks");
+
+Block firstBlock;
+
+// A Free slot, taken as Filling; the chain grows by a block when every slot is taken.
+TransientSlot& takeFreeSlot()
+{
+    for (Block* block = &firstBlock;;) {
+        for (TransientSlot& slot : block->entries) {
+            int expected = Free;
+            if (slot.state.compare_exchange_strong(expected, Filling))
+                return slot;
+        }
+        Block* next = block->next.load();
+        if (!next) {
+            auto* grown = new Block;
+            // Another thread may have chained its block first: then that one is next.
+            if (block->next.compare_exchange_strong(next, grown))
+                next = grown;
+            else
+                delete grown;
+        }
+        block = next;
+    }
+}
 
 extern "C" void onTerminatingSignal(int signal)
 {
@@ -37,33 +70,38 @@ extern "C" void onTerminatingSignal(int signal)
 
 TransientFile::TransientFile(int folderFd, const QByteArray& name)
 {
+    // A name this long names no file: the system refuses to make or open one by it.
     if (name.size() >= PATH_MAX)
         return;
-    for (int i = 0; i < SlotCount; ++i) {
-        int expected = Free;
-        if (transientSlots[i].state.compare_exchange_strong(expected, Filling)) {
-            transientSlots[i].folderFd = folderFd;
-            std::memcpy(transientSlots[i].name, name.constData(), size_t(name.size()) + 1);
-            transientSlots[i].state.store(Listed);
-            slot_ = i;
-            return;
-        }
-    }
+    TransientSlot& slot = takeFreeSlot();
+    slot.folderFd = folderFd;
+    std::memcpy(slot.name, name.constData(), size_t(name.size()) + 1);
+    slot.state.store(Listed);
+    slot_ = &slot;
 }
 
 TransientFile::~TransientFile()
 {
-    if (slot_ >= 0)
-        transientSlots[slot_].state.store(Free);
+    if (!slot_)
+        return;
+    for (int expected = Listed; !slot_->state.compare_exchange_weak(expected, Free); expected = Listed) {
+        // Another thread is deleting the file by this name: it is done at the next look.
+        ::sched_yield();
+    }
 }
 
 void deleteTransientFiles()
 {
     // Files first, then folders, which are empty only once the files in them are gone.
     for (const int flags : {0, AT_REMOVEDIR}) {
-        for (Slot& slot : transientSlots) {
-            if (slot.state.load() == Listed)
+        for (Block* block = &firstBlock; block; block = block->next.load()) {
+            for (TransientSlot& slot : block->entries) {
+                int expected = Listed;
+                if (!slot.state.compare_exchange_strong(expected, Deleting))
+                    continue;
                 ::unlinkat(slot.folderFd, slot.name, flags);
+                slot.state.store(Listed);
+            }
         }
     }
 }

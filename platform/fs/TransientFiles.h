@@ -1,16 +1,19 @@
 #pragma once
 // Files that must not outlive the work that made them: the plain copy of an encoded script, a
 // file copy in progress, a downloaded package and its private folder. Each is listed while it may
-// exist, and deleteTransientFiles() deletes every listed one (a listed folder once it is empty). That call is safe in a signal handler, so a program that installs
+// exist, and deleteTransientFiles() deletes every listed one (a listed folder once it is empty).
+// That call is safe in a signal handler, so a program that installs
 // deleteTransientFilesOnSignals() leaves none behind when SIGTERM, SIGINT or SIGHUP ends it.
 
 #include <QByteArray>
 
 namespace fs {
 
+struct TransientSlot;
+
 // Lists one file for as long as the object lives: `name` in the folder open as `folderFd`, or,
-// with AT_FDCWD, a full host path in the file system's encoding. Up to eight files are listed
-// at once (more have never been needed; a further one goes unlisted).
+// with AT_FDCWD, a full host path in the file system's encoding. Any number of files may be
+// listed at once: the list grows here, before the file it lists can exist.
 class TransientFile {
 public:
     TransientFile(int folderFd, const QByteArray& name);
@@ -20,7 +23,7 @@ public:
     TransientFile& operator=(const TransientFile&) = delete;
 
 private:
-    int slot_ = -1;
+    TransientSlot* slot_ = nullptr;
 };
 
 // Deletes every listed file, then every listed folder that is empty by then (a missing one is no

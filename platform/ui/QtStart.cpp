@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -15,9 +16,25 @@ namespace {
 
 QtMessageHandler passOn = nullptr;
 
+// Qt's warnings that the window platform leaves a request to a window manager undone. On the
+// offscreen platform, where a program without a display runs, there is no window manager and no
+// one to see a window, so nothing is missed; the user could not act on them anywhere.
+constexpr QLatin1StringView UnactionableWarnings[] = {
+    // Windows have no stacking order to bring one to the front of or send one to the back of.
+    QLatin1StringView("This plugin does not support raise()"),
+    QLatin1StringView("This plugin does not support lower()"),
+    // A window's fixed, smallest or largest size is for a window manager to keep; the size
+    // itself is the widget's and holds.
+    QLatin1StringView("This plugin does not support propagateSizeHints()"),
+    // A popup or a dragged item takes the keyboard and the mouse from other programs' windows;
+    // without a display there are none, and no keys or pointer to take.
+    QLatin1StringView("This plugin does not support grabbing the keyboard"),
+    QLatin1StringView("This plugin does not support grabbing the mouse"),
+};
+
 void filterQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support raise()"))
+    if (type == QtWarningMsg && std::ranges::find(UnactionableWarnings, message) != std::end(UnactionableWarnings))
         return;
     passOn(type, context, message);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What a program readies before its application object, so that Qt has nothing to tell a user
-// who cannot act on it: a private runtime folder where the session names none, and no note that
-// a window platform without a stacking order (offscreen, minimal) cannot raise a window. Every
-// other message of Qt's is shown as before. initApplication and the test main call both.
+// who cannot act on it: a private runtime folder where the session names none, and none of Qt's
+// warnings that a window platform without a window manager (offscreen) leaves a request to one
+// undone (listed, each with why, in QtStart.cpp). Every other message of Qt's is shown as
+// before. initApplication and the test main call both.
 
 namespace ui {
 
@@ -11,8 +12,9 @@ namespace ui {
 // of that name that is not the user's own private folder is left alone; Qt then says why.
 void provideRuntimeFolder();
 
-// Drops Qt's note that the window platform does not support raise(); every other message goes
-// on to the handler that was installed before.
+// Drops Qt's warnings that the window platform leaves a window manager's work undone (raising or
+// lowering a window, its size hints, grabbing the keyboard or the mouse); every other message
+// goes on to the handler that was installed before.
 void installQtMessageFilter();
 
 }  // namespace ui

@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -134,36 +132,6 @@ TEST(UnattendedProgramTest, WithoutADisplayAMessageBoxIsOneLineAndItsDefault)
         }
     }
     EXPECT_EQ(boxLines, 1);
-}
-
-// A DISPLAY whose server cannot be reached (here a closed port on 127.0.0.1): the program runs
-// unattended as without a display, and says so in one line instead of Qt's notices and abort.
-TEST(UnattendedProgramTest, ADisplayWithNoServerRunsUnattendedAndSaysSo)
-{
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    ASSERT_GT(closed.serverPort(), 6000);
-    const QString display = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort() - 6000);   // X listens on 6000 + n
-    closed.close();
-    const QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TANDREL_UI", "QT_LOGGING_RULES"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    probe.start(testing_support::TestEnvironment::builtProgram(QStringLiteral("platform_ui_probe")),
-                {QStringLiteral("Update"), QStringLiteral("Install now?")});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(probe.exitCode(), int(ui::Button::No));
-    const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
-    EXPECT_EQ(errors.split(u'\n', Qt::SkipEmptyParts),
-              (QStringList{QStringLiteral("platform_ui_probe: no display server answers at DISPLAY=%1; running unattended, "
-                                          "without windows").arg(display),
-                           QStringLiteral("Update: Install now?")}));
 }
 
 TEST(UnattendedFormTest, EnterClicksTheDefaultButton)

@@ -1,6 +1,6 @@
 // A program's start readies Qt so that it has nothing to tell: the runtime folder made where the
-// session names none (and only a private one used), and only Qt's note about raising a window
-// dropped from its messages.
+// session names none (and only a private one used), and only Qt's warnings of a window manager's
+// work left undone dropped from its messages.
 
 #include "platform/testing/TestEnvironment.h"
 #include "platform/ui/QtStart.h"
@@ -126,20 +126,24 @@ QStringList passedOn;
 
 void keep(QtMsgType, const QMessageLogContext&, const QString& message) { passedOn.append(message); }
 
-TEST(QtMessageFilterTest, DropsOnlyTheNoteThatAWindowCannotBeRaised)
+TEST(QtMessageFilterTest, DropsOnlyTheWarningsOfAWindowManagersWorkLeftUndone)
 {
     passedOn.clear();
     qInstallMessageHandler(keep);
     ui::installQtMessageFilter();
-    qWarning("This plugin does not support raise()");
-    qWarning("This plugin does not support propagateSizeHints()");
+    for (const char* undone : {"This plugin does not support raise()", "This plugin does not support lower()",
+                               "This plugin does not support propagateSizeHints()",
+                               "This plugin does not support grabbing the keyboard",
+                               "This plugin does not support grabbing the mouse"})
+        qWarning("%s", undone);
     qCritical("This plugin does not support raise()");
+    qWarning("This plugin does not support raise() of windows");
     qWarning("Something went wrong");
     // Qt's own handler again, behind the filter, as the test main left it.
     qInstallMessageHandler(nullptr);
     ui::installQtMessageFilter();
-    EXPECT_EQ(passedOn, (QStringList{QStringLiteral("This plugin does not support propagateSizeHints()"),
-                                     QStringLiteral("This plugin does not support raise()"),
+    EXPECT_EQ(passedOn, (QStringList{QStringLiteral("This plugin does not support raise()"),
+                                     QStringLiteral("This plugin does not support raise() of windows"),
                                      QStringLiteral("Something went wrong")}));
 }
 
