@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/CFileEncoder.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/Notices.h"
 #include "script_engine/ProgramEnd.h"
@@ -65,7 +66,7 @@ QString whyNoScript(const QString& commandText)
 }
 
 // How the script's reading and run ended: the end of the run first, then the end of the reading,
-// then the writes that the registry store refused.
+// then the statements that failed, then the writes that the registry store refused.
 int exitStatusOf(const CBriskParser& parser)
 {
     switch (parser.CodeGen().LastRunEnd()) {
@@ -80,7 +81,7 @@ int exitStatusOf(const CBriskParser& parser)
     }
     if (parser.ReadingStopped())
         return ExitReadingStopped;
-    return WriteWasRefused() ? ExitWriteRefused : ExitNormal;
+    return ExitStatusOfADoneScript();
 }
 
 // Unattended, nobody sees the run end: the log learns which statement ended it.
@@ -114,6 +115,7 @@ int Main(const QStringList& arguments)
         return ExitNoScript;
     }
     ForgetRefusedWrites();
+    ForgetFailedStatements();
     try {
         placeFirstStatusDialog();
         const QString commandText = scriptPathOf(arguments);

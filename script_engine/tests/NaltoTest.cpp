@@ -6,6 +6,7 @@
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/testing/RegistryFixture.h"
+#include "platform/testing/ResourceLimit.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/MainModule.h"
 #include "script_engine/tests/NaltoRun.h"
@@ -111,6 +112,31 @@ protected:
     {
         makeFile(onC(name), script.toUtf8());
         return runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
+    }
+    // The example product's setup media on D:, as the README's main job lays it out: the files
+    // that the installation puts below C:\Tandrel from the sample batch come in `batchFiles`.
+    void prepareVelmoraMedia(QStringList& batchFiles)
+    {
+        makeFolder(onD(QStringLiteral("Velmora/Program")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onD(QStringLiteral("Velmora/install-velmora.brisk"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGE_PROCESSOR_LIBRARY),
+                                onD(QStringLiteral("Velmora/Program/libquor_page_processor.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRODUCT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_product.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRINT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_print.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KVBATCH_PROGRAM), onD(QStringLiteral("Velmora/Program/KVBatch"))));
+        // The sample batch as the media carries it, and where the installation puts it.
+        const QDir sample(QStringLiteral(SAMPLE_BATCH_DIR));
+        batchFiles = {u"Velmora/Jub/In/"_qs, u"Velmora/Jub/Templates/"_qs, u"Velmora/Jub/xml/batchconfig.xml"_qs};
+        makeFolder(onD(QStringLiteral("Velmora/Batch")));
+        ASSERT_TRUE(QFile::copy(sample.filePath(QStringLiteral("batchconfig.xml")), onD(QStringLiteral("Velmora/Batch/batchconfig.xml"))));
+        for (const auto& [from, to] : {std::pair(u"in"_qs, u"In"_qs), std::pair(u"templates"_qs, u"Templates"_qs)}) {
+            makeFolder(onD(QStringLiteral("Velmora/Batch/") + from));
+            for (const QString& name : QDir(sample.filePath(from)).entryList(QDir::Files)) {
+                ASSERT_TRUE(QFile::copy(sample.filePath(from + u'/' + name), onD(QStringLiteral("Velmora/Batch/%1/%2").arg(from, name))));
+                batchFiles << QStringLiteral("Velmora/Jub/%1/%2").arg(to, name);
+            }
+        }
+        makeFile(onD(QStringLiteral("Velmora/Read Me.txt")), "Velmora 4.2.0\r\n");
     }
     // Writes the script encoded as C:\<name> through brisk-encode.
     void encode(const QString& script, const QString& name)
@@ -401,6 +427,99 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoFailingStatement, ::testing::Values(
                      "nalto: Line 3: WriteFile failed: Path/File access error: C:\\file\\x.txt; the statements after it did not run"}),
     [](const ::testing::TestParamInfo<FailingStatement>& info) { return std::string(info.param.name); });
 
+struct GoingOnCase {
+    const char* name;
+    const char16_t* statement;   // line 2, between md "C:\Before" and md "C:\After"
+    int status;
+    QStringList notices;
+    friend void PrintTo(const GoingOnCase& g, std::ostream* os) { *os << g.name; }
+};
+
+class NaltoGoesOnPastAFailure : public Nalto, public ::testing::WithParamInterface<GoingOnCase> {};
+
+// A statement that fails while the script goes on, and a parse error that the reading goes past,
+// leave the run as it was but end it with 8 and one line that names the statement. The same
+// command in an assignment gives its False to the script, which handles it: status 0.
+TEST_P(NaltoGoesOnPastAFailure, EndsWithItsStatusAndLine)
+{
+    makeFile(onC(QStringLiteral("file")), "no library");
+    makeFile(onC(QStringLiteral("Media/a.txt")), "new");
+    makeFile(onC(QStringLiteral("Older/a.txt")), "old");
+    QFile::setPermissions(onC(QStringLiteral("Older/a.txt")), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    makeFolder(onC(QStringLiteral("Linked")));
+    ASSERT_TRUE(QFile::link(onC(QStringLiteral("Media")), onC(QStringLiteral("Linked/media"))));
+
+    const NaltoRun run = nalto(u"md \"C:\\Before\"\n"_qs + QString::fromUtf16(GetParam().statement)
+                               + u"\nmd \"C:\\After\"\n"_qs);
+    EXPECT_EQ(run.status, GetParam().status) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.notices, GetParam().notices) << run.errorOutput.toStdString();
+    EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_TRUE(exists(onC(QStringLiteral("After"))));
+    EXPECT_EQ(env.readFile(onC(QStringLiteral("Older/a.txt"))), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoGoesOnPastAFailure, ::testing::Values(
+    GoingOnCase{"xcopy_of_a_missing_source", uR"(XCopy "C:\Missing", "C:\Target")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\Missing; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_of_a_file", uR"(XCopy "C:\file", "C:\Target")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\file; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_onto_a_read_only_file", uR"(XCopy "C:\Media", "C:\Older")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\Media; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_of_a_linked_folder", uR"(XCopy "C:\Linked", "C:\Target")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\Linked; the statements after it ran"_qs}},
+    GoingOnCase{"regdll_of_a_missing_file", uR"(RegDLL "C:\missing.so")", ExitStatementsFailed,
+                {u"nalto: Line 2: RegDLL failed: C:\\missing.so; the statements after it ran"_qs}},
+    GoingOnCase{"regdll_of_no_library", uR"(RegDLL "C:\file")", ExitStatementsFailed,
+                {u"nalto: Line 2: RegDLL failed: C:\\file; the statements after it ran"_qs}},
+    GoingOnCase{"unregdll_of_a_missing_file", uR"(UnregDLL "C:\missing.so")", ExitStatementsFailed,
+                {u"nalto: Line 2: UnregDLL failed: C:\\missing.so; the statements after it ran"_qs}},
+    GoingOnCase{"unregdll_of_no_library", uR"(UnregDLL "C:\file")", ExitStatementsFailed,
+                {u"nalto: Line 2: UnregDLL failed: C:\\file; the statements after it ran"_qs}},
+    GoingOnCase{"regtlb_of_a_missing_file", uR"(RegTLB "C:\missing.tlb")", ExitStatementsFailed,
+                {u"nalto: Line 2: RegTLB failed: C:\\missing.tlb; the statements after it ran"_qs}},
+    GoingOnCase{"parameters_without_their_comma", uR"(RegWriteString "SOFTWARE\X" "v", "x")", ExitStatementsFailed,
+                {u"nalto: Line 2: Expecting , after parameter; the reading went on after it"_qs}},
+    GoingOnCase{"malformed_comparison", u"IF (\"x\" == \"y\") THEN\n  md \"C:\\Inside\"\nENDIF", ExitStatementsFailed,
+                {u"nalto: Line 2: Expecting a macro; the reading went on after it"_qs}},
+    GoingOnCase{"two_failures", u"RegDLL \"C:\\missing.so\"\nRegTLB \"C:\\missing.tlb\"", ExitStatementsFailed,
+                {u"nalto: Line 2: RegDLL failed: C:\\missing.so; the statements after it ran"_qs,
+                 u"nalto: Line 3: RegTLB failed: C:\\missing.tlb; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_in_an_assignment", uR"(R = XCopy "C:\Missing", "C:\Target")", ExitNormal, {}},
+    GoingOnCase{"regdll_in_an_assignment", uR"(R = RegDLL "C:\missing.so")", ExitNormal, {}},
+    GoingOnCase{"unregdll_in_an_assignment", uR"(R = UnregDLL "C:\missing.so")", ExitNormal, {}},
+    GoingOnCase{"regtlb_in_an_assignment", uR"(R = RegTLB "C:\missing.tlb")", ExitNormal, {}}),
+    [](const ::testing::TestParamInfo<GoingOnCase>& info) { return std::string(info.param.name); });
+
+// A failed Copy still ends the program at once with 4, and one line says which and why.
+TEST_F(Nalto, FailedCopyNamesItsStatement)
+{
+    const NaltoRun run = nalto(u"md \"C:\\Before\"\nCopy \"C:\\missing.txt\", \"C:\\out.txt\"\nmd \"C:\\After\"\n"_qs);
+    EXPECT_EQ(run.status, ExitEndedAtOnce);
+    EXPECT_EQ(run.notices, QStringList{
+        u"nalto: Line 2: Copy failed: File not found: C:\\missing.txt; the program ended at once"_qs});
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+// The example installation on a disk too small for its two largest files: the run goes on to
+// its end, but the program files that were not copied, and so not registered, are told, and the
+// installation does not count as done.
+TEST_F(Nalto, VelmoraExampleOnASmallDiskDoesNotEndWithZero)
+{
+    QStringList batchFiles;
+    ASSERT_NO_FATAL_FAILURE(prepareVelmoraMedia(batchFiles));
+    NaltoRun run;
+    {
+        const testing_support::ResourceLimit smallDisk(RLIMIT_FSIZE, 4 << 20);
+        run = runNalto({QStringLiteral("D:\\Velmora\\install-velmora.brisk")}, env.drive(u'C'));
+    }
+    EXPECT_EQ(run.status, ExitStatementsFailed) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.notices, (QStringList{
+        u"nalto: Line 44: XCopy failed: D:\\Velmora\\Program; the statements after it ran"_qs,
+        u"nalto: Line 62: RegDLL failed: C:\\Tandrel\\Velmora\\Program\\libjub_product.so; the statements after it ran"_qs}));
+    EXPECT_FALSE(exists(onC(QStringLiteral("Tandrel/Velmora/Program/KVBatch"))));
+    EXPECT_TRUE(exists(onC(QStringLiteral("Tandrel/Velmora/Program/libjub_print.so"))));
+}
+
 // A person who answers No: the ELSE branch takes effect and nothing is installed.
 TEST_F(Nalto, AnswerNoInstallsNothing)
 {
@@ -440,26 +559,8 @@ md "C:\After"
 // media on D:, unattended, once on a fresh machine and once more over the first installation.
 TEST_F(Nalto, InstallsTheVelmoraExample)
 {
-    makeFolder(onD(QStringLiteral("Velmora/Program")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onD(QStringLiteral("Velmora/install-velmora.brisk"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PAGE_PROCESSOR_LIBRARY),
-                            onD(QStringLiteral("Velmora/Program/libquor_page_processor.so"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRODUCT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_product.so"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRINT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_print.so"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KVBATCH_PROGRAM), onD(QStringLiteral("Velmora/Program/KVBatch"))));
-    // The sample batch as the media carries it, and where the installation puts it.
-    const QDir sample(QStringLiteral(SAMPLE_BATCH_DIR));
-    QStringList batchFiles {u"Velmora/Jub/In/"_qs, u"Velmora/Jub/Templates/"_qs, u"Velmora/Jub/xml/batchconfig.xml"_qs};
-    makeFolder(onD(QStringLiteral("Velmora/Batch")));
-    ASSERT_TRUE(QFile::copy(sample.filePath(QStringLiteral("batchconfig.xml")), onD(QStringLiteral("Velmora/Batch/batchconfig.xml"))));
-    for (const auto& [from, to] : {std::pair(u"in"_qs, u"In"_qs), std::pair(u"templates"_qs, u"Templates"_qs)}) {
-        makeFolder(onD(QStringLiteral("Velmora/Batch/") + from));
-        for (const QString& name : QDir(sample.filePath(from)).entryList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(sample.filePath(from + u'/' + name), onD(QStringLiteral("Velmora/Batch/%1/%2").arg(from, name))));
-            batchFiles << QStringLiteral("Velmora/Jub/%1/%2").arg(to, name);
-        }
-    }
-    makeFile(onD(QStringLiteral("Velmora/Read Me.txt")), "Velmora 4.2.0\r\n");
+    QStringList batchFiles;
+    ASSERT_NO_FATAL_FAILURE(prepareVelmoraMedia(batchFiles));
 
     for (int round = 0; round < 2; ++round) {
         const NaltoRun run = runNalto({QStringLiteral("D:\\Velmora\\install-velmora.brisk")}, env.drive(u'C'));
