@@ -20,7 +20,6 @@
 #include <QHash>
 #include <QSet>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -200,15 +199,6 @@ bool isInsideFolder(const QString& target, const QString& source)
     return realPath(targetPath).startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
-bool isSameFile(const QString& hostPathA, const QString& hostPathB)
-{
-    struct stat a {};
-    struct stat b {};
-    return ::stat(QFile::encodeName(hostPathA).constData(), &a) == 0
-        && ::stat(QFile::encodeName(hostPathB).constData(), &b) == 0 && a.st_dev == b.st_dev
-        && a.st_ino == b.st_ino;
-}
-
 // A failed single-file copy ends the program at once; the one line that it leaves names the
 // statement and why.
 [[noreturn]] void endCopyAtOnce(const QString& why)
@@ -274,7 +264,7 @@ bool CopyOneFile(const QString& source, const QString& target)
             endCopyAtOnce(rt::error(rt::err::PermissionDenied, source).description());
         sourceFile.close();
         // Copying a file onto itself would empty it before reading it.
-        if (isSameFile(from, fs::toHostPath(target)))
+        if (fs::isSameFile(from, fs::toHostPath(target)))
             endCopyAtOnce(target + QStringLiteral(" is the source itself"));
         fs::copyFile(source, target);
         return true;

@@ -52,6 +52,13 @@ bool isEncodedScript(const QString& path)
     return text::toUpper(text::right(path, 4)) == QLatin1StringView(".YRB");
 }
 
+// Only a plain file (or a link to one) is read as a script: a pipe or a device would keep the
+// reading waiting, or never end.
+bool isPlainFile(const QString& path)
+{
+    return QFileInfo(fs::toHostPath(path)).isFile();
+}
+
 // Why the command text names no script that can run.
 QString whyNoScript(const QString& commandText)
 {
@@ -120,7 +127,7 @@ int Main(const QStringList& arguments)
         placeFirstStatusDialog();
         const QString commandText = scriptPathOf(arguments);
         auto parser = std::make_unique<CBriskParser>();
-        if (!FileExists(commandText)) {
+        if (!FileExists(commandText) || !isPlainFile(commandText)) {
             if (commandText.isEmpty())
                 WriteUsage();
             else
@@ -133,7 +140,11 @@ int Main(const QStringList& arguments)
         // Deleted on every way out, the error path and the ends at once included.
         std::optional<DecodedScriptCopy> decoded;
         if (isEncodedScript(commandText)) {
-            decoded.emplace(MakeTempFileName());
+            QString whyNoTempFile;
+            decoded.emplace(MakeTempFileName(&whyNoTempFile));
+            // Without its private copy the script cannot be decoded: the error names the folder.
+            if (decoded->path().isEmpty())
+                throw rt::RuntimeError(rt::err::PathFileAccessError, whyNoTempFile);
             scriptPath = decoded->path();
             CFileEncoder().Decrypt(commandText, scriptPath);
         }

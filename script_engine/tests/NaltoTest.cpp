@@ -17,6 +17,7 @@
 #include <QDirIterator>
 #include <QPushButton>
 #include <QtEndian>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,11 +188,15 @@ const char* const Usage =
 
 class NaltoWithoutAScript : public Nalto, public ::testing::WithParamInterface<NoScript> {};
 
-// A command line that names no script to run ends with 3 and one line that says why.
+// A command line that names no script to run ends with 3 and one line that says why; a pipe or
+// a device is never read, so nothing waits for it.
 TEST_P(NaltoWithoutAScript, SaysWhyInOneLine)
 {
     makeFolder(onC(QStringLiteral("Folder")));
     makeFile(onC(QStringLiteral(".hidden.brs")), "md \"C:\\Ran\"\n");
+    for (const QString& pipe : {u"pipe.brs"_qs, u"pipe.yrb"_qs})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(onC(pipe)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), onC(QStringLiteral("zero.brs"))));
     const NaltoRun run = runNalto(GetParam().arguments, env.drive(u'C'));
     EXPECT_EQ(run.status, ExitNoScript);
     EXPECT_EQ(run.notices, QStringList{QString::fromUtf8(GetParam().notice)}) << run.errorOutput.toStdString();
@@ -205,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutAScript, ::testing::Values(
     NoScript{"missing_file", {u"C:\\missing.brs"_qs}, "nalto: cannot run C:\\missing.brs: no such file"},
     NoScript{"no_match_for_a_wildcard", {u"C:\\*.yrb"_qs}, "nalto: cannot run C:\\*.yrb: no such file"},
     NoScript{"folder", {u"C:\\Folder"_qs}, "nalto: cannot run C:\\Folder: is a folder"},
-    NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"}),
+    NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"},
+    NoScript{"pipe", {u"C:\\pipe.brs"_qs}, "nalto: cannot run C:\\pipe.brs: is not a plain file"},
+    NoScript{"encoded_pipe", {u"C:\\pipe.yrb"_qs}, "nalto: cannot run C:\\pipe.yrb: is not a plain file"},
+    NoScript{"device", {u"C:\\zero.brs"_qs}, "nalto: cannot run C:\\zero.brs: is not a plain file"}),
     [](const ::testing::TestParamInfo<NoScript>& info) { return std::string(info.param.name); });
 
 struct RefusedWrite {
@@ -280,6 +288,26 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoRelativePath, ::testing::Values(
     RelativeName{"up_and_back", u"../work/ok.brs"}),
     [](const ::testing::TestParamInfo<RelativeName>& info) { return std::string(info.param.name); });
 
+// Without a temporary folder to decode it into, an encoded script does not run, and the error
+// box names the folder and why.
+TEST_F(Nalto, EncodedScriptWithoutTemporaryFolderNamesIt)
+{
+    encode(u"md \"C:\\Ran\"\n"_qs, QStringLiteral("s.yrb"));
+    const QString missing = env.root() + QStringLiteral("/gone");
+    const QString file = env.writeFile(env.root() + QStringLiteral("/file"), "x");
+    for (const auto& [temp, reason] : {std::pair(missing, u"no such folder"_qs), std::pair(file, u"not a folder"_qs),
+                                       std::pair(u"/sys/kernel"_qs, QString())}) {
+        qputenv("TEMP", temp.toLocal8Bit());
+        const NaltoRun run = runNalto({QStringLiteral("C:\\s.yrb")}, env.drive(u'C'));
+        EXPECT_EQ(run.status, ExitError);
+        ASSERT_EQ(run.dialogs.size(), 1) << run.errorOutput.toStdString();
+        const QString prefix = u"Error : Path/File access error: "_qs + temp + u"/: "_qs;
+        EXPECT_TRUE(run.dialogs.first().startsWith(prefix + reason)) << run.dialogs.first().toStdString();
+        EXPECT_GT(run.dialogs.first().size(), prefix.size());
+    }
+    EXPECT_FALSE(exists(onC(QStringLiteral("Ran"))));
+}
+
 // A parse error that ends the parse: the instructions collected before it still run, and the
 // program says that the script was not read whole.
 TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
@@ -318,7 +346,7 @@ TEST_F(Nalto, NestingOfIfStatementsIsBounded)
 }
 
 // A script is read whole, so one larger than 64 MiB is refused before it is read, decoded or
-// run; so is a device that never ends.
+// run.
 TEST_F(Nalto, ScriptsLargerThanTheLimitAreRefused)
 {
     for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs}) {
@@ -326,8 +354,7 @@ TEST_F(Nalto, ScriptsLargerThanTheLimitAreRefused)
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(65 << 20));
     }
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), onC(QStringLiteral("zero.brisk"))));
-    for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs, u"zero.brisk"_qs}) {
+    for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs}) {
         const NaltoRun run = runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
         EXPECT_EQ(run.status, ExitError) << name.toStdString();
         EXPECT_EQ(run.dialogs, QStringList{u"Error : Out of memory: C:\\"_qs + name});
