@@ -288,6 +288,17 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoRelativePath, ::testing::Values(
     RelativeName{"up_and_back", u"../work/ok.brs"}),
     [](const ::testing::TestParamInfo<RelativeName>& info) { return std::string(info.param.name); });
 
+// Unattended, a long text that a dialog would cut is written whole to standard error, from
+// message boxes and ask dialogs alike.
+TEST_F(Nalto, LongTextsAreWrittenWholeUnattended)
+{
+    const QString text = QStringLiteral("word ").repeated(600).trimmed();
+    const NaltoRun run = nalto(u"MsgBox \"%1\"\nAskOKDlg \"Setup\", \"%1\"\nR = AskYesNoDlg \"%1?\"\n"_qs.arg(text));
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.errorOutput.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{u"Confirm: "_qs + text + u'?', u"Tandrel Script Language: "_qs + text, u"Setup: "_qs + text}));
+}
+
 // Without a temporary folder to decode it into, an encoded script does not run, and the error
 // box names the folder and why.
 TEST_F(Nalto, EncodedScriptWithoutTemporaryFolderNamesIt)
