@@ -12,7 +12,7 @@ bool AskYesNo(const QString& question)
     frmAskYesNo form;
     CenterForm(form);
     form.setAskQuestion(question);
-    ui::showModal(form);
+    ui::showModal(form, question);
     return form.isYesSelected();
 }
 
@@ -23,7 +23,7 @@ QString AskForString(const QString& prompt, const QString& initialText)
     form.setAskString(prompt);
     form.setInputString(initialText);
     // Closing the window unloads the form, whose text box then reads as freshly loaded: empty.
-    return ui::showModal(form) == QDialog::Accepted ? form.answer() : QString();
+    return ui::showModal(form, prompt) == QDialog::Accepted ? form.answer() : QString();
 }
 
 bool AskOK(const QString& caption, const QString& message)
@@ -32,7 +32,7 @@ bool AskOK(const QString& caption, const QString& message)
     form.setWindowTitle(caption);
     CenterForm(form);
     form.setAskString(message);
-    ui::showModal(form);
+    ui::showModal(form, message);
     return true;
 }
 

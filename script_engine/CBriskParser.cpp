@@ -4,6 +4,7 @@
 #include "platform/text/Quotes.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CommandTable.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/Opcodes.h"
 #include "script_engine/ScriptTitle.h"
 #include "script_engine/TextRoutines.h"
@@ -84,7 +85,14 @@ qint32 CBriskParser::AddInst(qint32 lOpCode, const QString& Param1, const QStrin
 
 void CBriskParser::ReportParseError(const QString& message)
 {
-    ui::messageBox({ScriptTitle, QStringLiteral("Line ") + QString::number(GetLineNumber()) + message});
+    ShowParseError(message, QStringLiteral("the reading went on after it"));
+}
+
+void CBriskParser::ShowParseError(const QString& message, const QString& consequence)
+{
+    const QString text = QStringLiteral("Line ") + QString::number(GetLineNumber()) + message;
+    ui::messageBox({ScriptTitle, text});
+    TellFailedStatement(text.trimmed() + QStringLiteral("; ") + consequence);
 }
 
 bool CBriskParser::ReadingStopped() const
@@ -94,7 +102,7 @@ bool CBriskParser::ReadingStopped() const
 
 qint32 CBriskParser::StopReading(const QString& message)
 {
-    ReportParseError(message);
+    ShowParseError(message, QStringLiteral("the reading stopped there"));
     readingStopped_ = true;
     return TK_EOF;
 }
@@ -152,7 +160,8 @@ qint32 CBriskParser::ParseStatement(bool bExec)
 qint32 CBriskParser::ParseIf(bool bExec)
 {
     if (ifNesting_ == MaxIfNesting) {
-        ReportParseError(QStringLiteral(": IF nested deeper than %1 levels").arg(MaxIfNesting));
+        ShowParseError(QStringLiteral(": IF nested deeper than %1 levels").arg(MaxIfNesting),
+                       QStringLiteral("nothing of the script ran"));
         throw ParseAbandoned{};
     }
     ++ifNesting_;
@@ -234,6 +243,7 @@ qint32 CBriskParser::ParseAssignment(bool bExec)
 qint32 CBriskParser::ParseCommand(bool bExec, bool bExecAtParseTime, QString& text)
 {
     statement_ = {GetLineNumber(), GetTokenText()};
+    NoteStatementInHand(statement_);
     if (const CommandHandler* handler = commandTable().find(GetTokenText()))
         text = (*handler)(*this, bExec, bExecAtParseTime);
     return TK_COMMAND;

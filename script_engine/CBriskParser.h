@@ -45,7 +45,8 @@ public:
     static QString BoolToText(bool b);
     qint32 AddInst(qint32 lOpCode, const QString& Param1 = {}, const QString& Param2 = {},
                    const QString& Param3 = {}, const QString& Param4 = {});
-    // The parse error box: "Line ", the current token's line and the message.
+    // The parse error box: "Line ", the current token's line and the message; the reading goes
+    // on. The error is told on standard error too, and the run does not count as done.
     void ReportParseError(const QString& message);
 
     // Whether a malformed assignment or shell statement stopped the reading: the script's end
@@ -67,6 +68,8 @@ private:
     qint32 ParseCommand(bool bExec, bool bExecAtParseTime, QString& text);
     // The shell statement: SHELL followed by one string, run through the command interpreter.
     qint32 DoShellCommand(bool bExec);
+    // The parse error box, and the line on standard error that says what followed the error.
+    void ShowParseError(const QString& message, const QString& consequence);
     // Reports the parse error and stops the reading there.
     qint32 StopReading(const QString& message);
 

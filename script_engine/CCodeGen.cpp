@@ -2,6 +2,7 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/ui/Dialogs.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/OpcodeTable.h"
 #include "script_engine/Opcodes.h"
 #include "script_engine/frmStatusDlg.h"
@@ -48,6 +49,7 @@ qint32 CCodeGen::Execute(frmStatusDlg& oStatus)
             }
             ui::processEvents();
             const Instruction record = records_.at(i);
+            NoteStatementInHand(record.source);
             if (record.lOpCode == OP_EXIT) {
                 lastRunEnd_ = RunEnd::Exited;
                 break;

@@ -6,6 +6,8 @@
 #include "platform/fs/Files.h"
 #include "platform/fs/WholeFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -49,18 +51,51 @@ void CFileEncoder::Decrypt(const QString& sSrcFile, const QString& sTargetFile) 
     Transform(sSrcFile, sTargetFile, inverse_);
 }
 
-// The target is replaced as a whole, never overwritten in part: the new content goes to a
-// file beside it that then takes its place, with the permissions of the file it replaces (so
-// the decoded copy stays in the private temporary file that was made for it).
+namespace {
+
+// An empty file has nothing to lose: it is written in place and keeps its identity, so that the
+// decoded copy of a script goes only into the private temporary file made for it, which the
+// clean-up on a signal knows, and never into a second file beside it.
+bool isEmptyPlainFile(const QString& hostPath)
+{
+    const QFileInfo file(hostPath);
+    return file.isFile() && file.size() == 0;
+}
+
+bool writeInPlace(const QString& hostPath, const QByteArray& content)
+{
+    QFile file(hostPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly) || file.write(content) != content.size()
+        || !file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Any other target is replaced as a whole once the new content is complete, never overwritten in
+// part: the content goes to a file beside it that then takes its place, with the permissions of
+// the file it replaces.
+bool replaceWhole(const QString& hostPath, const QByteArray& content)
+{
+    QSaveFile file(hostPath);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && fs::commitWhole(file);
+}
+
+}  // namespace
+
+// A target that is the source itself is refused: its replacement would leave no copy of the
+// script in its first form.
 void CFileEncoder::Transform(const QString& sSrcFile, const QString& sTargetFile, const Table& table)
 {
+    if (fs::isSameFile(fs::toHostPath(sSrcFile), fs::toHostPath(sTargetFile)))
+        rt::raise(rt::err::PathFileAccessError, sTargetFile + QStringLiteral(" is the source itself"));
     // Only scripts are encoded: a source larger than a script may be is refused unread.
     QByteArray buffer = fs::readWholeFile(sSrcFile, MaxScriptBytes);
 
     for (char& byte : buffer)
         byte = static_cast<char>(table[static_cast<unsigned char>(byte)]);
 
-    QSaveFile target(fs::toHostPath(sTargetFile));
-    if (!target.open(QIODevice::WriteOnly) || target.write(buffer) != buffer.size() || !fs::commitWhole(target))
+    const QString target = fs::toHostPath(sTargetFile);
+    if (!(isEmptyPlainFile(target) ? writeInPlace(target, buffer) : replaceWhole(target, buffer)))
         rt::raise(rt::err::PathFileAccessError, sTargetFile);
 }

@@ -10,7 +10,9 @@ public:
     CFileEncoder();
 
     // Writes the encoded form of sSrcFile to sTargetFile (Windows-style paths). A source larger
-    // than a script may be (MaxScriptBytes) is refused with error 7.
+    // than a script may be (MaxScriptBytes) is refused with error 7, and a target that is the
+    // source itself (through a link or another spelling too) with error 75. An existing empty
+    // target is written in place; any other is replaced whole once the new content is complete.
     void Encrypt(const QString& sSrcFile, const QString& sTargetFile) const;
     // Writes the plain form of the encoded file sSrcFile to sTargetFile.
     void Decrypt(const QString& sSrcFile, const QString& sTargetFile) const;

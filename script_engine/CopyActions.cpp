@@ -7,6 +7,7 @@
 #include "platform/text/VbString.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/ExitStatus.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/FolderActions.h"
 #include "script_engine/ProgramEnd.h"
@@ -19,7 +20,6 @@
 #include <QHash>
 #include <QSet>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -199,13 +199,15 @@ bool isInsideFolder(const QString& target, const QString& source)
     return realPath(targetPath).startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
 }
 
-bool isSameFile(const QString& hostPathA, const QString& hostPathB)
+// A failed single-file copy ends the program at once; the one line that it leaves names the
+// statement and why.
+[[noreturn]] void endCopyAtOnce(const QString& why)
 {
-    struct stat a {};
-    struct stat b {};
-    return ::stat(QFile::encodeName(hostPathA).constData(), &a) == 0
-        && ::stat(QFile::encodeName(hostPathB).constData(), &b) == 0 && a.st_dev == b.st_dev
-        && a.st_ino == b.st_ino;
+    const InstructionSource& statement = StatementInHand();
+    TellFailedStatement(QStringLiteral("Line %1: %2 failed: %3; the program ended at once")
+                            .arg(statement.line)
+                            .arg(statement.command, why));
+    EndProgramAtOnce(ExitEndedAtOnce);
 }
 
 }  // namespace
@@ -255,18 +257,18 @@ bool CopyOneFile(const QString& source, const QString& target)
 {
     try {
         if (fs::search(source).isEmpty())
-            EndProgramAtOnce(ExitEndedAtOnce);
+            endCopyAtOnce(rt::error(rt::err::FileNotFound, source).description());
         const QString from = fs::toHostPath(source);
         QFile sourceFile(from);
         if (!sourceFile.open(QIODevice::ReadOnly))
-            EndProgramAtOnce(ExitEndedAtOnce);
+            endCopyAtOnce(rt::error(rt::err::PermissionDenied, source).description());
         sourceFile.close();
         // Copying a file onto itself would empty it before reading it.
-        if (isSameFile(from, fs::toHostPath(target)))
-            EndProgramAtOnce(ExitEndedAtOnce);
+        if (fs::isSameFile(from, fs::toHostPath(target)))
+            endCopyAtOnce(target + QStringLiteral(" is the source itself"));
         fs::copyFile(source, target);
         return true;
-    } catch (const rt::RuntimeError&) {
-        EndProgramAtOnce(ExitEndedAtOnce);
+    } catch (const rt::RuntimeError& error) {
+        endCopyAtOnce(error.description());
     }
 }

@@ -16,5 +16,6 @@ bool XCopyDir(const QString& source, const QString& target, bool processMessages
 bool CopyTree(const QString& source, const QString& target, bool processMessages);
 // Copy: replaces the target with the source; the result is true. Any failure (a missing, hidden
 // or unreadable source, a target that cannot be written, a target that is the source itself,
-// which is left as it was) ends the program at once.
+// which is left as it was) ends the program at once, with one line on standard error that names
+// the statement in hand and why.
 bool CopyOneFile(const QString& source, const QString& target);

@@ -46,12 +46,16 @@ QString GetTempDir()
     }
 }
 
-QString MakeTempFileName()
+QString MakeTempFileName(QString* whyNot)
 {
     try {
         const QString folder = GetTempDir();
-        return folder.isEmpty() ? QString() : fs::createTempFile(folder, QStringLiteral("DSK"));
-    } catch (const rt::RuntimeError&) {
+        if (folder.isEmpty())
+            rt::raise(rt::err::PathFileAccessError, QStringLiteral("no temporary folder (TEMP)"));
+        return fs::createTempFile(folder, QStringLiteral("DSK"));
+    } catch (const rt::RuntimeError& error) {
+        if (whyNot)
+            *whyNot = error.description();
         return {};
     }
 }

@@ -11,5 +11,6 @@ bool FileExists(const QString& name);
 bool DirExists(const QString& name);
 // The temporary folder with its trailing "\", or "C:\temp\" / "" when there is none.
 QString GetTempDir();
-// A new empty temporary file with the prefix "DSK" in GetTempDir(); its path, or "".
-QString MakeTempFileName();
+// A new empty temporary file with the prefix "DSK" in GetTempDir(); its path, or "". When it
+// gives "", `whyNot` (when given) holds the error's description: the folder and the reason.
+QString MakeTempFileName(QString* whyNot = nullptr);

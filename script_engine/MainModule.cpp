@@ -8,6 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/CFileEncoder.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/Notices.h"
 #include "script_engine/ProgramEnd.h"
@@ -51,6 +52,13 @@ bool isEncodedScript(const QString& path)
     return text::toUpper(text::right(path, 4)) == QLatin1StringView(".YRB");
 }
 
+// Only a plain file (or a link to one) is read as a script: a pipe or a device would keep the
+// reading waiting, or never end.
+bool isPlainFile(const QString& path)
+{
+    return QFileInfo(fs::toHostPath(path)).isFile();
+}
+
 // Why the command text names no script that can run.
 QString whyNoScript(const QString& commandText)
 {
@@ -65,7 +73,7 @@ QString whyNoScript(const QString& commandText)
 }
 
 // How the script's reading and run ended: the end of the run first, then the end of the reading,
-// then the writes that the registry store refused.
+// then the statements that failed, then the writes that the registry store refused.
 int exitStatusOf(const CBriskParser& parser)
 {
     switch (parser.CodeGen().LastRunEnd()) {
@@ -80,7 +88,7 @@ int exitStatusOf(const CBriskParser& parser)
     }
     if (parser.ReadingStopped())
         return ExitReadingStopped;
-    return WriteWasRefused() ? ExitWriteRefused : ExitNormal;
+    return ExitStatusOfADoneScript();
 }
 
 // Unattended, nobody sees the run end: the log learns which statement ended it.
@@ -114,11 +122,12 @@ int Main(const QStringList& arguments)
         return ExitNoScript;
     }
     ForgetRefusedWrites();
+    ForgetFailedStatements();
     try {
         placeFirstStatusDialog();
         const QString commandText = scriptPathOf(arguments);
         auto parser = std::make_unique<CBriskParser>();
-        if (!FileExists(commandText)) {
+        if (!FileExists(commandText) || !isPlainFile(commandText)) {
             if (commandText.isEmpty())
                 WriteUsage();
             else
@@ -131,7 +140,11 @@ int Main(const QStringList& arguments)
         // Deleted on every way out, the error path and the ends at once included.
         std::optional<DecodedScriptCopy> decoded;
         if (isEncodedScript(commandText)) {
-            decoded.emplace(MakeTempFileName());
+            QString whyNoTempFile;
+            decoded.emplace(MakeTempFileName(&whyNoTempFile));
+            // Without its private copy the script cannot be decoded: the error names the folder.
+            if (decoded->path().isEmpty())
+                throw rt::RuntimeError(rt::err::PathFileAccessError, whyNoTempFile);
             scriptPath = decoded->path();
             CFileEncoder().Decrypt(commandText, scriptPath);
         }

@@ -4,6 +4,7 @@
 #include "platform/text/Numbers.h"
 #include "script_engine/AskDialogs.h"
 #include "script_engine/CopyActions.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/FileActions.h"
 #include "script_engine/FileRoutines.h"
 #include "script_engine/FolderActions.h"
@@ -37,7 +38,7 @@ OpcodeTable& opcodeTable()
         {OP_RD, [](const Instruction& i) { RemoveDir(i.Param1); }},
         {OP_CD, [](const Instruction& i) { ChangeDir(i.Param1); }},
         {OP_MD, [](const Instruction& i) { MakeDirRun(i.Param1); }},
-        {OP_REGDLL, [](const Instruction& i) { RegisterDllFile(i.Param1); }},
+        {OP_REGDLL, [](const Instruction& i) { CheckStatementResult(i, RegisterDllFile(i.Param1)); }},
         {OP_DELFILE, [](const Instruction& i) { KillFile(i.Param1); }},
         {OP_DELCOMDLL,
          [](const Instruction& i) {
@@ -45,13 +46,13 @@ OpcodeTable& opcodeTable()
              KillFile(i.Param1);
          }},
         {OP_DELDIR, [](const Instruction& i) { DeleteFolderAtRunTime(i.Param1); }},
-        {OP_UNREGDLL, [](const Instruction& i) { UnregisterDllFile(i.Param1); }},
+        {OP_UNREGDLL, [](const Instruction& i) { CheckStatementResult(i, UnregisterDllFile(i.Param1)); }},
         {OP_UNREGEXE, [](const Instruction& i) { UnregisterExe(i.Param1); }},
         {OP_REGCOUNTSUBNODE, [](const Instruction& i) { CountRegSubKeys(HKEY_LOCAL_MACHINE, i.Param1); }},
         {OP_ISFILEEXISTS, [](const Instruction& i) { FileExists(i.Param1); }},
         {OP_ISDIREXISTS, [](const Instruction& i) { DirExists(i.Param1); }},
         {OP_MSGBOX, [](const Instruction& i) { ShowScriptMessage(i.Param1); }},
-        {OP_XCOPY, [](const Instruction& i) { XCopyDir(i.Param1, i.Param2, false); }},
+        {OP_XCOPY, [](const Instruction& i) { CheckStatementResult(i, XCopyDir(i.Param1, i.Param2, false)); }},
         {OP_COPY, [](const Instruction& i) { CopyOneFile(i.Param1, i.Param2); }},
         {OP_REGREADSTRING, [](const Instruction& i) { ReadRegString(HKEY_LOCAL_MACHINE, i.Param1, i.Param2); }},
         {OP_REGDELKEY, [](const Instruction& i) { DeleteOneRegKey(i.Param1); }},
@@ -70,7 +71,7 @@ OpcodeTable& opcodeTable()
         {OP_REGEXE, [](const Instruction& i) { RegisterExe(i.Param1); }},
         {OP_RUN, [](const Instruction& i) { RunProgramNow(i.Param1, i.Param2); }},
         {OP_WRITEFILE, [](const Instruction& i) { WriteFileNow(i.Param1, i.Param2); }},
-        {OP_REGTLB, [](const Instruction& i) { RegisterTlb(i.Param1); }},
+        {OP_REGTLB, [](const Instruction& i) { CheckStatementResult(i, RegisterTlb(i.Param1)); }},
     };
     return table;
 }

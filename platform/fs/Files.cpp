@@ -325,6 +325,15 @@ void walkTree(const QString& folder, const std::function<void(const QString& hos
     walk(existingFolder(folder), visit);
 }
 
+bool isSameFile(const QString& hostPathA, const QString& hostPathB)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::stat(QFile::encodeName(hostPathA).constData(), &a) == 0
+        && ::stat(QFile::encodeName(hostPathB).constData(), &b) == 0 && a.st_dev == b.st_dev
+        && a.st_ino == b.st_ino;
+}
+
 QString tempFolder()
 {
     QString folder;
@@ -340,11 +349,20 @@ QString tempFolder()
     return form.endsWith(separator) ? form : form + separator;
 }
 
+namespace {
+
+[[noreturn]] void noTempFile(const QString& folder, const QString& reason)
+{
+    raise(rt::err::PathFileAccessError, folder + QStringLiteral(": ") + reason);
+}
+
+}  // namespace
+
 QString createTempFile(const QString& folder, const QString& prefix)
 {
     const QString host = toHostPath(folder);
     if (!QFileInfo(host).isDir())
-        raise(rt::err::PathFileAccessError, folder);
+        noTempFile(folder, QFileInfo::exists(host) ? QStringLiteral("not a folder") : QStringLiteral("no such folder"));
     // Unique numbers are 1 to FFFF, tried in turn from a random one, as the system call does.
     constexpr quint32 count = 0xFFFF;
     const quint32 first = QRandomGenerator::global()->bounded(count);
@@ -356,9 +374,9 @@ QString createTempFile(const QString& folder, const QString& prefix)
             return toWindowsPath(file.fileName());
         const QFileInfo taken(file.fileName());
         if (!taken.exists() && !taken.isSymLink())
-            raise(rt::err::PathFileAccessError, folder);
+            noTempFile(folder, file.errorString());
     }
-    raise(rt::err::PathFileAccessError, folder);
+    noTempFile(folder, QStringLiteral("every name is taken"));
 }
 
 }  // namespace fs

@@ -69,6 +69,9 @@ void copyFile(const QString& source, const QString& target);
 // the device's buffer). On failure `why` receives the failure as the system words it ("No space
 // left on device"), which the device's own error text may not say after a short write.
 bool writeAll(QFileDevice& file, QByteArrayView data, QString* why);
+// Whether two host paths name one file, through links, another spelling or a second hard link;
+// false when either is missing.
+bool isSameFile(const QString& hostPathA, const QString& hostPathB);
 // Commits a QSaveFile, replacing its target only when every byte reached the disk. QSaveFile's
 // own commit can report success after a failed flush (a full disk), which would replace the old
 // file with a cut one; this flushes and syncs first and cancels on failure. `why`, when given,
@@ -84,7 +87,8 @@ void walkTree(const QString& folder, const std::function<void(const QString& hos
 QString tempFolder();
 // GetTempFileName: a new empty file "<prefix><hex digits>.tmp" in `folder`, created
 // exclusively with mode 0600; its Windows path (a host path outside every drive). Raises 75
-// when it cannot be created.
+// when it cannot be created, naming the folder and why (no such folder, not a folder, the
+// system's reason).
 QString createTempFile(const QString& folder, const QString& prefix);
 
 }  // namespace fs

@@ -6,9 +6,12 @@
 
 #include <QStandardPaths>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 
 namespace registry {
 
@@ -225,6 +228,21 @@ long writeValue(Hkey key, const QString& name, std::uint32_t type, const QByteAr
     });
 }
 
+// Runs `work` inside one write transaction of each of the stores, nested: a failure anywhere
+// rolls every one of them back.
+void inWriteTransactions(std::span<Store* const> stores, const std::function<void()>& work)
+{
+    if (stores.empty())
+        return work();
+    stores.front()->transaction(true, [&] { inWriteTransactions(stores.subspan(1), work); });
+}
+
+// An error answer for one key of writeKeys, thrown out of the transactions to roll them back.
+struct KeyFailure {
+    long error;
+    std::size_t index;
+};
+
 }  // namespace
 
 long openKey(Hkey key, const QString& subKey, std::uint32_t access, Hkey* result)
@@ -340,6 +358,43 @@ long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type
         const long error = answerValue(store.valueAt(target.key, index), name, type, data, text);
         return error == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : error;
     });
+}
+
+long writeKeys(const std::vector<KeyValues>& keys, std::size_t* failedAt)
+{
+    Registry& registry = Registry::instance();
+    std::lock_guard lock(registry.mutex);
+    std::vector<Base> bases;
+    std::vector<Store*> stores;
+    try {
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::optional<Base> base = registry.base(keys[i].key);
+            if (!base)
+                throw KeyFailure{ERROR_INVALID_HANDLE, i};
+            Store& store = registry.store(base->place);
+            if (store.isReadOnly() || !(base->access & KEY_SET_VALUE))
+                throw KeyFailure{ERROR_ACCESS_DENIED, i};
+            if (std::find(stores.begin(), stores.end(), &store) == stores.end())
+                stores.push_back(&store);
+            bases.push_back(*base);
+        }
+        inWriteTransactions(stores, [&] {
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                Store& store = registry.store(bases[i].place);
+                const Target target = walk(store, bases[i], keys[i].subKey, true);
+                if (target.error != ERROR_SUCCESS)
+                    throw KeyFailure{target.error, i};
+                for (const StoredValue& value : keys[i].values)
+                    store.setValue(target.key, value.name, value.type,
+                                   value.text ? text::toAnsi(*value.text) : value.data, value.text);
+            }
+        });
+    } catch (const KeyFailure& failure) {
+        if (failedAt)
+            *failedAt = failure.index;
+        return failure.error;
+    }
+    return ERROR_SUCCESS;
 }
 
 QString keyName(Hkey key)

@@ -18,8 +18,10 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace registry {
 
@@ -136,6 +138,30 @@ long enumKey(Hkey key, std::uint32_t index, QString* name, std::uint32_t capacit
 // for queryStoredValue.
 long enumValue(Hkey key, std::uint32_t index, QString* name, std::uint32_t* type, QByteArray* data,
                std::optional<QString>* text = nullptr);
+
+// A value as the store keeps it: its name, type and bytes, and the characters of a value written
+// as text (nothing for one written as bytes).
+struct StoredValue {
+    QString name;
+    std::uint32_t type = 0;
+    QByteArray data;
+    std::optional<QString> text;
+};
+
+// One key of writeKeys: made with every missing key on its path, then given its values.
+struct KeyValues {
+    Hkey key = 0;      // a root or an open handle
+    QString subKey;
+    // Each written as setText writes it when it has characters (its bytes are then their ANSI
+    // form, whatever `data` holds), else as setValue writes its bytes.
+    std::vector<StoredValue> values;
+};
+
+// Writes many keys and values at once, as an import does: all of them in one transaction of
+// each store they reach, so that on any failure (an answer other than ERROR_SUCCESS, a
+// StoreError, the process ended by a signal) nothing of them is written. `failedAt`, when
+// given, is set to the index of the key that an error answer is about.
+long writeKeys(const std::vector<KeyValues>& keys, std::size_t* failedAt = nullptr);
 
 // The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created; empty when the key
 // has been deleted meanwhile.

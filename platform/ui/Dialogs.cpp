@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include "platform/ui/DisplayFallback.h"
+#include "platform/ui/MessageBoxFit.h"
 #include "platform/ui/QtStart.h"
 
 #include <QApplication>
@@ -106,6 +107,14 @@ QString oneLine(const MessageBoxSpec& box)
     return box.title + QLatin1String(": ") + text;
 }
 
+// Unattended, what a dialog shows goes to standard error, one line for each.
+void writeOneLine(const MessageBoxSpec& box)
+{
+    const QByteArray line = oneLine(box).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
 QMessageBox::StandardButton standardButton(Button button)
 {
     switch (button) {
@@ -143,6 +152,7 @@ Button askPerson(const MessageBoxSpec& box)
     dialog.setDefaultButton(standardButton(defaultOf(box)));
     if (box.systemModal)
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    fitToScreen(dialog);
     dialog.exec();
     const QMessageBox::StandardButton pressed = dialog.standardButton(dialog.clickedButton());
     for (Button button : buttons) {
@@ -208,9 +218,7 @@ Button messageBox(const MessageBoxSpec& box)
     if (const Answerer answerer = installedAnswerer())
         return askAnswerer(answerer, box);
     if (mode() == Mode::Unattended) {
-        const QByteArray line = oneLine(box).toLocal8Bit() + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
+        writeOneLine(box);
         return defaultOf(box);
     }
     // Widgets live on the application's thread; a box asked for elsewhere is shown there.
@@ -234,7 +242,7 @@ void pressEnter(QDialog& form)
     form.accept();
 }
 
-int showModal(QDialog& form)
+int showModal(QDialog& form, const QString& shownText)
 {
     if (const Answerer answerer = installedAnswerer()) {
         const qsizetype line = record(QLatin1String("form ") + form.windowTitle());
@@ -249,8 +257,11 @@ int showModal(QDialog& form)
             },
             [line] { amendRecord(line, QStringLiteral(" -> left open, rejected")); });
     }
-    if (mode() == Mode::Unattended)
+    if (mode() == Mode::Unattended) {
+        if (!shownText.isEmpty())
+            writeOneLine({form.windowTitle(), shownText});
         return answerWithoutWaiting(form, pressEnter, [] {});
+    }
     return form.exec();
 }
 

@@ -35,8 +35,10 @@ struct MessageBoxSpec {
 Button messageBox(const MessageBoxSpec& box);
 // Shows a modal form and gives back QDialog::exec()'s result (the form's own state tells more).
 // Outside interactive mode the form is shown, answered (by Enter, or by the test answerer) and
-// the call returns at once; a form still open after its answer is rejected.
-int showModal(QDialog& form);
+// the call returns at once; a form still open after its answer is rejected. Unattended, a form
+// that shows a text (`shownText`: a question or a message, which its fixed size may cut) is first
+// written to standard error as a message box is, "<title>: <text>", so that the whole text is seen.
+int showModal(QDialog& form, const QString& shownText = QString());
 // Answers a form as the Enter key does: clicks its visible default button (which needs to be
 // enabled), or accepts the form when it has none.
 void pressEnter(QDialog& form);

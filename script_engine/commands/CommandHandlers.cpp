@@ -12,7 +12,6 @@
 #include "script_engine/ExitStatus.h"
 #include "script_engine/Opcodes.h"
 #include "script_engine/ProgramEnd.h"
-#include "script_engine/RefusedWrites.h"
 #include "script_engine/RegistrationActions.h"
 #include "script_engine/RegistryActions.h"
 #include "script_engine/commands/CommandActions.h"
@@ -48,7 +47,7 @@ QString runBareCommand(CBriskParser& parser, bool bExec, bool bExecAtParseTime, 
 QString DoExit(CBriskParser& parser, bool bExec, bool bExecAtParseTime)
 {
     return runBareCommand(parser, bExec, bExecAtParseTime, OP_EXIT, [](const QStringList&) -> QString {
-        EndProgramAtOnce(WriteWasRefused() ? ExitWriteRefused : ExitNormal);
+        EndProgramAtOnce(ExitStatusOfADoneScript());
     });
 }
 

@@ -183,6 +183,46 @@ QStringList tabOrder(QDialog& form)
     return names;
 }
 
+struct LongAsk {
+    const char* name;
+    std::function<void(const QString&)> ask;
+    const char* button;   // the button that must stay on the form
+    friend void PrintTo(const LongAsk& a, std::ostream* os) { *os << a.name; }
+};
+
+class AskDialogsWithALongText : public AskDialogs, public ::testing::WithParamInterface<LongAsk> {};
+
+// However long the text, a form keeps its designed size, inside the screen, and its button on
+// it: the text is cut by its label.
+TEST_P(AskDialogsWithALongText, KeepTheirSizeOnTheScreen)
+{
+    QSize designed;
+    QSize form;
+    QSize frame;
+    QRect button;
+    answerWith([&](QDialog& shown) {
+        designed = shown.minimumSize();
+        form = shown.size();
+        frame = shown.frameGeometry().size();
+        const QPushButton* found = shown.findChild<QPushButton*>(QString::fromLatin1(GetParam().button));
+        ASSERT_NE(found, nullptr);
+        button = QRect(found->mapTo(&shown, QPoint(0, 0)), found->size());
+        ui::pressEnter(shown);
+    });
+    GetParam().ask(QStringLiteral("a long text ").repeated(600));
+    EXPECT_EQ(form, designed);
+    EXPECT_TRUE(QRect(QPoint(0, 0), form).contains(button));
+    const QSize screen = ui::screenSizeTwips() / ui::TwipsPerPixel;
+    EXPECT_LE(frame.width(), screen.width());
+    EXPECT_LE(frame.height(), screen.height());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AskDialogsWithALongText, ::testing::Values(
+    LongAsk{"yes_no", [](const QString& text) { AskYesNo(text); }, "Command2"},
+    LongAsk{"string", [](const QString& text) { AskForString(text, QString()); }, "Command1"},
+    LongAsk{"ok", [](const QString& text) { AskOK(QStringLiteral("Setup"), text); }, "btOK"}),
+    [](const ::testing::TestParamInfo<LongAsk>& info) { return std::string(info.param.name); });
+
 TEST(AskForms, YesNoLayout)
 {
     frmAskYesNo form;

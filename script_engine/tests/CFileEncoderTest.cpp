@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +92,43 @@ TEST_F(FileEncoder, TargetThatCannotBeWrittenRaises)
     QDir(env.drive(u'C')).mkpath(QStringLiteral("folder"));
     EXPECT_THROW(encoder.Encrypt(path("plain.bin"), path("folder")), rt::RuntimeError);
     EXPECT_THROW(encoder.Encrypt(path("plain.bin"), QString()), rt::RuntimeError);
+}
+
+// A target that is the source itself, by another spelling, a link or a second hard link, is
+// refused, and the source keeps its bytes.
+TEST_F(FileEncoder, TargetThatIsTheSourceIsRefused)
+{
+    write("plain.bin", "abc");
+    ASSERT_TRUE(QFile::link(host("plain.bin"), host("link.bin")));
+    ASSERT_EQ(::link(QFile::encodeName(host("plain.bin")).constData(), QFile::encodeName(host("hard.bin")).constData()), 0);
+    for (const QString& target : {path("plain.bin"), u"c:\\PLAIN.BIN"_qs, u"C:\\.\\plain.bin"_qs, path("link.bin"),
+                                  path("hard.bin"), host("plain.bin")}) {
+        SCOPED_TRACE(target.toStdString());
+        try {
+            encoder.Encrypt(path("plain.bin"), target);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::RuntimeError& error) {
+            EXPECT_EQ(error.description(), u"Path/File access error: "_qs + target + u" is the source itself"_qs);
+        }
+        EXPECT_EQ(read("plain.bin"), "abc");
+    }
+}
+
+// An existing empty target (the private temporary file made for a decoded script) is written in
+// place: it stays the same file, and never is a second file made for the content.
+TEST_F(FileEncoder, EmptyTargetIsWrittenInPlace)
+{
+    write("plain.bin", "secret");
+    const QString temp = fs::toHostPath(fs::createTempFile(QStringLiteral("C:\\"), QStringLiteral("DSK")));
+    const auto inode = [&temp] {
+        struct stat status {};
+        return ::stat(QFile::encodeName(temp).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t before = inode();
+    encoder.Encrypt(path("plain.bin"), temp);
+    EXPECT_EQ(inode(), before);
+    encoder.Decrypt(temp, path("back.bin"));
+    EXPECT_EQ(read("back.bin"), "secret");
 }
 
 // The decoded copy of a script goes into a private temporary file and must stay private.

@@ -3,6 +3,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/ui/Dialogs.h"
 #include "script_engine/ExitStatus.h"
+#include "script_engine/FailedStatements.h"
 #include "script_engine/tests/ActionsFixture.h"
 #include "script_engine/tests/Printing.h"
 
@@ -284,7 +285,8 @@ struct CopyCase {
 
 class CopyOneFileEnds : public ActionsTest, public ::testing::WithParamInterface<CopyCase> {};
 
-// Each failure ends the program at once, without a word, and the source stays as it was.
+// Each failure ends the program at once, with one line that names the statement in hand, and
+// the source stays as it was.
 TEST_P(CopyOneFileEnds, TheProgramAtOnce)
 {
     ::testing::FLAGS_gtest_death_test_style = "fast";
@@ -294,7 +296,9 @@ TEST_P(CopyOneFileEnds, TheProgramAtOnce)
     fs::changeFolder(QStringLiteral("C:\\Work"));
     const QString source = QString::fromUtf16(GetParam().source);
     const QString target = QString::fromUtf16(GetParam().target);
-    EXPECT_EXIT(CopyOneFile(source, target), ::testing::ExitedWithCode(ExitEndedAtOnce), "^$");
+    NoteStatementInHand({7, QStringLiteral("Copy")});
+    EXPECT_EXIT(CopyOneFile(source, target), ::testing::ExitedWithCode(ExitEndedAtOnce),
+                "^nalto: Line 7: Copy failed: [^\n]+; the program ended at once\n$");
     EXPECT_EQ(env.readFile(onC("Work/same.txt")), "keep me");
     EXPECT_EQ(env.readFile(onC("Work/.hidden")), "hidden");
 }

@@ -180,8 +180,10 @@ protected:
     static constexpr qint32 OP_CANCEL = 102;   // Cancel: notes "cancel", then presses Cancel
 };
 
-// Only a script read and run to its end, or ended by Exit, ends with 0; whatever cut the script
-// short has a status of its own. A parse error shows its box; what was read before it runs.
+// Only a script read and run to its end, or ended by Exit, with no parse error shown, ends with 0;
+// whatever cut the script short has a status of its own, and the end of the run counts before a
+// stopped reading, which counts before a parse error read past. A parse error shows its box;
+// what was read before it runs.
 TEST_P(ScriptEnd, GivesItsExitStatus)
 {
     EXPECT_EQ(Main({writeScript(GetParam().script)}), GetParam().status);
@@ -192,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptEnd, ::testing::Values(
     EndCase{"run_to_its_end", "Note \"1\"\nNote \"2\"", {"1", "2"}, ExitNormal},
     EndCase{"exit_statement", "Note \"1\"\nQuit\nNote \"2\"", {"1"}, ExitNormal},
     EndCase{"malformed_comparison_reads_on", "Note \"1\"\nIF (\"x\" == \"y\") THEN\nENDIF\nNote \"2\"", {"1", "2"},
-            ExitNormal},
+            ExitStatementsFailed},
+    EndCase{"malformed_parameter_reads_on", "Note \"1\"\nNote ,\nNote \"2\"", {"1", "2"}, ExitStatementsFailed},
     EndCase{"assignment_without_equals", "Note \"1\"\nX\nNote \"2\"", {"1"}, ExitReadingStopped},
     EndCase{"assignment_of_nothing", "Note \"1\"\nX = ,\nNote \"2\"", {"1"}, ExitReadingStopped},
     EndCase{"shell_without_a_string", "Note \"1\"\nSHELL X\nNote \"2\"", {"1"}, ExitReadingStopped},
@@ -200,8 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ScriptEnd, ::testing::Values(
             ExitReadingStopped},
     EndCase{"cancel", "Note \"1\"\nCancel\nNote \"3\"", {"1", "cancel"}, ExitCancelled},
     EndCase{"cancel_after_a_stopped_reading", "Cancel\nNote \"2\"\nX", {"cancel"}, ExitCancelled},
+    EndCase{"stopped_reading_after_a_parse_error", "Note ,\nNote \"2\"\nX", {"2"}, ExitReadingStopped},
+    EndCase{"cancel_after_a_parse_error", "Note ,\nCancel\nNote \"3\"", {"cancel"}, ExitCancelled},
     EndCase{"failing_action", "Note \"1\"\nFail \"x\"\nNote \"2\"", {"1"}, ExitActionFailed},
-    EndCase{"failing_action_after_a_stopped_reading", "Fail \"x\"\nNote \"2\"\nX", {}, ExitActionFailed}),
+    EndCase{"failing_action_after_a_stopped_reading", "Fail \"x\"\nNote \"2\"\nX", {}, ExitActionFailed},
+    EndCase{"failing_action_after_a_parse_error", "Note ,\nFail \"x\"\nNote \"2\"", {}, ExitActionFailed}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, ParseErrorIsShownAndCollectedInstructionsRun)

@@ -6,6 +6,7 @@
 #include "platform/com/Com.h"
 #include "platform/fs/Drives.h"
 #include "platform/testing/RegistryFixture.h"
+#include "platform/testing/ResourceLimit.h"
 #include "script_engine/CBriskParser.h"
 #include "script_engine/MainModule.h"
 #include "script_engine/tests/NaltoRun.h"
@@ -16,6 +17,7 @@
 #include <QDirIterator>
 #include <QPushButton>
 #include <QtEndian>
+#include <sys/stat.h>
 
 namespace {
 
@@ -112,6 +114,31 @@ protected:
         makeFile(onC(name), script.toUtf8());
         return runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
     }
+    // The example product's setup media on D:, as the README's main job lays it out: the files
+    // that the installation puts below C:\Tandrel from the sample batch come in `batchFiles`.
+    void prepareVelmoraMedia(QStringList& batchFiles)
+    {
+        makeFolder(onD(QStringLiteral("Velmora/Program")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onD(QStringLiteral("Velmora/install-velmora.brisk"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PAGE_PROCESSOR_LIBRARY),
+                                onD(QStringLiteral("Velmora/Program/libquor_page_processor.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRODUCT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_product.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRINT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_print.so"))));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KVBATCH_PROGRAM), onD(QStringLiteral("Velmora/Program/KVBatch"))));
+        // The sample batch as the media carries it, and where the installation puts it.
+        const QDir sample(QStringLiteral(SAMPLE_BATCH_DIR));
+        batchFiles = {u"Velmora/Jub/In/"_qs, u"Velmora/Jub/Templates/"_qs, u"Velmora/Jub/xml/batchconfig.xml"_qs};
+        makeFolder(onD(QStringLiteral("Velmora/Batch")));
+        ASSERT_TRUE(QFile::copy(sample.filePath(QStringLiteral("batchconfig.xml")), onD(QStringLiteral("Velmora/Batch/batchconfig.xml"))));
+        for (const auto& [from, to] : {std::pair(u"in"_qs, u"In"_qs), std::pair(u"templates"_qs, u"Templates"_qs)}) {
+            makeFolder(onD(QStringLiteral("Velmora/Batch/") + from));
+            for (const QString& name : QDir(sample.filePath(from)).entryList(QDir::Files)) {
+                ASSERT_TRUE(QFile::copy(sample.filePath(from + u'/' + name), onD(QStringLiteral("Velmora/Batch/%1/%2").arg(from, name))));
+                batchFiles << QStringLiteral("Velmora/Jub/%1/%2").arg(to, name);
+            }
+        }
+        makeFile(onD(QStringLiteral("Velmora/Read Me.txt")), "Velmora 4.2.0\r\n");
+    }
     // Writes the script encoded as C:\<name> through brisk-encode.
     void encode(const QString& script, const QString& name)
     {
@@ -161,11 +188,15 @@ const char* const Usage =
 
 class NaltoWithoutAScript : public Nalto, public ::testing::WithParamInterface<NoScript> {};
 
-// A command line that names no script to run ends with 3 and one line that says why.
+// A command line that names no script to run ends with 3 and one line that says why; a pipe or
+// a device is never read, so nothing waits for it.
 TEST_P(NaltoWithoutAScript, SaysWhyInOneLine)
 {
     makeFolder(onC(QStringLiteral("Folder")));
     makeFile(onC(QStringLiteral(".hidden.brs")), "md \"C:\\Ran\"\n");
+    for (const QString& pipe : {u"pipe.brs"_qs, u"pipe.yrb"_qs})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(onC(pipe)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), onC(QStringLiteral("zero.brs"))));
     const NaltoRun run = runNalto(GetParam().arguments, env.drive(u'C'));
     EXPECT_EQ(run.status, ExitNoScript);
     EXPECT_EQ(run.notices, QStringList{QString::fromUtf8(GetParam().notice)}) << run.errorOutput.toStdString();
@@ -179,7 +210,10 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoWithoutAScript, ::testing::Values(
     NoScript{"missing_file", {u"C:\\missing.brs"_qs}, "nalto: cannot run C:\\missing.brs: no such file"},
     NoScript{"no_match_for_a_wildcard", {u"C:\\*.yrb"_qs}, "nalto: cannot run C:\\*.yrb: no such file"},
     NoScript{"folder", {u"C:\\Folder"_qs}, "nalto: cannot run C:\\Folder: is a folder"},
-    NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"}),
+    NoScript{"hidden_file", {u"C:\\.hidden.brs"_qs}, "nalto: cannot run C:\\.hidden.brs: is a hidden file"},
+    NoScript{"pipe", {u"C:\\pipe.brs"_qs}, "nalto: cannot run C:\\pipe.brs: is not a plain file"},
+    NoScript{"encoded_pipe", {u"C:\\pipe.yrb"_qs}, "nalto: cannot run C:\\pipe.yrb: is not a plain file"},
+    NoScript{"device", {u"C:\\zero.brs"_qs}, "nalto: cannot run C:\\zero.brs: is not a plain file"}),
     [](const ::testing::TestParamInfo<NoScript>& info) { return std::string(info.param.name); });
 
 struct RefusedWrite {
@@ -254,6 +288,37 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoRelativePath, ::testing::Values(
     RelativeName{"up_and_back", u"../work/ok.brs"}),
     [](const ::testing::TestParamInfo<RelativeName>& info) { return std::string(info.param.name); });
 
+// Unattended, a long text that a dialog would cut is written whole to standard error, from
+// message boxes and ask dialogs alike.
+TEST_F(Nalto, LongTextsAreWrittenWholeUnattended)
+{
+    const QString text = QStringLiteral("word ").repeated(600).trimmed();
+    const NaltoRun run = nalto(u"MsgBox \"%1\"\nAskOKDlg \"Setup\", \"%1\"\nR = AskYesNoDlg \"%1?\"\n"_qs.arg(text));
+    EXPECT_EQ(run.status, ExitNormal) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.errorOutput.split(u'\n', Qt::SkipEmptyParts),
+              (QStringList{u"Confirm: "_qs + text + u'?', u"Tandrel Script Language: "_qs + text, u"Setup: "_qs + text}));
+}
+
+// Without a temporary folder to decode it into, an encoded script does not run, and the error
+// box names the folder and why.
+TEST_F(Nalto, EncodedScriptWithoutTemporaryFolderNamesIt)
+{
+    encode(u"md \"C:\\Ran\"\n"_qs, QStringLiteral("s.yrb"));
+    const QString missing = env.root() + QStringLiteral("/gone");
+    const QString file = env.writeFile(env.root() + QStringLiteral("/file"), "x");
+    for (const auto& [temp, reason] : {std::pair(missing, u"no such folder"_qs), std::pair(file, u"not a folder"_qs),
+                                       std::pair(u"/sys/kernel"_qs, QString())}) {
+        qputenv("TEMP", temp.toLocal8Bit());
+        const NaltoRun run = runNalto({QStringLiteral("C:\\s.yrb")}, env.drive(u'C'));
+        EXPECT_EQ(run.status, ExitError);
+        ASSERT_EQ(run.dialogs.size(), 1) << run.errorOutput.toStdString();
+        const QString prefix = u"Error : Path/File access error: "_qs + temp + u"/: "_qs;
+        EXPECT_TRUE(run.dialogs.first().startsWith(prefix + reason)) << run.dialogs.first().toStdString();
+        EXPECT_GT(run.dialogs.first().size(), prefix.size());
+    }
+    EXPECT_FALSE(exists(onC(QStringLiteral("Ran"))));
+}
+
 // A parse error that ends the parse: the instructions collected before it still run, and the
 // program says that the script was not read whole.
 TEST_F(Nalto, ParseErrorEndsTheParseAndTheEarlierInstructionsRun)
@@ -292,7 +357,7 @@ TEST_F(Nalto, NestingOfIfStatementsIsBounded)
 }
 
 // A script is read whole, so one larger than 64 MiB is refused before it is read, decoded or
-// run; so is a device that never ends.
+// run.
 TEST_F(Nalto, ScriptsLargerThanTheLimitAreRefused)
 {
     for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs}) {
@@ -300,8 +365,7 @@ TEST_F(Nalto, ScriptsLargerThanTheLimitAreRefused)
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         ASSERT_TRUE(big.resize(65 << 20));
     }
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), onC(QStringLiteral("zero.brisk"))));
-    for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs, u"zero.brisk"_qs}) {
+    for (const QString& name : {u"big.brisk"_qs, u"big.yrb"_qs}) {
         const NaltoRun run = runNalto({u"C:\\"_qs + name}, env.drive(u'C'));
         EXPECT_EQ(run.status, ExitError) << name.toStdString();
         EXPECT_EQ(run.dialogs, QStringList{u"Error : Out of memory: C:\\"_qs + name});
@@ -401,6 +465,99 @@ INSTANTIATE_TEST_SUITE_P(Table, NaltoFailingStatement, ::testing::Values(
                      "nalto: Line 3: WriteFile failed: Path/File access error: C:\\file\\x.txt; the statements after it did not run"}),
     [](const ::testing::TestParamInfo<FailingStatement>& info) { return std::string(info.param.name); });
 
+struct GoingOnCase {
+    const char* name;
+    const char16_t* statement;   // line 2, between md "C:\Before" and md "C:\After"
+    int status;
+    QStringList notices;
+    friend void PrintTo(const GoingOnCase& g, std::ostream* os) { *os << g.name; }
+};
+
+class NaltoGoesOnPastAFailure : public Nalto, public ::testing::WithParamInterface<GoingOnCase> {};
+
+// A statement that fails while the script goes on, and a parse error that the reading goes past,
+// leave the run as it was but end it with 8 and one line that names the statement. The same
+// command in an assignment gives its False to the script, which handles it: status 0.
+TEST_P(NaltoGoesOnPastAFailure, EndsWithItsStatusAndLine)
+{
+    makeFile(onC(QStringLiteral("file")), "no library");
+    makeFile(onC(QStringLiteral("Media/a.txt")), "new");
+    makeFile(onC(QStringLiteral("Older/a.txt")), "old");
+    QFile::setPermissions(onC(QStringLiteral("Older/a.txt")), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    makeFolder(onC(QStringLiteral("Linked")));
+    ASSERT_TRUE(QFile::link(onC(QStringLiteral("Media")), onC(QStringLiteral("Linked/media"))));
+
+    const NaltoRun run = nalto(u"md \"C:\\Before\"\n"_qs + QString::fromUtf16(GetParam().statement)
+                               + u"\nmd \"C:\\After\"\n"_qs);
+    EXPECT_EQ(run.status, GetParam().status) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.notices, GetParam().notices) << run.errorOutput.toStdString();
+    EXPECT_TRUE(exists(onC(QStringLiteral("Before"))));
+    EXPECT_TRUE(exists(onC(QStringLiteral("After"))));
+    EXPECT_EQ(env.readFile(onC(QStringLiteral("Older/a.txt"))), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NaltoGoesOnPastAFailure, ::testing::Values(
+    GoingOnCase{"xcopy_of_a_missing_source", uR"(XCopy "C:\Missing", "C:\Target")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\Missing; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_of_a_file", uR"(XCopy "C:\file", "C:\Target")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\file; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_onto_a_read_only_file", uR"(XCopy "C:\Media", "C:\Older")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\Media; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_of_a_linked_folder", uR"(XCopy "C:\Linked", "C:\Target")", ExitStatementsFailed,
+                {u"nalto: Line 2: XCopy failed: C:\\Linked; the statements after it ran"_qs}},
+    GoingOnCase{"regdll_of_a_missing_file", uR"(RegDLL "C:\missing.so")", ExitStatementsFailed,
+                {u"nalto: Line 2: RegDLL failed: C:\\missing.so; the statements after it ran"_qs}},
+    GoingOnCase{"regdll_of_no_library", uR"(RegDLL "C:\file")", ExitStatementsFailed,
+                {u"nalto: Line 2: RegDLL failed: C:\\file; the statements after it ran"_qs}},
+    GoingOnCase{"unregdll_of_a_missing_file", uR"(UnregDLL "C:\missing.so")", ExitStatementsFailed,
+                {u"nalto: Line 2: UnregDLL failed: C:\\missing.so; the statements after it ran"_qs}},
+    GoingOnCase{"unregdll_of_no_library", uR"(UnregDLL "C:\file")", ExitStatementsFailed,
+                {u"nalto: Line 2: UnregDLL failed: C:\\file; the statements after it ran"_qs}},
+    GoingOnCase{"regtlb_of_a_missing_file", uR"(RegTLB "C:\missing.tlb")", ExitStatementsFailed,
+                {u"nalto: Line 2: RegTLB failed: C:\\missing.tlb; the statements after it ran"_qs}},
+    GoingOnCase{"parameters_without_their_comma", uR"(RegWriteString "SOFTWARE\X" "v", "x")", ExitStatementsFailed,
+                {u"nalto: Line 2: Expecting , after parameter; the reading went on after it"_qs}},
+    GoingOnCase{"malformed_comparison", u"IF (\"x\" == \"y\") THEN\n  md \"C:\\Inside\"\nENDIF", ExitStatementsFailed,
+                {u"nalto: Line 2: Expecting a macro; the reading went on after it"_qs}},
+    GoingOnCase{"two_failures", u"RegDLL \"C:\\missing.so\"\nRegTLB \"C:\\missing.tlb\"", ExitStatementsFailed,
+                {u"nalto: Line 2: RegDLL failed: C:\\missing.so; the statements after it ran"_qs,
+                 u"nalto: Line 3: RegTLB failed: C:\\missing.tlb; the statements after it ran"_qs}},
+    GoingOnCase{"xcopy_in_an_assignment", uR"(R = XCopy "C:\Missing", "C:\Target")", ExitNormal, {}},
+    GoingOnCase{"regdll_in_an_assignment", uR"(R = RegDLL "C:\missing.so")", ExitNormal, {}},
+    GoingOnCase{"unregdll_in_an_assignment", uR"(R = UnregDLL "C:\missing.so")", ExitNormal, {}},
+    GoingOnCase{"regtlb_in_an_assignment", uR"(R = RegTLB "C:\missing.tlb")", ExitNormal, {}}),
+    [](const ::testing::TestParamInfo<GoingOnCase>& info) { return std::string(info.param.name); });
+
+// A failed Copy still ends the program at once with 4, and one line says which and why.
+TEST_F(Nalto, FailedCopyNamesItsStatement)
+{
+    const NaltoRun run = nalto(u"md \"C:\\Before\"\nCopy \"C:\\missing.txt\", \"C:\\out.txt\"\nmd \"C:\\After\"\n"_qs);
+    EXPECT_EQ(run.status, ExitEndedAtOnce);
+    EXPECT_EQ(run.notices, QStringList{
+        u"nalto: Line 2: Copy failed: File not found: C:\\missing.txt; the program ended at once"_qs});
+    EXPECT_FALSE(exists(onC(QStringLiteral("After"))));
+}
+
+// The example installation on a disk too small for its two largest files: the run goes on to
+// its end, but the program files that were not copied, and so not registered, are told, and the
+// installation does not count as done.
+TEST_F(Nalto, VelmoraExampleOnASmallDiskDoesNotEndWithZero)
+{
+    QStringList batchFiles;
+    ASSERT_NO_FATAL_FAILURE(prepareVelmoraMedia(batchFiles));
+    NaltoRun run;
+    {
+        const testing_support::ResourceLimit smallDisk(RLIMIT_FSIZE, 4 << 20);
+        run = runNalto({QStringLiteral("D:\\Velmora\\install-velmora.brisk")}, env.drive(u'C'));
+    }
+    EXPECT_EQ(run.status, ExitStatementsFailed) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.notices, (QStringList{
+        u"nalto: Line 44: XCopy failed: D:\\Velmora\\Program; the statements after it ran"_qs,
+        u"nalto: Line 62: RegDLL failed: C:\\Tandrel\\Velmora\\Program\\libjub_product.so; the statements after it ran"_qs}));
+    EXPECT_FALSE(exists(onC(QStringLiteral("Tandrel/Velmora/Program/KVBatch"))));
+    EXPECT_TRUE(exists(onC(QStringLiteral("Tandrel/Velmora/Program/libjub_print.so"))));
+}
+
 // A person who answers No: the ELSE branch takes effect and nothing is installed.
 TEST_F(Nalto, AnswerNoInstallsNothing)
 {
@@ -440,26 +597,8 @@ md "C:\After"
 // media on D:, unattended, once on a fresh machine and once more over the first installation.
 TEST_F(Nalto, InstallsTheVelmoraExample)
 {
-    makeFolder(onD(QStringLiteral("Velmora/Program")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_EXAMPLE), onD(QStringLiteral("Velmora/install-velmora.brisk"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PAGE_PROCESSOR_LIBRARY),
-                            onD(QStringLiteral("Velmora/Program/libquor_page_processor.so"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRODUCT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_product.so"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(JUB_PRINT_LIBRARY), onD(QStringLiteral("Velmora/Program/libjub_print.so"))));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KVBATCH_PROGRAM), onD(QStringLiteral("Velmora/Program/KVBatch"))));
-    // The sample batch as the media carries it, and where the installation puts it.
-    const QDir sample(QStringLiteral(SAMPLE_BATCH_DIR));
-    QStringList batchFiles {u"Velmora/Jub/In/"_qs, u"Velmora/Jub/Templates/"_qs, u"Velmora/Jub/xml/batchconfig.xml"_qs};
-    makeFolder(onD(QStringLiteral("Velmora/Batch")));
-    ASSERT_TRUE(QFile::copy(sample.filePath(QStringLiteral("batchconfig.xml")), onD(QStringLiteral("Velmora/Batch/batchconfig.xml"))));
-    for (const auto& [from, to] : {std::pair(u"in"_qs, u"In"_qs), std::pair(u"templates"_qs, u"Templates"_qs)}) {
-        makeFolder(onD(QStringLiteral("Velmora/Batch/") + from));
-        for (const QString& name : QDir(sample.filePath(from)).entryList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(sample.filePath(from + u'/' + name), onD(QStringLiteral("Velmora/Batch/%1/%2").arg(from, name))));
-            batchFiles << QStringLiteral("Velmora/Jub/%1/%2").arg(to, name);
-        }
-    }
-    makeFile(onD(QStringLiteral("Velmora/Read Me.txt")), "Velmora 4.2.0\r\n");
+    QStringList batchFiles;
+    ASSERT_NO_FATAL_FAILURE(prepareVelmoraMedia(batchFiles));
 
     for (int round = 0; round < 2; ++round) {
         const NaltoRun run = runNalto({QStringLiteral("D:\\Velmora\\install-velmora.brisk")}, env.drive(u'C'));

@@ -89,6 +89,15 @@ TEST_F(Programs, BriskEncodeRefusesBadUse)
     const ProgramRun badTarget = runProgram("brisk-encode", {host("plain.brs"), unwritable});
     EXPECT_EQ(badTarget.status, 1);
     EXPECT_TRUE(badTarget.errors.contains(unwritable)) << badTarget.errors.toStdString();
+
+    // Onto its own source, by another spelling or through a link, it writes nothing.
+    ASSERT_TRUE(QFile::link(host("plain.brs"), host("link.brs")));
+    for (const QString& target : {host("plain.brs"), host("sub/../plain.brs"), host("link.brs")}) {
+        const ProgramRun self = runProgram("brisk-encode", {host("plain.brs"), target});
+        EXPECT_EQ(self.status, 1);
+        EXPECT_TRUE(self.errors.contains(QStringLiteral(" is the source itself"))) << self.errors.toStdString();
+        EXPECT_EQ(testing_support::TestEnvironment::readFile(host("plain.brs")), BrokenScript);
+    }
 }
 
 }  // namespace

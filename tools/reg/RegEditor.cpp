@@ -272,14 +272,16 @@ int importFile(const QStringList& words)
     } catch (const ToolError& e) {
         throw ToolError(line.positional[0].toStdString() + ", " + e.what());
     }
-    std::vector<KeyArgument> keys;
-    for (const KeyEntry& entry : entries)
-        keys.push_back(parseKey(entry.path));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Key handle(keys[i].root, keys[i].subKey, KEY_ALL_ACCESS, keys[i].text, true);
-        for (const ValueEntry& value : entries[i].values)
-            writeValue(handle, value, keys[i].text);
+    std::vector<KeyValues> writes;
+    for (KeyEntry& entry : entries) {
+        const KeyArgument key = parseKey(entry.path);
+        writes.push_back({key.root, key.subKey, std::move(entry.values)});
     }
+    // One transaction: a failure, or the end of the process, leaves the store as it was.
+    std::size_t failed = 0;
+    const long status = writeKeys(writes, &failed);
+    if (status != ERROR_SUCCESS)
+        check(status, QStringLiteral("key %1").arg(entries[failed].path));
     return 0;
 }
 

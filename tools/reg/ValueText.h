@@ -3,6 +3,8 @@
 // `query` shows it, the data as `add` takes it, and the export file, which keeps every type and
 // every character and byte exactly (described in docs/tandrel-reg.md).
 
+#include "platform/registry/Registry.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -18,14 +20,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct ValueEntry {
-    QString name;
-    std::uint32_t type = 0;
-    QByteArray data;
-    // The characters of a value written as text (its bytes are then their ANSI form); none for a
-    // value kept as bytes alone.
-    std::optional<QString> text;
-};
+// The characters of a value written as text (its bytes are then their ANSI form); none for a
+// value kept as bytes alone.
+using ValueEntry = registry::StoredValue;
 
 struct KeyEntry {
     QString path;  // full name, root first

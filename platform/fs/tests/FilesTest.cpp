@@ -377,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Permission denied: C:\\S\\ro.txt"},
         PathErrorCase{"temporary_file_in_a_missing_folder",
                       [] { fs::createTempFile(QStringLiteral("C:\\None"), QStringLiteral("DSK")); },
-                      "Path/File access error: C:\\None"},
+                      "Path/File access error: C:\\None: no such folder"},
         PathErrorCase{"unmapped_drive", [] { fs::enumerate(QStringLiteral("E:\\")); }, "Device unavailable: E:"},
         PathErrorCase{"change_to_a_missing_folder", [] { fs::changeFolder(QStringLiteral("C:\\Nowhere")); },
                       "Path not found: C:\\Nowhere"}),

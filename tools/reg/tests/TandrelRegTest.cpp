@@ -3,8 +3,12 @@
 #include "platform/testing/TestEnvironment.h"
 #include "platform/text/Ansi.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 using namespace registry;
@@ -222,6 +226,59 @@ TEST_F(TandrelReg, ImportsAHandWrittenFile)
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "flags"), QByteArray("\x2a\0\0\0", 4));
     // \xHH in a text is the byte HH, and the character of a byte stands for it too.
     EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Tandrel\\DE2000", "Bytes"), QByteArray("\x80\x81\x9f\xff\x80"));
+}
+
+// A file with an error that only the store meets (a key too deep, after others that would be
+// written) is imported not at all: the keys before it are not made, and the value they would
+// overwrite keeps its bytes.
+TEST_F(TandrelReg, ImportThatFailsWritesNothing)
+{
+    testing_support::storeValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "x", REG_SZ, QByteArray("before"));
+    const QString deep = QStringList(MaxKeyDepth + 1, QStringLiteral("k")).join(u'\\');
+    env.writeFile(env.root() + "/deep.reg", "; tandrel-reg export 2\n[HKLM\\SOFTWARE\\T]\n\"x\"=REG_SZ:\"after\"\n"
+                                            "[HKLM\\SOFTWARE\\New]\n[HKLM\\" + deep.toUtf8() + "]\n");
+    const ToolRun run = reg({"import", env.root() + "/deep.reg"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("tandrel-reg: key HKLM\\k\\k\\k\\"))) << run.err.toStdString();
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "x"), QByteArray("before"));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", ""), QByteArray("(no key)"));
+}
+
+// An import ended by a signal while it writes (its journal is there and more than a MiB of the
+// file has reached the store) leaves the machine's store as it was: nothing of the file, the old
+// value kept.
+TEST_F(TandrelReg, ImportEndedMidwayLeavesTheStoreAsItWas)
+{
+    qunsetenv("TANDREL_REGISTRY");
+    reconnect();
+    testing_support::storeValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "x", REG_SZ, QByteArray("before"));
+    const QString store = storePath(HKEY_LOCAL_MACHINE);
+    reconnect();   // the store is closed while the tool writes it
+    QByteArray file = "; tandrel-reg export 2\n[HKLM\\SOFTWARE\\T]\n\"x\"=REG_SZ:\"after\"\n";
+    for (int key = 0; key < 3000; ++key) {
+        file += "[HKLM\\SOFTWARE\\Big\\K" + QByteArray::number(key) + "]\n";
+        for (int value = 0; value < 100; ++value)
+            file += "\"V" + QByteArray::number(value) + "\"=REG_SZ:\"value " + QByteArray::number(value) + "\"\n";
+    }
+    env.writeFile(env.root() + "/big.reg", file);
+
+    QProcess import;
+    import.start(testing_support::TestEnvironment::builtProgram("tandrel-reg"), {"import", env.root() + "/big.reg"});
+    ASSERT_TRUE(import.waitForStarted(30000));
+    const QString journal = store + QStringLiteral("-journal");
+    const qint64 sizeBefore = QFileInfo(store).size();
+    const auto writing = [&] { return QFileInfo::exists(journal) && QFileInfo(store).size() > sizeBefore + (1 << 20); };
+    QElapsedTimer waited;
+    waited.start();
+    while (!writing() && import.state() == QProcess::Running && !waited.hasExpired(60000))
+        QThread::usleep(200);
+    ASSERT_TRUE(writing()) << "the import ended before it was seen writing";
+    ::kill(pid_t(import.processId()), SIGTERM);
+    ASSERT_TRUE(import.waitForFinished(30000));
+    ASSERT_EQ(import.exitStatus(), QProcess::CrashExit) << "the import ended before the signal";
+
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", "x"), QByteArray("before"));
+    EXPECT_EQ(valueOf(HKEY_LOCAL_MACHINE, "SOFTWARE\\Big", ""), QByteArray("(no key)"));
 }
 
 struct NamedText {
