@@ -261,6 +261,42 @@ TEST_F(KVBatchProgram, TheCaseAfterAFailedOneCarriesItsPolicyInTheFailedList)
     EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/Q1.xml"))).contains("FAILED=\"\""));
 }
 
+TEST_F(KVBatchProgram, AnAmpersandInATaggedValueIsKeptWholeInTheCaseAndItsReport)
+{
+    const struct {
+        const char* policy;
+        const char* items;       // the record's name items, in record order
+        const char* fullName;
+    } rows[] = {
+        {"T1", "<FIRSTNAME>Bo<LASTNAME>Smith & Jones", "Bo Smith & Jones"},
+        {"T2", "<FIRSTNAME>&Bo<LASTNAME>&Lee", "&Bo &Lee"},
+        {"T3", "<LASTNAME>Le&e<FIRSTNAME>B&o", "B&o Le&e"},
+        {"T4", "<FIRSTNAME>Bo&<LASTNAME>Lee&\r\n", "Bo& Lee&"},
+        {"T5", "<LASTNAME>&<FIRSTNAME>&&", "&& &"},
+    };
+    QByteArray input;
+    QStringList expected {"Start processing batch - tagged"};
+    for (const auto& row : rows) {
+        // The name items first, between the numbers, and last.
+        input += QByteArray("<POLICY>") + row.policy + row.items + "<AGE>40<PRODUCT>UL100<FACEAMOUNT>100000<PREMIUM>1200&&&&&\r\n";
+        expected << QStringLiteral("   Processing - Policy=%1 %2 ProductID=UL100").arg(row.policy, row.fullName);
+    }
+    env.writeFile(c(QStringLiteral("In/tagged.txt")), input);
+    QFile::copy(sampleDir + QStringLiteral("/templates/quorxml.xml"), c(QStringLiteral("In/quorxml.xml")));
+    writeConfig(illustrationsBatch("tagged", "tagged.txt", "<OUTPUTTXT>YES</OUTPUTTXT><CREATEQUORXML>YES</CREATEQUORXML>",
+                                   "TC=\"4\""));
+
+    EXPECT_EQ(run().exitCode, 0) << batchLog().toStdString();
+    EXPECT_EQ(logLines(batchLog()), expected);
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.policy);
+        EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/%1.txt").arg(name)))
+                        .contains(QByteArray("Prepared for: ") + row.fullName))
+            << row.policy;
+        EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/%1.xml").arg(name))).contains("AGE=\"40\"")) << row.policy;
+    }
+}
+
 TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
 {
     writeIllustrations(QStringLiteral("hostile.txt"), {"..\\..\\evil", "../up", "..", "a:b*c?d|e"});

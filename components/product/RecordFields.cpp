@@ -22,6 +22,17 @@ std::optional<int> positiveNumber(const QString& value)
     return number;
 }
 
+// A tagged record ends at "&&&&&"; an "&" alone is text. The batch cuts a record at the first "&"
+// of its end marker, which then ends the record alone.
+QString taggedItems(const QString& record)
+{
+    const QString endMarker = QStringLiteral("&&&&&");
+    const qsizetype end = record.indexOf(endMarker);
+    if (end >= 0)
+        return record.left(end);
+    return record.endsWith(u'&') ? record.chopped(1) : record;
+}
+
 }  // namespace
 
 std::optional<FixedLayout> parseFixedLayout(const QString& text)
@@ -89,7 +100,7 @@ Fields fixedFields(const QString& record, const FixedLayout& layout)
 Fields taggedFields(const QString& record)
 {
     static const QRegularExpression tag(QStringLiteral("<([A-Za-z][A-Za-z0-9_]*)>"));
-    const QString items = record.left(record.indexOf(u'&'));
+    const QString items = taggedItems(record);
     Fields fields;
     QRegularExpressionMatchIterator matches = tag.globalMatch(items);
     std::optional<QRegularExpressionMatch> previous;

@@ -133,6 +133,35 @@ TEST_F(ConverterTest, ValuesWithMarkupCharactersStayValues)
     }
 }
 
+TEST_F(ConverterTest, AnAmpersandInATaggedValueIsTextAndOnlyFiveEndTheRecord)
+{
+    const struct {
+        QString record;
+        QString firstName;
+        QString lastName;
+    } rows[] = {
+        // As the batch cuts records: up to the first "&" of "&&&&&".
+        {QStringLiteral("<FIRSTNAME>&Bo<LASTNAME>Smith & Jones<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1&"),
+         QStringLiteral("&Bo"), QStringLiteral("Smith & Jones")},
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<FIRSTNAME>B&o<LASTNAME>&\r\n&"), QStringLiteral("B&o"),
+         QStringLiteral("&")},
+        {QStringLiteral("<POLICY>P1<FIRSTNAME>Bo&<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>Smith&&Jones&\r\n&"),
+         QStringLiteral("Bo&"), QStringLiteral("Smith&&Jones&")},
+        // Whole, with its end marker and what follows it.
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A & B&&&&&<FIRSTNAME>Next"), QString(),
+         QStringLiteral("A & B")},
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A&&&&<FIRSTNAME>Al"), QStringLiteral("Al"),
+         QStringLiteral("A&&&&")},
+    };
+    for (const auto& row : rows) {
+        const Converted converted = convert(4, row.record);
+        ASSERT_EQ(converted.flag, 0) << row.record.toStdString() << ": " << converted.caseText.toStdString();
+        EXPECT_EQ(attributeOf(converted.caseText, "PERSON", "FIRSTNAME"), row.firstName) << row.record.toStdString();
+        EXPECT_EQ(attributeOf(converted.caseText, "PERSON", "LASTNAME"), row.lastName) << row.record.toStdString();
+        EXPECT_EQ(attributeOf(converted.caseText, "COMMONSCENE", "PREMIUM"), QStringLiteral("1")) << row.record.toStdString();
+    }
+}
+
 TEST_F(ConverterTest, ARecordThatMakesNoCaseFailsWithItsPolicy)
 {
     const struct {
