@@ -82,6 +82,9 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     if (loaded == -1) {
         WriteLog(QStringLiteral("Malformed QuorXML ")
                  + caseDocument_->GetAttribute(QStringLiteral("IEWSCENE"), QStringLiteral("POLICYNUMBER"), 1));
+        WriteCause(QStringLiteral("case %1 of the batch is not well formed at %2")
+                       .arg(caseNumber_)
+                       .arg(caseDocument_->LoadError()));
         return true;
     }
     WriteNamedValues(outputFile, inputSubtype, riderFile);
@@ -146,6 +149,12 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
         }
     }
     return false;
+}
+
+void cBatch::WriteCause(const QString& cause)
+{
+    if (!cause.isEmpty())
+        WriteLog(QStringLiteral("   Reason: ") + LogText::fromCaseData(cause));
 }
 
 void cBatch::WriteNamedValues(const QString& outputFile, const QString& inputSubtype, const QString& riderFile)

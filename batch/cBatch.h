@@ -69,6 +69,8 @@ private:
     bool IsRegression(qint32 batchIndex) const;
 
     void WriteLog(const QString& line) { log_->WriteLog(line); }
+    // The line after a failure's own line that says why it failed; nothing for an empty cause.
+    void WriteCause(const QString& cause);
     QObject* converter();
 
     QString clientCode_;

@@ -57,10 +57,16 @@ qint32 cBatchQuorXML::LoadCase(const QString& caseText)
     root_ = QDomElement();
     fullName_.clear();
     policyNumber_.clear();
+    loadError_.clear();
 
     QDomDocument document;
-    if (!document.setContent(caseText))
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(caseText, &message, &line, &column)) {
+        loadError_ = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(message);
         return -1;
+    }
     document_ = document;
     root_ = document_.documentElement();
     const QDomElement scenePointers = DomLookup::nthElement(root_, QStringLiteral("SCENEPOINTERS"), 1);

@@ -13,6 +13,8 @@ class cBatchQuorXML {
 public:
     // 0 a case, 1 no SCENEPOINTERS element, -1 not well formed (the document is then empty).
     qint32 LoadCase(const QString& caseText);
+    // Why the last load found the text not well formed ("line 1, column 9: ..."); empty otherwise.
+    QString LoadError() const { return loadError_; }
 
     // The occurrence-th (from 1) element of that tag name below the root, or with "A/B" the
     // occurrence-th B whose parent is an A; a null element when there is none.
@@ -39,4 +41,5 @@ private:
     QDomElement root_;
     QString fullName_;
     QString policyNumber_;
+    QString loadError_;
 };

@@ -297,6 +297,49 @@ TEST_F(KVBatchProgram, AnAmpersandInATaggedValueIsKeptWholeInTheCaseAndItsReport
     }
 }
 
+TEST_F(KVBatchProgram, ARecordWithAControlByteIsRefusedByNameAndTheGoodCasesAreWrittenWhole)
+{
+    const struct {
+        const char* policy;
+        QByteArray firstName;
+        const char* reason;      // empty for a good record
+    } rows[] = {
+        {"G1", "Ann", ""},
+        {"B1", "A\x01nn", "FIRSTNAME holds the character U+0001, which a QuorXML case cannot hold. Policy=B1 "},
+        {"G2", "A\tnn", ""},
+        {"B2", "Ann\x07", "FIRSTNAME holds the character U+0007, which a QuorXML case cannot hold. Policy=B2 "},
+        {"B3", "\x1b[1mAnn", "FIRSTNAME holds the character U+001B, which a QuorXML case cannot hold. Policy=B3 "},
+        {"G3", "Ann", ""},
+    };
+    QByteArray input;
+    QStringList expected {"Start processing batch - control"};
+    for (const auto& row : rows) {
+        input += QByteArray("[Illustration]\r\nPOLICY=") + row.policy + "\r\nFIRSTNAME=" + row.firstName
+            + "\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=100000\r\nPREMIUM=1200\r\n";
+        if (*row.reason)
+            expected << "***Error converting input file to QuorXML" << row.reason;
+        else
+            // The log shows a tab of case data as "?", as it does every control character.
+            expected << QStringLiteral("   Processing - Policy=%1 %2 Lee ProductID=UL100")
+                            .arg(QString::fromLatin1(row.policy), QString::fromLatin1(row.firstName).replace(u'\t', u'?'));
+    }
+    env.writeFile(c(QStringLiteral("In/control.txt")), input);
+    QFile::copy(sampleDir + QStringLiteral("/templates/quorxml.xml"), c(QStringLiteral("In/quorxml.xml")));
+    writeConfig(illustrationsBatch("control", "control.txt", "<OUTPUTPDF>YES</OUTPUTPDF><OUTPUTTXT>YES</OUTPUTTXT>"));
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()), expected);
+    QStringList written = QDir(c(QStringLiteral("Out"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written, (QStringList {"G1.pdf", "G1.txt", "G2.pdf", "G2.txt", "G3.pdf", "G3.txt"}));
+    for (const QString& name : written) {
+        const QByteArray report = TestEnvironment::readFile(c(QStringLiteral("Out/") + name));
+        if (name.endsWith(QLatin1String(".pdf")))
+            EXPECT_TRUE(report.startsWith("%PDF") && report.trimmed().endsWith("%%EOF")) << name.toStdString();
+        else
+            EXPECT_TRUE(report.contains("Prepared for: A") && report.endsWith("\r\n")) << name.toStdString();
+    }
+}
+
 TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
 {
     writeIllustrations(QStringLiteral("hostile.txt"), {"..\\..\\evil", "../up", "..", "a:b*c?d|e"});

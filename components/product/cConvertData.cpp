@@ -4,11 +4,35 @@
 
 namespace {
 
+// The first character of the text that XML cannot carry, even as a reference (a control
+// character other than tab, line feed and carriage return, half a surrogate pair, U+FFFE, U+FFFF).
+std::optional<char16_t> nonXmlCharacterIn(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        const bool carried = unit < 0x20 ? unit == u'\t' || unit == u'\n' || unit == u'\r'
+                                         : !QChar::isSurrogate(unit) && unit != 0xFFFE && unit != 0xFFFF;
+        if (!carried)
+            return unit;
+    }
+    return std::nullopt;
+}
+
 // Why the fields make no case; empty when they do.
 QString faultOf(const Fields& fields)
 {
     if (fields.value(QStringLiteral("POLICY")).isEmpty())
         return QStringLiteral("Record has no POLICY.");
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field) {
+        if (const std::optional<char16_t> unit = nonXmlCharacterIn(field.value()))
+            return QStringLiteral("%1 holds the character U+%2, which a QuorXML case cannot hold.")
+                .arg(field.key())
+                .arg(QString::number(*unit, 16).toUpper().rightJustified(4, u'0'));
+    }
     for (const char* name : {"AGE", "FACEAMOUNT", "PREMIUM"}) {
         if (!text::doubleOf(fields.value(QLatin1StringView(name))))
             return QStringLiteral("%1 is not a number.").arg(QLatin1StringView(name));

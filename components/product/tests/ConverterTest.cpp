@@ -152,6 +152,9 @@ TEST_F(ConverterTest, AnAmpersandInATaggedValueIsTextAndOnlyFiveEndTheRecord)
          QStringLiteral("A & B")},
         {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A&&&&<FIRSTNAME>Al"), QStringLiteral("Al"),
          QStringLiteral("A&&&&")},
+        // Characters that XML carries: a tab, a pair of surrogates.
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A\tB<FIRSTNAME>\U0001F600&"),
+         QStringLiteral("\U0001F600"), QStringLiteral("A\tB")},
     };
     for (const auto& row : rows) {
         const Converted converted = convert(4, row.record);
@@ -168,6 +171,7 @@ TEST_F(ConverterTest, ARecordThatMakesNoCaseFailsWithItsPolicy)
         const char* what;
         QString record;
         QString caseText;
+        int inputType = 2;
     } rows[] = {
         {"no policy", QStringLiteral("[Illustration]\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
          QStringLiteral("Record has no POLICY. Policy= ")},
@@ -177,9 +181,20 @@ TEST_F(ConverterTest, ARecordThatMakesNoCaseFailsWithItsPolicy)
          QStringLiteral("FACEAMOUNT is not a number. Policy=P7 ")},
         {"premium not a number", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1.2.3\r\n"),
          QStringLiteral("PREMIUM is not a number. Policy=P7 ")},
+        {"a control character", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nLASTNAME=L\x01\x1b\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
+         QStringLiteral("LASTNAME holds the character U+0001, which a QuorXML case cannot hold. Policy=P7 ")},
+        {"half a surrogate pair",
+         QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nFIRSTNAME=A") + QChar(0xDC00)
+             + QStringLiteral("\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
+         QStringLiteral("FIRSTNAME holds the character U+DC00, which a QuorXML case cannot hold. Policy=P7 ")},
+        {"half a pair in a tagged record",
+         QStringLiteral("<POLICY>P7<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>") + QChar(0xD800) + QStringLiteral("&"),
+         QStringLiteral("LASTNAME holds the character U+D800, which a QuorXML case cannot hold. Policy=P7 "), 4},
+        {"a non-character", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\nNOTE=") + QChar(0xFFFF),
+         QStringLiteral("NOTE holds the character U+FFFF, which a QuorXML case cannot hold. Policy=P7 ")},
     };
     for (const auto& row : rows) {
-        const Converted converted = convert(2, row.record);
+        const Converted converted = convert(row.inputType, row.record);
         EXPECT_EQ(converted.flag, 1) << row.what;
         EXPECT_EQ(converted.caseText, row.caseText) << row.what;
     }
