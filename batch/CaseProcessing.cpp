@@ -35,6 +35,19 @@ QString policyInConverterText(const QString& text)
     return text.mid(start, blank < 0 ? -1 : blank - start);
 }
 
+// A component's own words for why its last operation failed: its FailureReason, which a
+// component need not have.
+QString failureReasonOf(QObject* component)
+{
+    try {
+        return com::getProperty(component, QStringLiteral("FailureReason")).toString();
+    } catch (const rt::RuntimeError& error) {
+        if (error.number() != rt::err::NoSuchMember)
+            throw;
+        return {};
+    }
+}
+
 QObject* objectIn(const QVariant& value)
 {
     if (QObject* object = value.value<QObject*>())
@@ -123,6 +136,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     com::call(engine_.get(), QStringLiteral("ImportCase"), import);
     if (import[3].toInt() != 0) {
         WriteLog(QStringLiteral("***Error importing file"));
+        WriteCause(failureReasonOf(engine_.get()));
         return true;
     }
     // The calculation's failure flag is the variable the import filled as its second argument.
@@ -130,6 +144,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     com::call(engine_.get(), QStringLiteral("CalculateCase"), calculate);
     if (calculate[2].toInt() != 0) {
         WriteLog(QStringLiteral("***Error in calculations"));
+        WriteCause(failureReasonOf(engine_.get()));
         return true;
     }
 
@@ -142,9 +157,11 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     };
     for (const auto& [step, errorLine] : steps) {
         bool failed = false;
+        stepCause_.clear();
         (this->*step)(batchIndex, failed);
         if (failed) {
             WriteLog(QString::fromLatin1(errorLine));
+            WriteCause(stepCause_);
             return true;
         }
     }
@@ -204,6 +221,7 @@ void cBatch::CreateReportFile(qint32 batchIndex, ReportFile kind, bool& failed)
     failed = false;
     QList<qint32> codes;
     if (!ReadReportCodes(codes)) {
+        stepCause_ = QStringLiteral("a report CODE is not a whole number");
         failed = true;
         return;
     }
@@ -250,6 +268,8 @@ void cBatch::CreateReportFile(qint32 batchIndex, ReportFile kind, bool& failed)
     }
     // A save that reports false wrote no file: the case must not count as written.
     failed = !com::call(report.get(), member, save).toBool();
+    if (failed)
+        stepCause_ = failureReasonOf(report.get());
 }
 
 void cBatch::PrintOutput(qint32 batchIndex, bool& failed)

@@ -35,7 +35,7 @@ void createEmptyFile(const QString& path)
 {
     QFile file(fs::toHostPath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        rt::raise(rt::err::PathFileAccessError, path);
+        rt::raise(rt::err::PathFileAccessError, path + QStringLiteral(": ") + file.errorString());
 }
 
 void showNotice(const QString& text)

@@ -83,6 +83,8 @@ private:
     QString policyNumber_;
     QString failedList_;
     QString wrapperElement_;
+    // Why the output step that ran last failed, when it knows; written after the step's line.
+    QString stepCause_;
     bool configFailed_ = false;
     bool batchFailed_ = false;
 };

@@ -141,7 +141,14 @@ bool cBatchQuorXML::SaveToFile(const QString& path) const
     const QByteArray bytes = text::toAnsiWithReferences(content + QStringLiteral("\r\n"));
 
     QSaveFile file(fs::toHostPath(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))
-        rt::raise(rt::err::PathFileAccessError, path);
+    QString cause;
+    if (!file.open(QIODevice::WriteOnly))
+        cause = file.errorString();
+    else if (file.write(bytes) != bytes.size())
+        cause = fs::writeFailureOf(file);    // the unfinished file goes with `file`
+    else
+        cause = fs::commitWholeOrCause(file);
+    if (!cause.isEmpty())
+        rt::raise(rt::err::PathFileAccessError, path + QStringLiteral(": ") + cause);
     return false;
 }

@@ -32,7 +32,8 @@ public:
     // end dropped); the single code 3 when there is no IEWREPORT.
     QList<qint32> ReportCodes() const;
     // Writes the document in the ANSI code page, replacing the file only once it is written
-    // whole; true when no case was ever loaded. Raises a run-time error when it cannot write.
+    // whole; true when no case was ever loaded. Raises a run-time error naming the path and the
+    // system's words ("No space left on device") when it cannot write.
     bool SaveToFile(const QString& path) const;
 
 private:

@@ -15,7 +15,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,12 +79,13 @@ protected:
 
     // The run with C:\Out on a small file system of its own where the test may mount one;
     // otherwise with a file size limit, for the run only, that fails every write past it as a
-    // full disk would.
-    Outcome runWithAFullOutputDisk() const
+    // full disk would. `cause` becomes the system's words for such a write.
+    Outcome runWithAFullOutputDisk(QString& cause) const
     {
         const QString out = c(QStringLiteral("Out"));
         const bool mounted = QProcess::execute(QStringLiteral("mount"),
                                                {"-t", "tmpfs", "-o", "size=16k", "tmpfs", out}) == 0;
+        cause = QString::fromLocal8Bit(std::strerror(mounted ? ENOSPC : EFBIG));
         std::optional<testing_support::ResourceLimit> limit;
         if (!mounted)
             limit.emplace(RLIMIT_FSIZE, 16 * 1024);
@@ -89,6 +93,27 @@ protected:
         limit.reset();
         if (mounted)
             QProcess::execute(QStringLiteral("umount"), {out});
+        return result;
+    }
+
+    // The run with C:\Out read-only: a read-only file system of its own where the test may mount
+    // one, else the folder without write bits (which binds every user but root). `cause` becomes
+    // the system's words for a write there; empty when the test cannot make the folder read-only.
+    Outcome runWithAReadOnlyOutputFolder(QString& cause) const
+    {
+        const QString out = c(QStringLiteral("Out"));
+        const bool mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "ro", "tmpfs", out}) == 0;
+        if (!mounted && ::geteuid() == 0)
+            return {};
+        cause = QString::fromLocal8Bit(std::strerror(mounted ? EROFS : EACCES));
+        const QFile::Permissions writable = QFile::permissions(out);
+        if (!mounted)
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner);
+        const Outcome result = run();
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {out});
+        else
+            QFile::setPermissions(out, writable);
         return result;
     }
 
@@ -377,6 +402,61 @@ product_testing::CaseFacts caseWithReports(const char* policy, QList<int> report
     return facts;
 }
 
+TEST_F(KVBatchProgram, ARefusedCaseNamesTheValueAndItsBound)
+{
+    const struct {
+        const char* policy;
+        void (*set)(product_testing::CaseFacts&);
+        const char* failureLine;
+        const char* reason;
+    } rows[] = {
+        {"A1", [](auto& f) { f.age = QStringLiteral("86"); }, "***Error in calculations",
+         "AGE \"86\" is not a whole number from 0 to 85"},
+        {"F1", [](auto& f) { f.faceAmount = QStringLiteral("50000001"); }, "***Error in calculations",
+         "FACEAMOUNT \"50000001\" is not a whole number from 1 to 50000000"},
+        {"F2", [](auto& f) { f.faceAmount = QStringLiteral("250000.00"); }, "***Error in calculations",
+         "FACEAMOUNT \"250000.00\" is not a whole number from 1 to 50000000"},
+        {"M1", [](auto& f) { f.premium = QStringLiteral("-1"); }, "***Error in calculations",
+         "PREMIUM \"-1\" is not a number from 0 to 500000"},
+        {"X1", [](auto& f) { f.product = QStringLiteral("UL99"); }, "***Error importing file",
+         "PRODUCTID \"UL99\" is not one of UL100, WL100, TERM20"},
+    };
+    QByteArray cases;
+    QStringList expected {"Start processing batch - refused"};
+    for (const auto& row : rows) {
+        product_testing::CaseFacts facts;
+        facts.policy = QString::fromLatin1(row.policy);
+        row.set(facts);
+        cases += typeOneCase(facts);
+        expected << QStringLiteral("   Processing - Policy=%1 Ann B Lee ProductID=%2").arg(facts.policy, facts.product)
+                 << QLatin1String(row.failureLine) << QStringLiteral("   Reason: ") + QLatin1String(row.reason);
+    }
+    env.writeFile(c(QStringLiteral("In/cases.xml")), typeOneInput(cases));
+    writeConfig("<BATCH><DESCRIPTION>refused</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                "<OUTPUTPATH>C:\\Out</OUTPUTPATH><OUTPUTPDF>YES</OUTPUTPDF></BATCH>");
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()), expected);
+    EXPECT_TRUE(QDir(c(QStringLiteral("Out"))).isEmpty());
+}
+
+TEST_F(KVBatchProgram, TheConverterRefusesAnAmountTheEngineWouldNotTakeAsWhole)
+{
+    writeIllustrations(QStringLiteral("amounts.txt"), {"W1", "W2", "W3"});
+    QByteArray input = TestEnvironment::readFile(c(QStringLiteral("In/amounts.txt")));
+    input.replace("POLICY=W2\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=100000",
+                  "POLICY=W2\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=250000.00");
+    input.replace("POLICY=W3\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40", "POLICY=W3\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=4e1");
+    env.writeFile(c(QStringLiteral("In/amounts.txt")), input);
+    writeConfig(illustrationsBatch("amounts", "amounts.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()),
+              (QStringList {"Start processing batch - amounts", "   Processing - Policy=W1 Ann Lee ProductID=UL100",
+                            "***Error converting input file to QuorXML", "FACEAMOUNT is not a whole number. Policy=W2 ",
+                            "***Error converting input file to QuorXML", "AGE is not a whole number. Policy=W3 "}));
+}
+
 TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
 {
     QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
@@ -430,7 +510,7 @@ TEST_F(KVBatchProgram, AnOverLongOutputNameIsCutShortUniquelyAndACaseFileThatCan
     const QString processing = QStringLiteral("   Processing - Policy=%1 Ann Lee ProductID=UL100");
     EXPECT_EQ(logLines(batchLog()),
               (QStringList {"Start processing batch - long", processing.arg(longPolicy + u'1'), processing.arg(longPolicy + u'2'),
-                            "***Error in creating QuorXML file - Path/File access error: C:\\Out\\E1.xml",
+                            "***Error in creating QuorXML file - Path/File access error: C:\\Out\\E1.xml: Filename refers to a directory",
                             processing.arg("N1")}));
 
     QStringList written = QDir(c(QStringLiteral("Out"))).entryList(QDir::Files | QDir::Hidden);
@@ -449,17 +529,55 @@ TEST_F(KVBatchProgram, AnOverLongOutputNameIsCutShortUniquelyAndACaseFileThatCan
     EXPECT_EQ(stems.size(), 2);
 }
 
-TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepAndTheRunGoesOn)
+TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepWithTheSystemsWordsAndTheRunGoesOn)
 {
     writeIllustrations(QStringLiteral("two.txt"), {"F1", "F2"});
     writeConfig(illustrationsBatch("full", "two.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
-    const Outcome result = runWithAFullOutputDisk();
+    QString cause;
+    const Outcome result = runWithAFullOutputDisk(cause);
     EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
     EXPECT_EQ(logLines(batchLog()), (QStringList {"Start processing batch - full",
                                                   "   Processing - Policy=F1 Ann Lee ProductID=UL100",
                                                   "***Error in creating PDF file",
+                                                  "   Reason: C:\\Out\\F1.pdf: " + cause,
                                                   "   Processing - Policy=F2 Ann Lee ProductID=UL100",
-                                                  "***Error in creating PDF file"}));
+                                                  "***Error in creating PDF file",
+                                                  "   Reason: C:\\Out\\F2.pdf: " + cause}));
+}
+
+TEST_F(KVBatchProgram, AReadOnlyOutputFolderFailsEachReportStepWithTheSystemsWords)
+{
+    writeIllustrations(QStringLiteral("two.txt"), {"R1", "R2"});
+    const struct {
+        const char* outputs;
+        const char* failureLine;
+        const char* extension;
+    } rows[] = {
+        {"<OUTPUTPDF>YES</OUTPUTPDF>", "***Error in creating PDF file", "pdf"},
+        {"<OUTPUTTIF>YES</OUTPUTTIF>", "***Error in creating TIF file", "tif"},
+        {"<OUTPUTTXT>YES</OUTPUTTXT>", "***Error in creating TXT regression file", "txt"},
+    };
+    QByteArray batches;
+    QStringList expected;
+    for (const auto& row : rows) {
+        batches += illustrationsBatch(row.extension, "two.txt", row.outputs);
+        expected << QStringLiteral("Start processing batch - ") + QLatin1String(row.extension);
+        for (const char* policy : {"R1", "R2"})
+            expected << QStringLiteral("   Processing - Policy=%1 Ann Lee ProductID=UL100").arg(QLatin1String(policy))
+                     << QLatin1String(row.failureLine)
+                     << QStringLiteral("   Reason: C:\\Out\\%1.%2: ").arg(QLatin1String(policy), QLatin1String(row.extension));
+    }
+    writeConfig(batches);
+    QString cause;
+    const Outcome result = runWithAReadOnlyOutputFolder(cause);
+    if (cause.isEmpty())
+        GTEST_SKIP() << "no read-only folder for root without a mount";
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    for (QString& line : expected) {
+        if (line.endsWith(QLatin1String(": ")))
+            line += cause;
+    }
+    EXPECT_EQ(logLines(batchLog()), expected);
 }
 
 TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLine)
@@ -475,7 +593,8 @@ TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLi
     const QStringList lines = logLines(batchLog(), false);
     ASSERT_EQ(lines.size(), 2) << batchLog().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Start processing batch - ends"));
-    EXPECT_EQ(lines[1], QStringLiteral("***Error ended the run: Path/File access error: C:\\Out\\out.txt"));
+    EXPECT_EQ(lines[1], QStringLiteral("***Error ended the run: Path/File access error: C:\\Out\\out.txt: ")
+                            + QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '75':\\n\\nPath/File access error")))
         << result.errors.toStdString();
 }
@@ -489,10 +608,26 @@ TEST_F(KVBatchProgram, ACaseFileOnAFullDiskEndsTheRun)
                   typeOneInput(typeOneCase(facts, QStringLiteral("<NOTES>%1</NOTES>").arg(QString(40000, u'x')))));
     writeConfig("<BATCH><DESCRIPTION>full</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
                 "<OUTPUTPATH>C:\\Out</OUTPUTPATH><CREATEQUORXML>YES</CREATEQUORXML></BATCH>");
-    const Outcome result = runWithAFullOutputDisk();
+    QString cause;
+    const Outcome result = runWithAFullOutputDisk(cause);
     EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
-    EXPECT_EQ(logLines(batchLog(), false), (QStringList {"Start processing batch - full",
-                                                         "***Error ended the run: Path/File access error: C:\\Out\\F1.xml"}));
+    EXPECT_EQ(logLines(batchLog(), false),
+              (QStringList {"Start processing batch - full",
+                            "***Error ended the run: Path/File access error: C:\\Out\\F1.xml: " + cause}));
+}
+
+TEST_F(KVBatchProgram, ACaseFileInAReadOnlyFolderEndsTheRunWithTheSystemsWords)
+{
+    writeIllustrations(QStringLiteral("one.txt"), {"R1"});
+    writeConfig(illustrationsBatch("read-only", "one.txt", "<CREATEQUORXML>YES</CREATEQUORXML>"));
+    QString cause;
+    const Outcome result = runWithAReadOnlyOutputFolder(cause);
+    if (cause.isEmpty())
+        GTEST_SKIP() << "no read-only folder for root without a mount";
+    EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
+    EXPECT_EQ(logLines(batchLog(), false),
+              (QStringList {"Start processing batch - read-only",
+                            "***Error ended the run: Path/File access error: C:\\Out\\R1.xml: " + cause}));
 }
 
 // A registry store that cannot be used ends the run as the run-time error 75 naming the store.

@@ -222,7 +222,7 @@ const InjectedFailure injectedFailures[] = {
      [](auto& p) {
          convertP2As(p, caseFor(QStringLiteral("P2"), QStringLiteral("<IEWREPORT CODE=\"3\"/><IEWREPORT CODE=\"x7\"/>")), 0);
      },
-     {}, {processingP2, "***Error in creating PDF file"}, "P2\r"},
+     {}, {processingP2, "***Error in creating PDF file", "   Reason: a report CODE is not a whole number"}, "P2\r"},
 };
 
 void PrintTo(const InjectedFailure& failure, std::ostream* out)

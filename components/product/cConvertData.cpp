@@ -33,9 +33,14 @@ QString faultOf(const Fields& fields)
                 .arg(field.key())
                 .arg(QString::number(*unit, 16).toUpper().rightJustified(4, u'0'));
     }
-    for (const char* name : {"AGE", "FACEAMOUNT", "PREMIUM"}) {
-        if (!text::doubleOf(fields.value(QLatin1StringView(name))))
+    // Whole as the engine reads them, so that the engine never refuses what was converted.
+    const std::pair<const char*, bool> numbers[] = {{"AGE", true}, {"FACEAMOUNT", true}, {"PREMIUM", false}};
+    for (const auto& [name, whole] : numbers) {
+        const QString value = fields.value(QLatin1StringView(name));
+        if (!text::doubleOf(value))
             return QStringLiteral("%1 is not a number.").arg(QLatin1StringView(name));
+        if (whole && text::readInt64(value).error != 0)
+            return QStringLiteral("%1 is not a whole number.").arg(QLatin1StringView(name));
     }
     return {};
 }

@@ -11,7 +11,10 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs {
 namespace {
@@ -284,12 +287,30 @@ void copyFile(const QString& source, const QString& target)
 
 bool commitWhole(QSaveFile& file)
 {
+    return commitWholeOrCause(file).isEmpty();
+}
+
+QString commitWholeOrCause(QSaveFile& file)
+{
     if (!file.flush()) {
+        const QString cause = writeFailureOf(file);
         file.cancelWriting();
         file.commit();   // discards the temporary file
-        return false;
+        return cause;
     }
-    return file.commit();
+    if (!file.commit())
+        return file.errorString().isEmpty() ? QStringLiteral("the file could not be put in place") : file.errorString();
+    return {};
+}
+
+QString writeFailureOf(QFileDevice& file)
+{
+    const int handle = file.handle();
+    if (handle >= 0 && ::write(handle, "", 1) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return QStringLiteral("the file could not be written whole");
 }
 
 void walkTree(const QString& folder, const std::function<void(const QString& hostPath, bool isFolder)>& visit)

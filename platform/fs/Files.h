@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+class QFileDevice;
 class QSaveFile;
 
 namespace fs {
@@ -67,6 +68,13 @@ void copyFile(const QString& source, const QString& target);
 // own commit can report success after a failed flush (a full disk), which would replace the old
 // file with a cut one; this flushes first and cancels on failure.
 bool commitWhole(QSaveFile& file);
+// commitWhole, giving the system's words for why the file was not committed whole ("No space
+// left on device"); empty text when it was.
+QString commitWholeOrCause(QSaveFile& file);
+// The system's words for why a write to an open file failed, for a file that is about to be
+// discarded. A short write leaves its reason unsaid (the file's own error is then "Unknown
+// error"): one more byte written at the file's end makes the system say it. Never empty.
+QString writeFailureOf(QFileDevice& file);
 
 // Depth-first walk below a folder, never following symbolic links (a link is an entry, not a
 // folder). The callback gets the entry's host path and whether it is a folder; folders come
