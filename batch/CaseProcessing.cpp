@@ -67,6 +67,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
                          QString& caseText)
 {
     policyNumber_.clear();
+    MarkCaseInProgress();
     const bool regression = IsRegression(batchIndex);
 
     if (inputType == RunValues::TaggedCaseData) {
@@ -125,6 +126,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     }
 
     policyNumber_ = LogText::fromCaseData(caseDocument_->PolicyNumber());
+    MarkCaseInProgress();
     QString line = QStringLiteral("   Processing -");
     if (!policyNumber_.isEmpty())
         line += QStringLiteral(" Policy=") + policyNumber_;

@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QFileInfo>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -629,6 +631,52 @@ TEST_F(KVBatchProgram, ACaseFileInAReadOnlyFolderEndsTheRunWithTheSystemsWords)
               (QStringList {"Start processing batch - read-only",
                             "***Error ended the run: Path/File access error: C:\\Out\\R1.xml: " + cause}));
 }
+
+class KVBatchSignal : public KVBatchProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KVBatchSignal, EndsTheRunWithALineNamingTheCaseInProgressAndLeavesEveryReportWhole)
+{
+    const int signal = GetParam();
+    QStringList policies;
+    for (int k = 1; k <= 20000; ++k)
+        policies << QStringLiteral("S%1").arg(k, 5, 10, QLatin1Char('0'));
+    writeIllustrations(QStringLiteral("many.txt"), policies);
+    writeConfig(illustrationsBatch("signal", "many.txt", "<OUTPUTTXT>YES</OUTPUTTXT>"));
+
+    QProcess program;
+    program.setWorkingDirectory(env.drive('C'));
+    program.start(TestEnvironment::builtProgram(QStringLiteral("KVBatch")));
+    ASSERT_TRUE(program.waitForStarted(WaitMs));
+    // Signalled once a few cases are done, long before the last.
+    const auto casesStarted = [&] {
+        QFile log(c(QStringLiteral("Batch.log")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("Processing - Policy=") : 0;
+    };
+    for (int wait = 0; wait < 1000 && casesStarted() < 3; ++wait)
+        program.waitForFinished(50);
+    ASSERT_EQ(program.state(), QProcess::Running) << batchLog().toStdString();
+    ::kill(pid_t(program.processId()), signal);
+    ASSERT_TRUE(program.waitForFinished(WaitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    const QStringList lines = logLines(batchLog(), false);
+    ASSERT_GE(lines.size(), 4) << batchLog().toStdString();
+    const QRegularExpressionMatch last =
+        QRegularExpression(QStringLiteral("^\\*\\*\\*Error ended the run: (SIG[A-Z]+) during case (\\d+) of batch - signal(, Policy=S(\\d+))?$"))
+            .match(lines.last());
+    ASSERT_TRUE(last.hasMatch()) << lines.last().toStdString();
+    EXPECT_EQ(last.captured(1), QLatin1String(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP"));
+    if (last.lastCapturedIndex() == 4) {
+        EXPECT_EQ(last.captured(4).toInt(), last.captured(2).toInt());
+    }
+    const QByteArray first = TestEnvironment::readFile(c(QStringLiteral("Out/S00001.txt")));
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString& name : QDir(c(QStringLiteral("Out"))).entryList(QDir::Files))
+        EXPECT_EQ(QFileInfo(c(QStringLiteral("Out/") + name)).size(), first.size()) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KVBatchSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup"); });
 
 // A registry store that cannot be used ends the run as the run-time error 75 naming the store.
 TEST_F(KVBatchProgram, AnUnusableRegistryStoreEndsTheRunWithError75)
