@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -480,6 +481,28 @@ TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
                                         + QStringList {"Start processing batch - again"} + batch);
     EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files | QDir::Hidden),
               (QStringList {"C5-2.pdf", "C5.pdf"}));
+}
+
+TEST_F(KVBatchProgram, APrintedJobFileTakesTheModeOfTheReports)
+{
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+    writeIllustrations(QStringLiteral("one.txt"), {"M1"});
+    writeConfig(illustrationsBatch("mode", "one.txt", "<OUTPUTPDF>YES</OUTPUTPDF><PRINTER>Office</PRINTER>"));
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        // A report that replaces a file keeps that file's mode: both are new each time.
+        QFile::remove(env.printersFolder() + QStringLiteral("/Office/M1.pdf"));
+        QFile::remove(c(QStringLiteral("Out/M1.pdf")));
+        const mode_t old = ::umask(mask);
+        const Outcome result = run();
+        ::umask(old);
+        EXPECT_EQ(result.exitCode, 0) << batchLog().toStdString();
+        struct stat report {};
+        struct stat job {};
+        ASSERT_EQ(::stat(QFile::encodeName(c(QStringLiteral("Out/M1.pdf"))).constData(), &report), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(env.printersFolder() + QStringLiteral("/Office/M1.pdf")).constData(), &job), 0);
+        EXPECT_EQ(report.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(job.st_mode & 0777, report.st_mode & 0777) << std::oct << mask;
+    }
 }
 
 TEST_F(KVBatchProgram, OutputNamesThatWouldBeHiddenOrLookBlankAreMadeVisible)
