@@ -460,6 +460,44 @@ TEST_F(KVBatchProgram, TheConverterRefusesAnAmountTheEngineWouldNotTakeAsWhole)
                             "***Error converting input file to QuorXML", "AGE is not a whole number. Policy=W3 "}));
 }
 
+TEST_F(KVBatchProgram, TheLogAndTheReportShowOneFullName)
+{
+    const struct {
+        const char* policy;
+        const char* first;
+        const char* initial;
+        const char* last;
+        const char* fullName;
+    } rows[] = {
+        {"N1", "Ann", "B", "Lee", "Ann B Lee"},
+        {"N2", "Ann", "  ", "Lee", "Ann Lee"},
+        {"N3", " Ann ", " B ", " Lee ", "Ann  B  Lee"},
+        {"N4", "", "", "Lee", "Lee"},
+        {"N5", "Ann", "", "", "Ann"},
+    };
+    QByteArray cases;
+    QStringList expected {"Start processing batch - names"};
+    for (const auto& row : rows) {
+        product_testing::CaseFacts facts;
+        facts.policy = QString::fromLatin1(row.policy);
+        facts.firstName = QString::fromLatin1(row.first);
+        facts.middleInitial = QString::fromLatin1(row.initial);
+        facts.lastName = QString::fromLatin1(row.last);
+        cases += typeOneCase(facts);
+        expected << QStringLiteral("   Processing - Policy=%1 %2 ProductID=UL100").arg(QLatin1String(row.policy), QLatin1String(row.fullName));
+    }
+    env.writeFile(c(QStringLiteral("In/cases.xml")), typeOneInput(cases));
+    writeConfig("<BATCH><DESCRIPTION>names</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                "<OUTPUTPATH>C:\\Out</OUTPUTPATH><OUTPUTTXT>YES</OUTPUTTXT></BATCH>");
+
+    EXPECT_EQ(run().exitCode, 0) << batchLog().toStdString();
+    EXPECT_EQ(logLines(batchLog()), expected);
+    for (const auto& row : rows) {
+        const QByteArray report = TestEnvironment::readFile(c(QStringLiteral("Out/%1.txt").arg(QLatin1String(row.policy))));
+        EXPECT_TRUE(report.contains(QByteArray("Prepared for: ") + row.fullName + "\r\n")) << row.policy;
+    }
+}
+
 TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
 {
     QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
