@@ -1,5 +1,6 @@
 #include "batch/Batch.h"
 
+#include "batch/RunSignals.h"
 #include "batch/cBatch.h"
 
 #include "components/common_dialog/CommonDialog.h"
@@ -27,6 +28,7 @@ bool isEmbeddingSwitch(const QString& argument)
 
 int Main()
 {
+    RunSignals::install();
     cBatch batch;
     try {
         batch.Process();

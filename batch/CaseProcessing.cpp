@@ -35,6 +35,19 @@ QString policyInConverterText(const QString& text)
     return text.mid(start, blank < 0 ? -1 : blank - start);
 }
 
+// A component's own words for why its last operation failed: its FailureReason, which a
+// component need not have.
+QString failureReasonOf(QObject* component)
+{
+    try {
+        return com::getProperty(component, QStringLiteral("FailureReason")).toString();
+    } catch (const rt::RuntimeError& error) {
+        if (error.number() != rt::err::NoSuchMember)
+            throw;
+        return {};
+    }
+}
+
 QObject* objectIn(const QVariant& value)
 {
     if (QObject* object = value.value<QObject*>())
@@ -54,6 +67,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
                          QString& caseText)
 {
     policyNumber_.clear();
+    MarkCaseInProgress();
     const bool regression = IsRegression(batchIndex);
 
     if (inputType == RunValues::TaggedCaseData) {
@@ -82,6 +96,9 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     if (loaded == -1) {
         WriteLog(QStringLiteral("Malformed QuorXML ")
                  + caseDocument_->GetAttribute(QStringLiteral("IEWSCENE"), QStringLiteral("POLICYNUMBER"), 1));
+        WriteCause(QStringLiteral("case %1 of the batch is not well formed at %2")
+                       .arg(caseNumber_)
+                       .arg(caseDocument_->LoadError()));
         return true;
     }
     WriteNamedValues(outputFile, inputSubtype, riderFile);
@@ -109,6 +126,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     }
 
     policyNumber_ = LogText::fromCaseData(caseDocument_->PolicyNumber());
+    MarkCaseInProgress();
     QString line = QStringLiteral("   Processing -");
     if (!policyNumber_.isEmpty())
         line += QStringLiteral(" Policy=") + policyNumber_;
@@ -120,6 +138,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     com::call(engine_.get(), QStringLiteral("ImportCase"), import);
     if (import[3].toInt() != 0) {
         WriteLog(QStringLiteral("***Error importing file"));
+        WriteCause(failureReasonOf(engine_.get()));
         return true;
     }
     // The calculation's failure flag is the variable the import filled as its second argument.
@@ -127,6 +146,7 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     com::call(engine_.get(), QStringLiteral("CalculateCase"), calculate);
     if (calculate[2].toInt() != 0) {
         WriteLog(QStringLiteral("***Error in calculations"));
+        WriteCause(failureReasonOf(engine_.get()));
         return true;
     }
 
@@ -139,13 +159,21 @@ bool cBatch::ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inp
     };
     for (const auto& [step, errorLine] : steps) {
         bool failed = false;
+        stepCause_.clear();
         (this->*step)(batchIndex, failed);
         if (failed) {
             WriteLog(QString::fromLatin1(errorLine));
+            WriteCause(stepCause_);
             return true;
         }
     }
     return false;
+}
+
+void cBatch::WriteCause(const QString& cause)
+{
+    if (!cause.isEmpty())
+        WriteLog(QStringLiteral("   Reason: ") + LogText::fromCaseData(cause));
 }
 
 void cBatch::WriteNamedValues(const QString& outputFile, const QString& inputSubtype, const QString& riderFile)
@@ -195,6 +223,7 @@ void cBatch::CreateReportFile(qint32 batchIndex, ReportFile kind, bool& failed)
     failed = false;
     QList<qint32> codes;
     if (!ReadReportCodes(codes)) {
+        stepCause_ = QStringLiteral("a report CODE is not a whole number");
         failed = true;
         return;
     }
@@ -241,6 +270,8 @@ void cBatch::CreateReportFile(qint32 batchIndex, ReportFile kind, bool& failed)
     }
     // A save that reports false wrote no file: the case must not count as written.
     failed = !com::call(report.get(), member, save).toBool();
+    if (failed)
+        stepCause_ = failureReasonOf(report.get());
 }
 
 void cBatch::PrintOutput(qint32 batchIndex, bool& failed)

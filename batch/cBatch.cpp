@@ -4,6 +4,8 @@
 
 #include "batch/Batch.h"
 #include "batch/InputReading.h"
+#include "batch/LogText.h"
+#include "batch/RunSignals.h"
 #include "batch/RunValues.h"
 
 #include "platform/fs/Drives.h"
@@ -35,7 +37,7 @@ void createEmptyFile(const QString& path)
 {
     QFile file(fs::toHostPath(path));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        rt::raise(rt::err::PathFileAccessError, path);
+        rt::raise(rt::err::PathFileAccessError, path + QStringLiteral(": ") + file.errorString());
 }
 
 void showNotice(const QString& text)
@@ -198,7 +200,8 @@ bool cBatch::ProcessBatch(qint32 batchIndex)
     const auto attribute = [&](const char* tag, const char* name) {
         return config_->GetAttribute(batchIndex, QString::fromLatin1(tag), QString::fromLatin1(name), 1);
     };
-    WriteLog(QStringLiteral("Start processing batch - ") + value("DESCRIPTION"));
+    batchDescription_ = value("DESCRIPTION");
+    WriteLog(QStringLiteral("Start processing batch - ") + batchDescription_);
 
     const qint32 recordLength = Batch::ToLong(attribute("INPUTFILE", "RECLEN"));
     const qint32 separatorLength = Batch::ToLong(attribute("INPUTFILE", "SEPLEN"));
@@ -271,6 +274,7 @@ bool cBatch::ProcessBatch(qint32 batchIndex)
             failedList_.clear();
         }
     }
+    RunSignals::setWork({});
     if (anyCaseFailed)
         return true;
     EndBatch(batchIndex, outputType, process, outputFile, caseText, recordCount, inputPath);
@@ -298,6 +302,14 @@ void cBatch::EndBatch(qint32 batchIndex, qint32 outputType, bool process, const 
         else
             fs::deleteFile(inputPath);
     }
+}
+
+void cBatch::MarkCaseInProgress() const
+{
+    QString work = QStringLiteral("case %1 of batch - %2").arg(caseNumber_).arg(batchDescription_);
+    if (!policyNumber_.isEmpty())
+        work += QStringLiteral(", Policy=") + policyNumber_;
+    RunSignals::setWork(LogText::fromCaseData(work));
 }
 
 bool cBatch::GetNotifyText(qint32 batchIndex, const QString& eventName, QString& text) const

@@ -45,6 +45,8 @@ private:
     void EndBatch(qint32 batchIndex, qint32 outputType, bool process, const QString& outputFile,
                   const QString& lastCaseText, qint32 recordCount, const QString& inputPath);
     void WriteRunEnd(const QString& description);
+    // Names the current case, and its policy once known, to a signal that may end the run.
+    void MarkCaseInProgress() const;
 
     // One case and its outputs.
     bool ProcessCase(qint32 batchIndex, qint32 inputType, const QString& inputSubtype, const QString& outputFile,
@@ -69,6 +71,8 @@ private:
     bool IsRegression(qint32 batchIndex) const;
 
     void WriteLog(const QString& line) { log_->WriteLog(line); }
+    // The line after a failure's own line that says why it failed; nothing for an empty cause.
+    void WriteCause(const QString& cause);
     QObject* converter();
 
     QString clientCode_;
@@ -81,6 +85,9 @@ private:
     QString policyNumber_;
     QString failedList_;
     QString wrapperElement_;
+    QString batchDescription_;
+    // Why the output step that ran last failed, when it knows; written after the step's line.
+    QString stepCause_;
     bool configFailed_ = false;
     bool batchFailed_ = false;
 };

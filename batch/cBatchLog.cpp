@@ -1,5 +1,7 @@
 #include "batch/cBatchLog.h"
 
+#include "batch/RunSignals.h"
+
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
@@ -25,6 +27,7 @@ void cBatchLog::OpenLog(const QString& fileName)
     file_.setFileName(hostPath);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         rt::raise(rt::err::PathFileAccessError, name);
+    RunSignals::setLog(file_.handle());
 }
 
 void cBatchLog::WriteLog(const QString& text)
@@ -38,6 +41,7 @@ void cBatchLog::WriteLog(const QString& text)
 
 void cBatchLog::CloseLog()
 {
+    RunSignals::setLog(-1);
     file_.close();
 }
 

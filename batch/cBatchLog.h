@@ -1,7 +1,7 @@
 #pragma once
 // The run log of the batch processor: one text file, opened once per run for appending, to which
 // the run writes whole lines. Every line reaches the file as it is written, so a run that ends
-// abruptly keeps each line it wrote.
+// abruptly keeps each line it wrote; a signal that ends the run writes its own (RunSignals).
 
 #include <QFile>
 #include <QString>

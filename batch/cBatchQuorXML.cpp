@@ -2,6 +2,7 @@
 
 #include "batch/CodePageXml.h"
 #include "batch/DomLookup.h"
+#include "components/case_person/FullName.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
@@ -19,17 +20,6 @@ namespace {
 // encoding (or none, which means UTF-8) would make any XML reader misread letters such as "ë".
 // Characters beyond the code page go as references (CodePageXml).
 const QString kFileDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>)");
-
-QString fullNameOf(const QDomElement& person)
-{
-    using DomLookup::attributeOf;
-    QString name = attributeOf(person, QStringLiteral("FIRSTNAME"));
-    const QString initial = text::trimBlanks(attributeOf(person, QStringLiteral("MIDDLEINITIAL")));
-    if (!initial.isEmpty())
-        name += u' ' + initial;
-    name += u' ' + attributeOf(person, QStringLiteral("LASTNAME"));
-    return text::trimBlanks(name);
-}
 
 // The first PERSON whose PERSONID is the prospect id (a missing PERSONID counts as empty).
 QDomElement prospectOf(const QDomElement& root, const QString& prospectId)
@@ -57,16 +47,21 @@ qint32 cBatchQuorXML::LoadCase(const QString& caseText)
     root_ = QDomElement();
     fullName_.clear();
     policyNumber_.clear();
+    loadError_.clear();
 
     QDomDocument document;
-    if (!document.setContent(caseText))
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(caseText, &message, &line, &column)) {
+        loadError_ = QStringLiteral("line %1, column %2: %3").arg(line).arg(column).arg(message);
         return -1;
+    }
     document_ = document;
     root_ = document_.documentElement();
     const QDomElement scenePointers = DomLookup::nthElement(root_, QStringLiteral("SCENEPOINTERS"), 1);
     const QDomElement person = prospectOf(root_, DomLookup::attributeOf(scenePointers, QStringLiteral("PROSPECTID")));
-    if (!person.isNull())
-        fullName_ = fullNameOf(person);
+    fullName_ = case_person::fullNameOf(person);
     policyNumber_ = GetAttribute(QStringLiteral("IEWSCENE"), QStringLiteral("POLICYNUMBER"), 1);
     return scenePointers.isNull() ? 1 : 0;
 }
@@ -135,7 +130,12 @@ bool cBatchQuorXML::SaveToFile(const QString& path) const
     const QByteArray bytes = text::toAnsiWithReferences(content + QStringLiteral("\r\n"));
 
     QSaveFile file(fs::toHostPath(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !fs::commitWhole(file))
-        rt::raise(rt::err::PathFileAccessError, path);
+    QString cause;
+    if (!file.open(QIODevice::WriteOnly))
+        cause = file.errorString();
+    else if (fs::writeAll(file, bytes, &cause))   // else the unfinished file goes with `file`
+        fs::commitWhole(file, &cause);
+    if (!cause.isEmpty())
+        rt::raise(rt::err::PathFileAccessError, path + QStringLiteral(": ") + cause);
     return false;
 }

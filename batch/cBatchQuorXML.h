@@ -13,6 +13,8 @@ class cBatchQuorXML {
 public:
     // 0 a case, 1 no SCENEPOINTERS element, -1 not well formed (the document is then empty).
     qint32 LoadCase(const QString& caseText);
+    // Why the last load found the text not well formed ("line 1, column 9: ..."); empty otherwise.
+    QString LoadError() const { return loadError_; }
 
     // The occurrence-th (from 1) element of that tag name below the root, or with "A/B" the
     // occurrence-th B whose parent is an A; a null element when there is none.
@@ -30,7 +32,8 @@ public:
     // end dropped); the single code 3 when there is no IEWREPORT.
     QList<qint32> ReportCodes() const;
     // Writes the document in the ANSI code page, replacing the file only once it is written
-    // whole; true when no case was ever loaded. Raises a run-time error when it cannot write.
+    // whole; true when no case was ever loaded. Raises a run-time error naming the path and the
+    // system's words ("No space left on device") when it cannot write.
     bool SaveToFile(const QString& path) const;
 
 private:
@@ -39,4 +42,5 @@ private:
     QDomElement root_;
     QString fullName_;
     QString policyNumber_;
+    QString loadError_;
 };

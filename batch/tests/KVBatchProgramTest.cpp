@@ -15,7 +15,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QFileInfo>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,12 +82,13 @@ protected:
 
     // The run with C:\Out on a small file system of its own where the test may mount one;
     // otherwise with a file size limit, for the run only, that fails every write past it as a
-    // full disk would.
-    Outcome runWithAFullOutputDisk() const
+    // full disk would. `cause` becomes the system's words for such a write.
+    Outcome runWithAFullOutputDisk(QString& cause) const
     {
         const QString out = c(QStringLiteral("Out"));
         const bool mounted = QProcess::execute(QStringLiteral("mount"),
                                                {"-t", "tmpfs", "-o", "size=16k", "tmpfs", out}) == 0;
+        cause = QString::fromLocal8Bit(std::strerror(mounted ? ENOSPC : EFBIG));
         std::optional<testing_support::ResourceLimit> limit;
         if (!mounted)
             limit.emplace(RLIMIT_FSIZE, 16 * 1024);
@@ -89,6 +96,27 @@ protected:
         limit.reset();
         if (mounted)
             QProcess::execute(QStringLiteral("umount"), {out});
+        return result;
+    }
+
+    // The run with C:\Out read-only: a read-only file system of its own where the test may mount
+    // one, else the folder without write bits (which binds every user but root). `cause` becomes
+    // the system's words for a write there; empty when the test cannot make the folder read-only.
+    Outcome runWithAReadOnlyOutputFolder(QString& cause) const
+    {
+        const QString out = c(QStringLiteral("Out"));
+        const bool mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "ro", "tmpfs", out}) == 0;
+        if (!mounted && ::geteuid() == 0)
+            return {};
+        cause = QString::fromLocal8Bit(std::strerror(mounted ? EROFS : EACCES));
+        const QFile::Permissions writable = QFile::permissions(out);
+        if (!mounted)
+            QFile::setPermissions(out, QFile::ReadOwner | QFile::ExeOwner);
+        const Outcome result = run();
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {out});
+        else
+            QFile::setPermissions(out, writable);
         return result;
     }
 
@@ -261,6 +289,85 @@ TEST_F(KVBatchProgram, TheCaseAfterAFailedOneCarriesItsPolicyInTheFailedList)
     EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/Q1.xml"))).contains("FAILED=\"\""));
 }
 
+TEST_F(KVBatchProgram, AnAmpersandInATaggedValueIsKeptWholeInTheCaseAndItsReport)
+{
+    const struct {
+        const char* policy;
+        const char* items;       // the record's name items, in record order
+        const char* fullName;
+    } rows[] = {
+        {"T1", "<FIRSTNAME>Bo<LASTNAME>Smith & Jones", "Bo Smith & Jones"},
+        {"T2", "<FIRSTNAME>&Bo<LASTNAME>&Lee", "&Bo &Lee"},
+        {"T3", "<LASTNAME>Le&e<FIRSTNAME>B&o", "B&o Le&e"},
+        {"T4", "<FIRSTNAME>Bo&<LASTNAME>Lee&\r\n", "Bo& Lee&"},
+        {"T5", "<LASTNAME>&<FIRSTNAME>&&", "&& &"},
+    };
+    QByteArray input;
+    QStringList expected {"Start processing batch - tagged"};
+    for (const auto& row : rows) {
+        // The name items first, between the numbers, and last.
+        input += QByteArray("<POLICY>") + row.policy + row.items + "<AGE>40<PRODUCT>UL100<FACEAMOUNT>100000<PREMIUM>1200&&&&&\r\n";
+        expected << QStringLiteral("   Processing - Policy=%1 %2 ProductID=UL100").arg(row.policy, row.fullName);
+    }
+    env.writeFile(c(QStringLiteral("In/tagged.txt")), input);
+    QFile::copy(sampleDir + QStringLiteral("/templates/quorxml.xml"), c(QStringLiteral("In/quorxml.xml")));
+    writeConfig(illustrationsBatch("tagged", "tagged.txt", "<OUTPUTTXT>YES</OUTPUTTXT><CREATEQUORXML>YES</CREATEQUORXML>",
+                                   "TC=\"4\""));
+
+    EXPECT_EQ(run().exitCode, 0) << batchLog().toStdString();
+    EXPECT_EQ(logLines(batchLog()), expected);
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.policy);
+        EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/%1.txt").arg(name)))
+                        .contains(QByteArray("Prepared for: ") + row.fullName))
+            << row.policy;
+        EXPECT_TRUE(TestEnvironment::readFile(c(QStringLiteral("Out/%1.xml").arg(name))).contains("AGE=\"40\"")) << row.policy;
+    }
+}
+
+TEST_F(KVBatchProgram, ARecordWithAControlByteIsRefusedByNameAndTheGoodCasesAreWrittenWhole)
+{
+    const struct {
+        const char* policy;
+        QByteArray firstName;
+        const char* reason;      // empty for a good record
+    } rows[] = {
+        {"G1", "Ann", ""},
+        {"B1", "A\x01nn", "FIRSTNAME holds the character U+0001, which a QuorXML case cannot hold. Policy=B1 "},
+        {"G2", "A\tnn", ""},
+        {"B2", "Ann\x07", "FIRSTNAME holds the character U+0007, which a QuorXML case cannot hold. Policy=B2 "},
+        {"B3", "\x1b[1mAnn", "FIRSTNAME holds the character U+001B, which a QuorXML case cannot hold. Policy=B3 "},
+        {"G3", "Ann", ""},
+    };
+    QByteArray input;
+    QStringList expected {"Start processing batch - control"};
+    for (const auto& row : rows) {
+        input += QByteArray("[Illustration]\r\nPOLICY=") + row.policy + "\r\nFIRSTNAME=" + row.firstName
+            + "\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=100000\r\nPREMIUM=1200\r\n";
+        if (*row.reason)
+            expected << "***Error converting input file to QuorXML" << row.reason;
+        else
+            // The log shows a tab of case data as "?", as it does every control character.
+            expected << QStringLiteral("   Processing - Policy=%1 %2 Lee ProductID=UL100")
+                            .arg(QString::fromLatin1(row.policy), QString::fromLatin1(row.firstName).replace(u'\t', u'?'));
+    }
+    env.writeFile(c(QStringLiteral("In/control.txt")), input);
+    QFile::copy(sampleDir + QStringLiteral("/templates/quorxml.xml"), c(QStringLiteral("In/quorxml.xml")));
+    writeConfig(illustrationsBatch("control", "control.txt", "<OUTPUTPDF>YES</OUTPUTPDF><OUTPUTTXT>YES</OUTPUTTXT>"));
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()), expected);
+    QStringList written = QDir(c(QStringLiteral("Out"))).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written, (QStringList {"G1.pdf", "G1.txt", "G2.pdf", "G2.txt", "G3.pdf", "G3.txt"}));
+    for (const QString& name : written) {
+        const QByteArray report = TestEnvironment::readFile(c(QStringLiteral("Out/") + name));
+        if (name.endsWith(QLatin1String(".pdf")))
+            EXPECT_TRUE(report.startsWith("%PDF") && report.trimmed().endsWith("%%EOF")) << name.toStdString();
+        else
+            EXPECT_TRUE(report.contains("Prepared for: A") && report.endsWith("\r\n")) << name.toStdString();
+    }
+}
+
 TEST_F(KVBatchProgram, OutputNamesFromCaseDataStayInsideTheOutputFolder)
 {
     writeIllustrations(QStringLiteral("hostile.txt"), {"..\\..\\evil", "../up", "..", "a:b*c?d|e"});
@@ -298,6 +405,99 @@ product_testing::CaseFacts caseWithReports(const char* policy, QList<int> report
     return facts;
 }
 
+TEST_F(KVBatchProgram, ARefusedCaseNamesTheValueAndItsBound)
+{
+    const struct {
+        const char* policy;
+        void (*set)(product_testing::CaseFacts&);
+        const char* failureLine;
+        const char* reason;
+    } rows[] = {
+        {"A1", [](auto& f) { f.age = QStringLiteral("86"); }, "***Error in calculations",
+         "AGE \"86\" is not a whole number from 0 to 85"},
+        {"F1", [](auto& f) { f.faceAmount = QStringLiteral("50000001"); }, "***Error in calculations",
+         "FACEAMOUNT \"50000001\" is not a whole number from 1 to 50000000"},
+        {"F2", [](auto& f) { f.faceAmount = QStringLiteral("250000.00"); }, "***Error in calculations",
+         "FACEAMOUNT \"250000.00\" is not a whole number from 1 to 50000000"},
+        {"M1", [](auto& f) { f.premium = QStringLiteral("-1"); }, "***Error in calculations",
+         "PREMIUM \"-1\" is not a number from 0 to 500000"},
+        {"X1", [](auto& f) { f.product = QStringLiteral("UL99"); }, "***Error importing file",
+         "PRODUCTID \"UL99\" is not one of UL100, WL100, TERM20"},
+    };
+    QByteArray cases;
+    QStringList expected {"Start processing batch - refused"};
+    for (const auto& row : rows) {
+        product_testing::CaseFacts facts;
+        facts.policy = QString::fromLatin1(row.policy);
+        row.set(facts);
+        cases += typeOneCase(facts);
+        expected << QStringLiteral("   Processing - Policy=%1 Ann B Lee ProductID=%2").arg(facts.policy, facts.product)
+                 << QLatin1String(row.failureLine) << QStringLiteral("   Reason: ") + QLatin1String(row.reason);
+    }
+    env.writeFile(c(QStringLiteral("In/cases.xml")), typeOneInput(cases));
+    writeConfig("<BATCH><DESCRIPTION>refused</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                "<OUTPUTPATH>C:\\Out</OUTPUTPATH><OUTPUTPDF>YES</OUTPUTPDF></BATCH>");
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()), expected);
+    EXPECT_TRUE(QDir(c(QStringLiteral("Out"))).isEmpty());
+}
+
+TEST_F(KVBatchProgram, TheConverterRefusesAnAmountTheEngineWouldNotTakeAsWhole)
+{
+    writeIllustrations(QStringLiteral("amounts.txt"), {"W1", "W2", "W3"});
+    QByteArray input = TestEnvironment::readFile(c(QStringLiteral("In/amounts.txt")));
+    input.replace("POLICY=W2\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=100000",
+                  "POLICY=W2\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40\r\nPRODUCT=UL100\r\nFACEAMOUNT=250000.00");
+    input.replace("POLICY=W3\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=40", "POLICY=W3\r\nFIRSTNAME=Ann\r\nLASTNAME=Lee\r\nAGE=4e1");
+    env.writeFile(c(QStringLiteral("In/amounts.txt")), input);
+    writeConfig(illustrationsBatch("amounts", "amounts.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
+
+    EXPECT_EQ(run().exitCode, 1);
+    EXPECT_EQ(logLines(batchLog()),
+              (QStringList {"Start processing batch - amounts", "   Processing - Policy=W1 Ann Lee ProductID=UL100",
+                            "***Error converting input file to QuorXML", "FACEAMOUNT is not a whole number. Policy=W2 ",
+                            "***Error converting input file to QuorXML", "AGE is not a whole number. Policy=W3 "}));
+}
+
+TEST_F(KVBatchProgram, TheLogAndTheReportShowOneFullName)
+{
+    const struct {
+        const char* policy;
+        const char* first;
+        const char* initial;
+        const char* last;
+        const char* fullName;
+    } rows[] = {
+        {"N1", "Ann", "B", "Lee", "Ann B Lee"},
+        {"N2", "Ann", "  ", "Lee", "Ann Lee"},
+        {"N3", " Ann ", " B ", " Lee ", "Ann  B  Lee"},
+        {"N4", "", "", "Lee", "Lee"},
+        {"N5", "Ann", "", "", "Ann"},
+    };
+    QByteArray cases;
+    QStringList expected {"Start processing batch - names"};
+    for (const auto& row : rows) {
+        product_testing::CaseFacts facts;
+        facts.policy = QString::fromLatin1(row.policy);
+        facts.firstName = QString::fromLatin1(row.first);
+        facts.middleInitial = QString::fromLatin1(row.initial);
+        facts.lastName = QString::fromLatin1(row.last);
+        cases += typeOneCase(facts);
+        expected << QStringLiteral("   Processing - Policy=%1 %2 ProductID=UL100").arg(QLatin1String(row.policy), QLatin1String(row.fullName));
+    }
+    env.writeFile(c(QStringLiteral("In/cases.xml")), typeOneInput(cases));
+    writeConfig("<BATCH><DESCRIPTION>names</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
+                "<OUTPUTPATH>C:\\Out</OUTPUTPATH><OUTPUTTXT>YES</OUTPUTTXT></BATCH>");
+
+    EXPECT_EQ(run().exitCode, 0) << batchLog().toStdString();
+    EXPECT_EQ(logLines(batchLog()), expected);
+    for (const auto& row : rows) {
+        const QByteArray report = TestEnvironment::readFile(c(QStringLiteral("Out/%1.txt").arg(QLatin1String(row.policy))));
+        EXPECT_TRUE(report.contains(QByteArray("Prepared for: ") + row.fullName + "\r\n")) << row.policy;
+    }
+}
+
 TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
 {
     QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
@@ -319,6 +519,28 @@ TEST_F(KVBatchProgram, APrintOnlyBatchFailsACaseWithoutAKnownReportAndGoesOn)
                                         + QStringList {"Start processing batch - again"} + batch);
     EXPECT_EQ(QDir(env.printersFolder() + QStringLiteral("/Office")).entryList(QDir::Files | QDir::Hidden),
               (QStringList {"C5-2.pdf", "C5.pdf"}));
+}
+
+TEST_F(KVBatchProgram, APrintedJobFileTakesTheModeOfTheReports)
+{
+    QDir(env.printersFolder()).mkpath(QStringLiteral("Office"));
+    writeIllustrations(QStringLiteral("one.txt"), {"M1"});
+    writeConfig(illustrationsBatch("mode", "one.txt", "<OUTPUTPDF>YES</OUTPUTPDF><PRINTER>Office</PRINTER>"));
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)}) {
+        // A report that replaces a file keeps that file's mode: both are new each time.
+        QFile::remove(env.printersFolder() + QStringLiteral("/Office/M1.pdf"));
+        QFile::remove(c(QStringLiteral("Out/M1.pdf")));
+        const mode_t old = ::umask(mask);
+        const Outcome result = run();
+        ::umask(old);
+        EXPECT_EQ(result.exitCode, 0) << batchLog().toStdString();
+        struct stat report {};
+        struct stat job {};
+        ASSERT_EQ(::stat(QFile::encodeName(c(QStringLiteral("Out/M1.pdf"))).constData(), &report), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(env.printersFolder() + QStringLiteral("/Office/M1.pdf")).constData(), &job), 0);
+        EXPECT_EQ(report.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(job.st_mode & 0777, report.st_mode & 0777) << std::oct << mask;
+    }
 }
 
 TEST_F(KVBatchProgram, OutputNamesThatWouldBeHiddenOrLookBlankAreMadeVisible)
@@ -351,7 +573,7 @@ TEST_F(KVBatchProgram, AnOverLongOutputNameIsCutShortUniquelyAndACaseFileThatCan
     const QString processing = QStringLiteral("   Processing - Policy=%1 Ann Lee ProductID=UL100");
     EXPECT_EQ(logLines(batchLog()),
               (QStringList {"Start processing batch - long", processing.arg(longPolicy + u'1'), processing.arg(longPolicy + u'2'),
-                            "***Error in creating QuorXML file - Path/File access error: C:\\Out\\E1.xml",
+                            "***Error in creating QuorXML file - Path/File access error: C:\\Out\\E1.xml: Filename refers to a directory",
                             processing.arg("N1")}));
 
     QStringList written = QDir(c(QStringLiteral("Out"))).entryList(QDir::Files | QDir::Hidden);
@@ -370,17 +592,55 @@ TEST_F(KVBatchProgram, AnOverLongOutputNameIsCutShortUniquelyAndACaseFileThatCan
     EXPECT_EQ(stems.size(), 2);
 }
 
-TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepAndTheRunGoesOn)
+TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepWithTheSystemsWordsAndTheRunGoesOn)
 {
     writeIllustrations(QStringLiteral("two.txt"), {"F1", "F2"});
     writeConfig(illustrationsBatch("full", "two.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
-    const Outcome result = runWithAFullOutputDisk();
+    QString cause;
+    const Outcome result = runWithAFullOutputDisk(cause);
     EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
     EXPECT_EQ(logLines(batchLog()), (QStringList {"Start processing batch - full",
                                                   "   Processing - Policy=F1 Ann Lee ProductID=UL100",
                                                   "***Error in creating PDF file",
+                                                  "   Reason: C:\\Out\\F1.pdf: " + cause,
                                                   "   Processing - Policy=F2 Ann Lee ProductID=UL100",
-                                                  "***Error in creating PDF file"}));
+                                                  "***Error in creating PDF file",
+                                                  "   Reason: C:\\Out\\F2.pdf: " + cause}));
+}
+
+TEST_F(KVBatchProgram, AReadOnlyOutputFolderFailsEachReportStepWithTheSystemsWords)
+{
+    writeIllustrations(QStringLiteral("two.txt"), {"R1", "R2"});
+    const struct {
+        const char* outputs;
+        const char* failureLine;
+        const char* extension;
+    } rows[] = {
+        {"<OUTPUTPDF>YES</OUTPUTPDF>", "***Error in creating PDF file", "pdf"},
+        {"<OUTPUTTIF>YES</OUTPUTTIF>", "***Error in creating TIF file", "tif"},
+        {"<OUTPUTTXT>YES</OUTPUTTXT>", "***Error in creating TXT regression file", "txt"},
+    };
+    QByteArray batches;
+    QStringList expected;
+    for (const auto& row : rows) {
+        batches += illustrationsBatch(row.extension, "two.txt", row.outputs);
+        expected << QStringLiteral("Start processing batch - ") + QLatin1String(row.extension);
+        for (const char* policy : {"R1", "R2"})
+            expected << QStringLiteral("   Processing - Policy=%1 Ann Lee ProductID=UL100").arg(QLatin1String(policy))
+                     << QLatin1String(row.failureLine)
+                     << QStringLiteral("   Reason: C:\\Out\\%1.%2: ").arg(QLatin1String(policy), QLatin1String(row.extension));
+    }
+    writeConfig(batches);
+    QString cause;
+    const Outcome result = runWithAReadOnlyOutputFolder(cause);
+    if (cause.isEmpty())
+        GTEST_SKIP() << "no read-only folder for root without a mount";
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    for (QString& line : expected) {
+        if (line.endsWith(QLatin1String(": ")))
+            line += cause;
+    }
+    EXPECT_EQ(logLines(batchLog()), expected);
 }
 
 TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLine)
@@ -396,7 +656,8 @@ TEST_F(KVBatchProgram, AnErrorThatEndsTheRunIsLoggedAndShownWithoutACompletionLi
     const QStringList lines = logLines(batchLog(), false);
     ASSERT_EQ(lines.size(), 2) << batchLog().toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("Start processing batch - ends"));
-    EXPECT_EQ(lines[1], QStringLiteral("***Error ended the run: Path/File access error: C:\\Out\\out.txt"));
+    EXPECT_EQ(lines[1], QStringLiteral("***Error ended the run: Path/File access error: C:\\Out\\out.txt: ")
+                            + QString::fromLocal8Bit(std::strerror(EISDIR)));
     EXPECT_TRUE(result.errors.startsWith(QStringLiteral("KVBatch: Run-time error '75':\\n\\nPath/File access error")))
         << result.errors.toStdString();
 }
@@ -410,11 +671,73 @@ TEST_F(KVBatchProgram, ACaseFileOnAFullDiskEndsTheRun)
                   typeOneInput(typeOneCase(facts, QStringLiteral("<NOTES>%1</NOTES>").arg(QString(40000, u'x')))));
     writeConfig("<BATCH><DESCRIPTION>full</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
                 "<OUTPUTPATH>C:\\Out</OUTPUTPATH><CREATEQUORXML>YES</CREATEQUORXML></BATCH>");
-    const Outcome result = runWithAFullOutputDisk();
+    QString cause;
+    const Outcome result = runWithAFullOutputDisk(cause);
     EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
-    EXPECT_EQ(logLines(batchLog(), false), (QStringList {"Start processing batch - full",
-                                                         "***Error ended the run: Path/File access error: C:\\Out\\F1.xml"}));
+    EXPECT_EQ(logLines(batchLog(), false),
+              (QStringList {"Start processing batch - full",
+                            "***Error ended the run: Path/File access error: C:\\Out\\F1.xml: " + cause}));
 }
+
+TEST_F(KVBatchProgram, ACaseFileInAReadOnlyFolderEndsTheRunWithTheSystemsWords)
+{
+    writeIllustrations(QStringLiteral("one.txt"), {"R1"});
+    writeConfig(illustrationsBatch("read-only", "one.txt", "<CREATEQUORXML>YES</CREATEQUORXML>"));
+    QString cause;
+    const Outcome result = runWithAReadOnlyOutputFolder(cause);
+    if (cause.isEmpty())
+        GTEST_SKIP() << "no read-only folder for root without a mount";
+    EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
+    EXPECT_EQ(logLines(batchLog(), false),
+              (QStringList {"Start processing batch - read-only",
+                            "***Error ended the run: Path/File access error: C:\\Out\\R1.xml: " + cause}));
+}
+
+class KVBatchSignal : public KVBatchProgram, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KVBatchSignal, EndsTheRunWithALineNamingTheCaseInProgressAndLeavesEveryReportWhole)
+{
+    const int signal = GetParam();
+    QStringList policies;
+    for (int k = 1; k <= 20000; ++k)
+        policies << QStringLiteral("S%1").arg(k, 5, 10, QLatin1Char('0'));
+    writeIllustrations(QStringLiteral("many.txt"), policies);
+    writeConfig(illustrationsBatch("signal", "many.txt", "<OUTPUTTXT>YES</OUTPUTTXT>"));
+
+    QProcess program;
+    program.setWorkingDirectory(env.drive('C'));
+    program.start(TestEnvironment::builtProgram(QStringLiteral("KVBatch")));
+    ASSERT_TRUE(program.waitForStarted(WaitMs));
+    // Signalled once a few cases are done, long before the last.
+    const auto casesStarted = [&] {
+        QFile log(c(QStringLiteral("Batch.log")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("Processing - Policy=") : 0;
+    };
+    for (int wait = 0; wait < 1000 && casesStarted() < 3; ++wait)
+        program.waitForFinished(50);
+    ASSERT_EQ(program.state(), QProcess::Running) << batchLog().toStdString();
+    ::kill(pid_t(program.processId()), signal);
+    ASSERT_TRUE(program.waitForFinished(WaitMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+
+    const QStringList lines = logLines(batchLog(), false);
+    ASSERT_GE(lines.size(), 4) << batchLog().toStdString();
+    const QRegularExpressionMatch last =
+        QRegularExpression(QStringLiteral("^\\*\\*\\*Error ended the run: (SIG[A-Z]+) during case (\\d+) of batch - signal(, Policy=S(\\d+))?$"))
+            .match(lines.last());
+    ASSERT_TRUE(last.hasMatch()) << lines.last().toStdString();
+    EXPECT_EQ(last.captured(1), QLatin1String(signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP"));
+    if (last.lastCapturedIndex() == 4) {
+        EXPECT_EQ(last.captured(4).toInt(), last.captured(2).toInt());
+    }
+    const QByteArray first = TestEnvironment::readFile(c(QStringLiteral("Out/S00001.txt")));
+    ASSERT_FALSE(first.isEmpty());
+    for (const QString& name : QDir(c(QStringLiteral("Out"))).entryList(QDir::Files))
+        EXPECT_EQ(QFileInfo(c(QStringLiteral("Out/") + name)).size(), first.size()) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KVBatchSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup"); });
 
 // A registry store that cannot be used ends the run as the run-time error 75 naming the store.
 TEST_F(KVBatchProgram, AnUnusableRegistryStoreEndsTheRunWithError75)

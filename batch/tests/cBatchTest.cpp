@@ -185,7 +185,9 @@ const InjectedFailure injectedFailures[] = {
      {"***Error converting input file to QuorXML", "Record has no POLICY."}, "\r"},
     {"NoCase", [](auto& p) { convertP2As(p, QStringLiteral("<TANDREL><DATA><PERSON/></DATA></TANDREL>"), 0); }, {},
      {": No cases in QuorXML"}, "\r"},
-    {"Malformed", [](auto& p) { convertP2As(p, QStringLiteral("<TANDREL><DATA>"), 0); }, {}, {"Malformed QuorXML "}, "\r"},
+    {"Malformed", [](auto& p) { convertP2As(p, QStringLiteral("<TANDREL><DATA>"), 0); }, {},
+     {"Malformed QuorXML ", "   Reason: case 2 of the batch is not well formed at line 1, column 15: Premature end of document."},
+     "\r"},
     {"Import", [](auto& p) { ON_CALL(p.engine, Import(Eq(QStringLiteral("P2")), _, _)).WillByDefault(Return(1)); }, {},
      {processingP2, "***Error importing file"}, "P2\r"},
     {"Calculation",
@@ -220,7 +222,7 @@ const InjectedFailure injectedFailures[] = {
      [](auto& p) {
          convertP2As(p, caseFor(QStringLiteral("P2"), QStringLiteral("<IEWREPORT CODE=\"3\"/><IEWREPORT CODE=\"x7\"/>")), 0);
      },
-     {}, {processingP2, "***Error in creating PDF file"}, "P2\r"},
+     {}, {processingP2, "***Error in creating PDF file", "   Reason: a report CODE is not a whole number"}, "P2\r"},
 };
 
 void PrintTo(const InjectedFailure& failure, std::ostream* out)

@@ -45,16 +45,21 @@ void CApplication::ImportCase(QString& caseText, qint32&, qint32, qint32& failed
 {
     imported_ = readCase(caseText);
     calculated_.reset();
-    if (imported_ && !findProduct(imported_->productId))
+    failureReason_.clear();
+    if (!imported_) {
+        failureReason_ = QStringLiteral("the case is not well-formed XML");
+    } else if (failureReason_ = productRefusal(imported_->productId); !failureReason_.isEmpty()) {
         imported_.reset();
+    }
     failed = imported_ ? 0 : 1;
 }
 
 void CApplication::CalculateCase(qint32, QVariant, qint32& failed)
 {
     calculated_.reset();
+    failureReason_ = QStringLiteral("no case was imported");
     if (imported_) {
-        if (std::optional<Projection> projection = project(*imported_))
+        if (std::optional<Projection> projection = project(*imported_, failureReason_))
             calculated_ = CalculatedCase {*imported_, std::move(*projection)};
     }
     failed = calculated_ ? 0 : 1;

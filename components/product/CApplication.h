@@ -13,6 +13,9 @@
 
 class CApplication : public QObject {
     Q_OBJECT
+    // Why the last import or calculation failed (which value, which bound); empty text after one
+    // that succeeded.
+    Q_PROPERTY(QString FailureReason READ FailureReason)
 
 public:
     static inline const QString ProgId = QStringLiteral("JubControlObject2.CApplication");
@@ -37,7 +40,10 @@ public:
     Q_INVOKABLE void GetReportObject(qint32 mode, QVariant& reportObject, qint32 reserved1, qint32 reserved2,
                                      qint32& value, qint32& failed);
 
+    QString FailureReason() const { return failureReason_; }
+
 private:
     std::optional<IllustrationCase> imported_;
     std::optional<CalculatedCase> calculated_;
+    QString failureReason_;
 };

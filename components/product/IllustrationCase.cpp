@@ -1,7 +1,7 @@
 #include "IllustrationCase.h"
 
+#include "components/case_person/FullName.h"
 #include "platform/text/Numbers.h"
-#include "platform/text/VbString.h"
 
 #include <QDomDocument>
 
@@ -24,18 +24,6 @@ QDomElement prospect(const QDomDocument& document)
     return {};
 }
 
-QString fullNameOf(const QDomElement& person)
-{
-    if (person.isNull())
-        return {};
-    QString name = person.attribute(QStringLiteral("FIRSTNAME"));
-    const QString initial = text::trimBlanks(person.attribute(QStringLiteral("MIDDLEINITIAL")));
-    if (!initial.isEmpty())
-        name += u' ' + initial;
-    name += u' ' + person.attribute(QStringLiteral("LASTNAME"));
-    return text::trimBlanks(name);
-}
-
 // A code that is not a whole number stands for no report the model knows.
 qint32 codeOf(const QString& value)
 {
@@ -52,7 +40,7 @@ std::optional<IllustrationCase> readCase(const QString& caseText)
     IllustrationCase facts;
     facts.policyNumber = firstElement(document, QStringLiteral("IEWSCENE")).attribute(QStringLiteral("POLICYNUMBER"));
     const QDomElement person = prospect(document);
-    facts.fullName = fullNameOf(person);
+    facts.fullName = case_person::fullNameOf(person);
     facts.issueAge = person.attribute(QStringLiteral("AGE"));
     const QDomElement common = firstElement(document, QStringLiteral("COMMONSCENE"));
     facts.productId = common.attribute(QStringLiteral("PRODUCTID"));

@@ -4,7 +4,7 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 
-bool writePdf(const QList<ReportPage>& pages, const QString& hostPath)
+QString writePdf(const QList<ReportPage>& pages, const QString& hostPath)
 {
     return saveWhole(hostPath, [&pages](QIODevice& device) {
         QPdfWriter writer(&device);

@@ -26,6 +26,11 @@ double surrenderCharge(const Product& product, int year, double cashValue)
     return cashValue * firstYearSurrenderCharge * remaining;
 }
 
+QString notOneOf(const char* name, const QString& value, const QString& allowed)
+{
+    return QStringLiteral("%1 \"%2\" is not %3").arg(QLatin1StringView(name), value, allowed);
+}
+
 bool isFinite(const PolicyYear& row)
 {
     return std::isfinite(row.premium) && std::isfinite(row.costOfInsurance) && std::isfinite(row.interest)
@@ -43,29 +48,49 @@ const Product* findProduct(const QString& productId)
     return nullptr;
 }
 
+QString productRefusal(const QString& productId)
+{
+    if (findProduct(productId))
+        return {};
+    QStringList ids;
+    for (const Product& product : products)
+        ids << QLatin1StringView(product.id);
+    return notOneOf("PRODUCTID", productId, QLatin1String("one of ") + ids.join(QLatin1String(", ")));
+}
+
 double mortalityRate(int age)
 {
     // Gompertz-Makeham with constants of our own: about 1.3 per thousand at 35, 23 at 70.
     return std::min(1.0, 0.0006 + 0.00004 * std::exp(0.092 * age));
 }
 
-std::optional<Projection> project(const IllustrationCase& facts)
+std::optional<Projection> project(const IllustrationCase& facts, QString& refusal)
 {
     const Product* product = findProduct(facts.productId);
-    const std::optional<std::int32_t> age = text::int32Of(facts.issueAge);
+    const text::WholeNumber age = text::readInt64(facts.issueAge);
     const text::WholeNumber face = text::readInt64(facts.faceAmount);
     const std::optional<double> premium = text::doubleOf(facts.premium);
-    if (!product || !age || *age < 0 || *age > oldestIssueAge || face.error != 0 || face.value <= 0
-        || face.value > largestFaceAmount || !premium || !(*premium >= 0 && *premium <= largestPremium))
+    if (!product)
+        refusal = productRefusal(facts.productId);
+    else if (age.error != 0 || age.value < 0 || age.value > oldestIssueAge)
+        refusal = notOneOf("AGE", facts.issueAge, QStringLiteral("a whole number from 0 to %1").arg(oldestIssueAge));
+    else if (face.error != 0 || face.value <= 0 || face.value > largestFaceAmount)
+        refusal = notOneOf("FACEAMOUNT", facts.faceAmount, QStringLiteral("a whole number from 1 to %1").arg(largestFaceAmount));
+    else if (!premium || !(*premium >= 0 && *premium <= largestPremium))
+        refusal = notOneOf("PREMIUM", facts.premium, QStringLiteral("a number from 0 to %1").arg(largestPremium));
+    else
+        refusal.clear();
+    if (!refusal.isEmpty())
         return std::nullopt;
 
-    Projection projection {product, *age, face.value, *premium, {}};
-    const int years = product->termYears > 0 ? product->termYears : maturityAge - *age;
+    const int issueAge = int(age.value);
+    Projection projection {product, issueAge, face.value, *premium, {}};
+    const int years = product->termYears > 0 ? product->termYears : maturityAge - issueAge;
     double account = 0;
     for (int year = 1; year <= years; ++year) {
         PolicyYear row;
         row.year = year;
-        row.age = *age + year - 1;
+        row.age = issueAge + year - 1;
         row.premium = *premium;
         const double rate = mortalityRate(row.age);
         if (product->buildsCash) {
@@ -79,8 +104,10 @@ std::optional<Projection> project(const IllustrationCase& facts)
         row.cashValue = account;
         row.surrenderValue = account - surrenderCharge(*product, year, account);
         row.deathBenefit = std::max(double(face.value), account);
-        if (!isFinite(row))
+        if (!isFinite(row)) {
+            refusal = QStringLiteral("a value of policy year %1 is not a finite number").arg(year);
             return std::nullopt;
+        }
         projection.years.append(row);
     }
     return projection;

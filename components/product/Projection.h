@@ -19,6 +19,9 @@ struct Product {
 
 // The product of that id (exact), or null.
 const Product* findProduct(const QString& productId);
+// Why a product id names no product ("PRODUCTID "X" is not one of UL100, ..."); empty text
+// when it names one.
+QString productRefusal(const QString& productId);
 
 // Yearly probability of death at an age, from our own mortality table (at most 1).
 double mortalityRate(int age);
@@ -47,8 +50,9 @@ struct Projection {
 inline constexpr qint64 largestFaceAmount = 50'000'000;
 inline constexpr double largestPremium = 500'000;
 
-// Projects a case from its issue age to age 100 (a term product: for its term). Nothing when the
-// product is unknown, AGE is not a whole number from 0 to 85, FACEAMOUNT not a whole number from
-// 1 to largestFaceAmount, PREMIUM not a number from 0 to largestPremium, or a value of the
-// projection is not a finite number.
-std::optional<Projection> project(const IllustrationCase& facts);
+// Projects a case from its issue age to age 100 (a term product: for its term). Nothing, with
+// `refusal` saying which value or bound, when the product is unknown, AGE is not a whole number
+// from 0 to 85, FACEAMOUNT not a whole number from 1 to largestFaceAmount, PREMIUM not a number
+// from 0 to largestPremium, or a value of the projection is not a finite number. A whole number
+// is what text::readInt64 reads, for the converter as for the model.
+std::optional<Projection> project(const IllustrationCase& facts, QString& refusal);

@@ -8,10 +8,16 @@
 
 namespace {
 
+// Lines ended by LF or CR LF. Split without a regular expression, which matches nothing in a
+// text holding half a surrogate pair: such a record still shows its fields and its policy.
 QStringList linesOf(const QString& text)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
-    return text.split(lineEnd);
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return lines;
 }
 
 std::optional<int> positiveNumber(const QString& value)
@@ -20,6 +26,17 @@ std::optional<int> positiveNumber(const QString& value)
     if (!number || *number < 1)
         return std::nullopt;
     return number;
+}
+
+// A tagged record ends at "&&&&&"; an "&" alone is text. The batch cuts a record at the first "&"
+// of its end marker, which then ends the record alone.
+QString taggedItems(const QString& record)
+{
+    const QString endMarker = QStringLiteral("&&&&&");
+    const qsizetype end = record.indexOf(endMarker);
+    if (end >= 0)
+        return record.left(end);
+    return record.endsWith(u'&') ? record.chopped(1) : record;
 }
 
 }  // namespace
@@ -89,9 +106,18 @@ Fields fixedFields(const QString& record, const FixedLayout& layout)
 Fields taggedFields(const QString& record)
 {
     static const QRegularExpression tag(QStringLiteral("<([A-Za-z][A-Za-z0-9_]*)>"));
-    const QString items = record.left(record.indexOf(u'&'));
+    const QString items = taggedItems(record);
     Fields fields;
-    QRegularExpressionMatchIterator matches = tag.globalMatch(items);
+    // A regular expression matches nothing in a text holding half a surrogate pair: tags are
+    // found in a copy with each such half replaced, and values are cut from the record itself.
+    QString searchable = items;
+    for (qsizetype i = 0; i < searchable.size(); ++i) {
+        if (searchable[i].isHighSurrogate() && i + 1 < searchable.size() && searchable[i + 1].isLowSurrogate())
+            ++i;
+        else if (searchable[i].isSurrogate())
+            searchable[i] = QChar::ReplacementCharacter;
+    }
+    QRegularExpressionMatchIterator matches = tag.globalMatch(searchable);
     std::optional<QRegularExpressionMatch> previous;
     const auto take = [&](qsizetype valueEnd) {
         if (previous) {

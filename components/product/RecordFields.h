@@ -27,5 +27,6 @@ std::optional<Fields> parseFieldDefaults(const QString& text);
 Fields sectionedFields(const QString& record);
 // Type 3: the layout's slices of the record, trailing blanks removed.
 Fields fixedFields(const QString& record, const FixedLayout& layout);
-// Type 4: "<NAME>value" items up to the first "&".
+// Type 4: "<NAME>value" items up to the record's end, "&&&&&" (or, as the batch cuts records, the
+// first "&" of it, last in the record); an "&" anywhere else is part of a value.
 Fields taggedFields(const QString& record);

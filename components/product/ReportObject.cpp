@@ -49,25 +49,38 @@ std::optional<QList<ReportPage>> ReportObject::pagesFor(const QVariant& reports)
     return layOutReports(calculated_, codes);
 }
 
-bool ReportObject::SaveMultiToPDFFile(QString& path, QVariant& reports, qint16, QString)
+bool ReportObject::save(const QString& path, const QVariant& reports, bool painted,
+                        const std::function<QString(const QList<ReportPage>&, const QString&)>& write)
 {
     const auto target = hostPathOf(path);
     const auto pages = pagesFor(reports);
-    return target && pages && canPaint() && writePdf(*pages, *target);
+    if (!target)
+        failureReason_ = path + QStringLiteral(": not a path of this machine");
+    else if (!pages)
+        failureReason_ = QStringLiteral("the report list names no report or an unknown one");
+    else if (painted && !canPaint())
+        failureReason_ = QStringLiteral("no application to paint the reports");
+    else if (const QString cause = write(*pages, *target); !cause.isEmpty())
+        failureReason_ = path + QStringLiteral(": ") + cause;
+    else
+        failureReason_.clear();
+    return failureReason_.isEmpty();
+}
+
+bool ReportObject::SaveMultiToPDFFile(QString& path, QVariant& reports, qint16, QString)
+{
+    return save(path, reports, true, writePdf);
 }
 
 bool ReportObject::SaveMultiToTIFFile(QString& path, QVariant& reports, qint16, qint32& resolution, QString)
 {
-    const auto target = hostPathOf(path);
-    const auto pages = pagesFor(reports);
-    return target && pages && canPaint() && writeTif(*pages, *target, resolution);
+    return save(path, reports, true,
+                [resolution](const QList<ReportPage>& pages, const QString& target) { return writeTif(pages, target, resolution); });
 }
 
 bool ReportObject::SaveMultiToTxtFile(QString& path, QVariant& reports, qint16)
 {
-    const auto target = hostPathOf(path);
-    const auto pages = pagesFor(reports);
-    return target && pages && writeText(*pages, *target);
+    return save(path, reports, false, writeText);
 }
 
 void ReportObject::PrintReportToDC(qint32& hdc, QVariant& reports, qint32& firstPage, qint32& lastPage,

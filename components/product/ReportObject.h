@@ -9,9 +9,13 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 class ReportObject : public QObject {
     Q_OBJECT
+    // Why the last save gave false ("C:\Out\P1.pdf: No space left on device"); empty text after
+    // one that gave true.
+    Q_PROPERTY(QString FailureReason READ FailureReason)
 
 public:
     explicit ReportObject(CalculatedCase calculated);
@@ -34,9 +38,15 @@ public:
     // The page count of one report, given by its specifier or its code; 0 for an unknown report.
     Q_INVOKABLE void GetTotalPageCount(QVariant report, qint32& pageCount);
 
+    QString FailureReason() const { return failureReason_; }
+
 private:
     // The pages of the listed reports; nothing for a list that names an unknown report or none.
     std::optional<QList<ReportPage>> pagesFor(const QVariant& reports) const;
+    // Writes the listed reports to the path with `write`, keeping why it failed.
+    bool save(const QString& path, const QVariant& reports, bool painted,
+              const std::function<QString(const QList<ReportPage>&, const QString&)>& write);
 
     CalculatedCase calculated_;
+    QString failureReason_;
 };

@@ -4,14 +4,17 @@
 
 #include <QSaveFile>
 
-bool saveWhole(const QString& hostPath, const std::function<bool(QIODevice&)>& write)
+QString saveWhole(const QString& hostPath, const std::function<bool(QIODevice&)>& write)
 {
     QSaveFile file(hostPath);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return file.errorString();
     if (!write(file)) {
+        const QString cause = fs::writeFailureOf(file);
         file.cancelWriting();
-        return false;
+        return cause;
     }
-    return fs::commitWhole(file);
+    QString cause;
+    fs::commitWhole(file, &cause);
+    return cause;
 }

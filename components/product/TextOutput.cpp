@@ -2,7 +2,7 @@
 
 #include "platform/text/Ansi.h"
 
-bool writeText(const QList<ReportPage>& pages, const QString& hostPath)
+QString writeText(const QList<ReportPage>& pages, const QString& hostPath)
 {
     QByteArray bytes;
     for (qsizetype i = 0; i < pages.size(); ++i) {

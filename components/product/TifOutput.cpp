@@ -1,6 +1,8 @@
 #include "PagePainter.h"
 #include "ReportOutput.h"
 
+#include "platform/fs/Files.h"
+
 #include <QImage>
 #include <QTemporaryFile>
 #include <tiffio.h>
@@ -119,14 +121,16 @@ bool copyAll(QIODevice& from, QIODevice& to)
 
 }  // namespace
 
-bool writeTif(const QList<ReportPage>& pages, const QString& hostPath, int dpi)
+QString writeTif(const QList<ReportPage>& pages, const QString& hostPath, int dpi)
 {
     if (dpi < 1 || dpi > highestDpi)
-        return false;
+        return QStringLiteral("the resolution %1 is not one from 1 to %2 dpi").arg(dpi).arg(highestDpi);
     // libtiff reads back what it wrote when it links the pages, which the target's write-only
     // save file cannot give: the pages go to a scratch file first.
     QTemporaryFile scratch;
-    if (!scratch.open() || !writePages(scratch, pages, dpi) || !scratch.flush())
-        return false;
+    if (!scratch.open())
+        return QStringLiteral("scratch file: ") + scratch.errorString();
+    if (!writePages(scratch, pages, dpi) || !scratch.flush())
+        return QStringLiteral("scratch file: ") + fs::writeFailureOf(scratch);
     return saveWhole(hostPath, [&scratch](QIODevice& device) { return copyAll(scratch, device); });
 }

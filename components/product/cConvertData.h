@@ -19,9 +19,12 @@ public:
 
     // Fills the QuorXML template from the record's fields (type 2: "NAME=value" lines after
     // "[Illustration]"; type 3: slices by the ASCII template; type 4: "<NAME>value" items up to
-    // the first "&"), with the XML templates' defaults for fields the record lacks. A record without
-    // POLICY, or whose AGE, FACEAMOUNT or PREMIUM is not a number, fails: `caseText` then holds
-    // the reason, "Policy=", the POLICY value and a blank.
+    // the record's end, "&&&&&"), with the XML templates' defaults for fields the record lacks.
+    // A record without POLICY, with a value holding a character that XML cannot carry (a control
+    // character other than tab, CR and LF, half a surrogate pair), or whose AGE, FACEAMOUNT or
+    // PREMIUM is not a number, or whose AGE or FACEAMOUNT is not a whole number as the engine
+    // reads one ("250000.00" is not), fails: `caseText` then holds the reason, "Policy=", the
+    // POLICY value and a blank.
     Q_INVOKABLE void ConvertRecord(qint32 inputType, qint32 conversion, qint32 reserved1, QString record,
                                    qint32 reserved2, qint32 reserved3, qint32 reserved4, QString& caseText,
                                    qint32& failed);

@@ -306,18 +306,28 @@ bool commitWhole(QSaveFile& file, QString* why)
     // The sync here, before QSaveFile's own, is the one whose failure is known by its errno.
     QString failure;
     if (!file.flush())
-        failure = file.errorString();
+        failure = writeFailureOf(file);
     else if (::fsync(file.handle()) != 0)
         failure = QString::fromLocal8Bit(std::strerror(errno));
     if (!failure.isEmpty()) {
         file.cancelWriting();
         file.commit();   // discards the temporary file
     } else if (!file.commit()) {
-        failure = file.errorString();
+        failure = file.errorString().isEmpty() ? QStringLiteral("the file could not be put in place") : file.errorString();
     }
     if (why)
         *why = failure;
     return failure.isEmpty();
+}
+
+QString writeFailureOf(QFileDevice& file)
+{
+    const int handle = file.handle();
+    if (handle >= 0 && ::write(handle, "", 1) < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (file.error() != QFileDevice::NoError)
+        return file.errorString();
+    return QStringLiteral("the file could not be written whole");
 }
 
 void walkTree(const QString& folder, const std::function<void(const QString& hostPath, bool isFolder)>& visit)

@@ -75,8 +75,12 @@ bool isSameFile(const QString& hostPathA, const QString& hostPathB);
 // Commits a QSaveFile, replacing its target only when every byte reached the disk. QSaveFile's
 // own commit can report success after a failed flush (a full disk), which would replace the old
 // file with a cut one; this flushes and syncs first and cancels on failure. `why`, when given,
-// receives the failure as the system words it ("No space left on device").
+// receives the failure as the system words it ("No space left on device"), or empty text.
 bool commitWhole(QSaveFile& file, QString* why = nullptr);
+// The system's words for why a write to an open file failed, for a file that is about to be
+// discarded. A short write leaves its reason unsaid (the file's own error is then "Unknown
+// error"): one more byte written at the file's end makes the system say it. Never empty.
+QString writeFailureOf(QFileDevice& file);
 
 // Depth-first walk below a folder, never following symbolic links (a link is an entry, not a
 // folder). The callback gets the entry's host path and whether it is a folder; folders come

@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace print {
@@ -22,6 +25,23 @@ bool isUnsafe(QChar c)
 {
     static const QString unsafe = QStringLiteral("\\/:*?\"<>|");
     return c.unicode() < 0x20 || c.unicode() == 0x7f || unsafe.contains(c);
+}
+
+// The mode of a new file made as reports and other save files are made, 0666 less the process's
+// umask; nothing when the umask cannot be read (it is read, not set and set back, which would
+// change it for a moment for every thread).
+std::optional<mode_t> newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    static const QRegularExpression umaskLine(QStringLiteral("^Umask:\\s*([0-7]+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = umaskLine.match(QString::fromLatin1(status.readAll()));
+    bool read = false;
+    const uint mask = match.captured(1).toUInt(&read, 8);
+    if (!match.hasMatch() || !read)
+        return std::nullopt;
+    return mode_t(0666 & ~mask);
 }
 
 }  // namespace
@@ -46,6 +66,10 @@ std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir(hostFolder).filePath(QStringLiteral(".job-XXXXXX.part")));
     if (!file->open())
+        return nullptr;
+    // Delivered jobs are read by whoever collects the printer's folder, as reports are: they get
+    // the mode of a report rather than a temporary file's 0600. Unknown, the job stays private.
+    if (const std::optional<mode_t> mode = newFileMode(); mode && ::fchmod(file->handle(), *mode) != 0)
         return nullptr;
     return file;
 }

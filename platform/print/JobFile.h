@@ -9,8 +9,8 @@ class QFileDevice;
 
 namespace print {
 
-// A new, open, hidden temporary file in the folder (removed again unless delivered); null when
-// it cannot be created.
+// A new, open, hidden temporary file in the folder (removed again unless delivered), with the
+// mode a report file gets (0666 less the umask); null when it cannot be created.
 std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder);
 // Makes sure every byte reached the disk, then gives the file the first free name of
 // "<name>.pdf", "<name>-2.pdf", "<name>-3.pdf" ... in the folder. False, with the file removed,

@@ -133,12 +133,45 @@ TEST_F(ConverterTest, ValuesWithMarkupCharactersStayValues)
     }
 }
 
+TEST_F(ConverterTest, AnAmpersandInATaggedValueIsTextAndOnlyFiveEndTheRecord)
+{
+    const struct {
+        QString record;
+        QString firstName;
+        QString lastName;
+    } rows[] = {
+        // As the batch cuts records: up to the first "&" of "&&&&&".
+        {QStringLiteral("<FIRSTNAME>&Bo<LASTNAME>Smith & Jones<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1&"),
+         QStringLiteral("&Bo"), QStringLiteral("Smith & Jones")},
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<FIRSTNAME>B&o<LASTNAME>&\r\n&"), QStringLiteral("B&o"),
+         QStringLiteral("&")},
+        {QStringLiteral("<POLICY>P1<FIRSTNAME>Bo&<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>Smith&&Jones&\r\n&"),
+         QStringLiteral("Bo&"), QStringLiteral("Smith&&Jones&")},
+        // Whole, with its end marker and what follows it.
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A & B&&&&&<FIRSTNAME>Next"), QString(),
+         QStringLiteral("A & B")},
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A&&&&<FIRSTNAME>Al"), QStringLiteral("Al"),
+         QStringLiteral("A&&&&")},
+        // Characters that XML carries: a tab, a pair of surrogates.
+        {QStringLiteral("<POLICY>P1<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>A\tB<FIRSTNAME>\U0001F600&"),
+         QStringLiteral("\U0001F600"), QStringLiteral("A\tB")},
+    };
+    for (const auto& row : rows) {
+        const Converted converted = convert(4, row.record);
+        ASSERT_EQ(converted.flag, 0) << row.record.toStdString() << ": " << converted.caseText.toStdString();
+        EXPECT_EQ(attributeOf(converted.caseText, "PERSON", "FIRSTNAME"), row.firstName) << row.record.toStdString();
+        EXPECT_EQ(attributeOf(converted.caseText, "PERSON", "LASTNAME"), row.lastName) << row.record.toStdString();
+        EXPECT_EQ(attributeOf(converted.caseText, "COMMONSCENE", "PREMIUM"), QStringLiteral("1")) << row.record.toStdString();
+    }
+}
+
 TEST_F(ConverterTest, ARecordThatMakesNoCaseFailsWithItsPolicy)
 {
     const struct {
         const char* what;
         QString record;
         QString caseText;
+        int inputType = 2;
     } rows[] = {
         {"no policy", QStringLiteral("[Illustration]\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
          QStringLiteral("Record has no POLICY. Policy= ")},
@@ -148,9 +181,25 @@ TEST_F(ConverterTest, ARecordThatMakesNoCaseFailsWithItsPolicy)
          QStringLiteral("FACEAMOUNT is not a number. Policy=P7 ")},
         {"premium not a number", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1.2.3\r\n"),
          QStringLiteral("PREMIUM is not a number. Policy=P7 ")},
+        {"face amount with a fraction, even of zeros",
+         QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nAGE=1\r\nFACEAMOUNT=250000.00\r\nPREMIUM=1\r\n"),
+         QStringLiteral("FACEAMOUNT is not a whole number. Policy=P7 ")},
+        {"age as an exponent", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nAGE=1e1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
+         QStringLiteral("AGE is not a whole number. Policy=P7 ")},
+        {"a control character", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nLASTNAME=L\x01\x1b\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
+         QStringLiteral("LASTNAME holds the character U+0001, which a QuorXML case cannot hold. Policy=P7 ")},
+        {"half a surrogate pair",
+         QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nFIRSTNAME=A") + QChar(0xDC00)
+             + QStringLiteral("\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\n"),
+         QStringLiteral("FIRSTNAME holds the character U+DC00, which a QuorXML case cannot hold. Policy=P7 ")},
+        {"half a pair in a tagged record",
+         QStringLiteral("<POLICY>P7<AGE>1<FACEAMOUNT>1<PREMIUM>1<LASTNAME>") + QChar(0xD800) + QStringLiteral("&"),
+         QStringLiteral("LASTNAME holds the character U+D800, which a QuorXML case cannot hold. Policy=P7 "), 4},
+        {"a non-character", QStringLiteral("[Illustration]\r\nPOLICY=P7\r\nAGE=1\r\nFACEAMOUNT=1\r\nPREMIUM=1\r\nNOTE=") + QChar(0xFFFF),
+         QStringLiteral("NOTE holds the character U+FFFF, which a QuorXML case cannot hold. Policy=P7 ")},
     };
     for (const auto& row : rows) {
-        const Converted converted = convert(2, row.record);
+        const Converted converted = convert(row.inputType, row.record);
         EXPECT_EQ(converted.flag, 1) << row.what;
         EXPECT_EQ(converted.caseText, row.caseText) << row.what;
     }

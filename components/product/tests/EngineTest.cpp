@@ -65,6 +65,12 @@ TEST_F(EngineTest, ImportFlagsOnlyMalformedTextsAndUnknownProducts)
         com::call(get(), QStringLiteral("ImportCase"), import);
         EXPECT_EQ(import[3].toInt(), row.expectedFlag) << row.what;
         EXPECT_EQ(import[1].toInt(), 5) << row.what << ": the second argument is left alone";
+        // A refusal says why, naming the product when there is a case to name it.
+        const QString reason = com::getProperty(get(), QStringLiteral("FailureReason")).toString();
+        EXPECT_EQ(reason.isEmpty(), row.expectedFlag == 0) << row.what;
+        if (row.expectedFlag != 0 && row.caseText.contains(QLatin1String("PRODUCTID"))) {
+            EXPECT_TRUE(reason.startsWith(QLatin1String("PRODUCTID \""))) << reason.toStdString();
+        }
     }
 }
 
@@ -96,6 +102,7 @@ TEST_F(EngineTest, CalculateFlagsValuesOutOfRange)
         {"face 0", changed([](CaseFacts& f) { f.faceAmount = QStringLiteral("0"); }), 1},
         {"face negative", changed([](CaseFacts& f) { f.faceAmount = QStringLiteral("-5000"); }), 1},
         {"face with a fraction", changed([](CaseFacts& f) { f.faceAmount = QStringLiteral("1000.5"); }), 1},
+        {"face with a zero fraction", changed([](CaseFacts& f) { f.faceAmount = QStringLiteral("250000.00"); }), 1},
         {"premium 0", changed([](CaseFacts& f) { f.premium = QStringLiteral("0"); }), 0},
         {"premium negative", changed([](CaseFacts& f) { f.premium = QStringLiteral("-0.01"); }), 1},
         {"premium not a number", changed([](CaseFacts& f) { f.premium = QStringLiteral("1,200"); }), 1},
@@ -105,6 +112,8 @@ TEST_F(EngineTest, CalculateFlagsValuesOutOfRange)
         EXPECT_EQ(result.importFlag, 0) << row.what;
         EXPECT_EQ(result.calculateFlag, row.expectedFlag) << row.what;
         EXPECT_EQ(result.reportObject != nullptr, row.expectedFlag == 0) << row.what;
+        const QString reason = com::getProperty(get(), QStringLiteral("FailureReason")).toString();
+        EXPECT_EQ(reason.isEmpty(), row.expectedFlag == 0) << row.what << ": " << reason.toStdString();
     }
 }
 

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -238,6 +241,31 @@ TEST_F(FilesTest, ACopyThatCannotBeWrittenLeavesTheOldTarget)
     EXPECT_EQ(errorOf([] { fs::copyFile(QStringLiteral("C:\\S\\a.txt"), QStringLiteral("C:\\S\\old.txt")); }),
               rt::err::PermissionDenied);
     EXPECT_EQ(TestEnvironment::readFile(c("S/old.txt")), QByteArray("old content"));
+}
+
+TEST_F(FilesTest, AWriteThatDoesNotFitIsCancelledWithTheSystemsWords)
+{
+    env.writeFile(c("S/old.txt"), "old content");
+    const QByteArray bytes(40000, 'x');   // more than the file's buffer: written at once
+    const testing_support::ResourceLimit fullDisk(RLIMIT_FSIZE, 1000);
+    const QString tooLarge = QString::fromLocal8Bit(std::strerror(EFBIG));
+    // A short write, whose reason Qt leaves unsaid, then a commit of buffered bytes that fail.
+    QSaveFile shortWrite(c("S/old.txt"));
+    ASSERT_TRUE(shortWrite.open(QIODevice::WriteOnly));
+    ASSERT_NE(shortWrite.write(bytes), bytes.size());
+    EXPECT_EQ(fs::writeFailureOf(shortWrite), tooLarge);
+    shortWrite.cancelWriting();
+    shortWrite.commit();
+
+    QSaveFile buffered(c("S/old.txt"));
+    ASSERT_TRUE(buffered.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 4; ++i)
+        buffered.write(bytes.left(500));
+    QString cause;
+    EXPECT_FALSE(fs::commitWhole(buffered, &cause));
+    EXPECT_EQ(cause, tooLarge);
+    EXPECT_EQ(TestEnvironment::readFile(c("S/old.txt")), QByteArray("old content"));
+    EXPECT_EQ(QDir(c("S")).entryList({QStringLiteral("*old*")}, QDir::Files | QDir::Hidden), QStringList {"old.txt"});
 }
 
 TEST_F(FilesTest, MakesAndRemovesFolders)
