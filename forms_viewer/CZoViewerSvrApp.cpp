@@ -128,16 +128,18 @@ bool CZoViewerSvrApp::InitInstance()
         break;
     }
     // Before anyone can find the instance: a signal then waits for the event loop.
-    m_exitSignals = std::make_unique<ExitSignals>([this] {
-        // Once no dialog or print job runs: the command behind it goes on with the documents
-        // and views that an exit destroys.
-        ModalScope::RunOutside(m_exitSignals.get(), [this] {
-            RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
-            // A hidden window's close ends no event loop by itself.
-            if (!m_pMainWnd->isVisible())
-                QCoreApplication::exit(m_nExitCode);
+    if (m_endOnExitSignals) {
+        m_exitSignals = std::make_unique<ExitSignals>([this] {
+            // Once no dialog or print job runs: the command behind it goes on with the documents
+            // and views that an exit destroys.
+            ModalScope::RunOutside(m_exitSignals.get(), [this] {
+                RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
+                // A hidden window's close ends no event loop by itself.
+                if (!m_pMainWnd->isVisible())
+                    QCoreApplication::exit(m_nExitCode);
+            });
         });
-    });
+    }
     m_instanceServer = std::make_unique<instance::Server>([this](const instance::Request& request) { return OnInstanceRequest(request); });
     if (!m_instanceServer->listen(m_lock->socketPath(), &error)) {
         reportFailure(error);

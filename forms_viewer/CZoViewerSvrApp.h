@@ -33,6 +33,9 @@ public:
     bool Unregister() override;
     QString LoadString(unsigned stringId) const override;
     void OnAppAbout();
+    // From InitInstance on, SIGTERM and SIGINT end the instance as File Exit does. The program
+    // asks for it; a test process that holds an instance keeps its own signals' actions.
+    void EndOnExitSignals() { m_endOnExitSignals = true; }
 
     // What the program registers with the desktop, from the document template.
     shellreg::FileType FileType() const;
@@ -51,5 +54,6 @@ private:
     QStringList m_parameters;
     std::unique_ptr<instance::Lock> m_lock;
     std::unique_ptr<instance::Server> m_instanceServer;
+    bool m_endOnExitSignals = false;
     std::unique_ptr<ExitSignals> m_exitSignals;
 };

@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     QStringList parameters = QCoreApplication::arguments();
     parameters.removeFirst();
     CZoViewerSvrApp app(parameters);
+    app.EndOnExitSignals();
     try {
         if (!app.InitInstance())
             return app.ExitInstance();
