@@ -27,6 +27,13 @@ QString personalFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+// A failure's text, then the forms library's reason (the file and what went wrong) on a line
+// of its own.
+QString withReason(const QString& failure, UfForm form)
+{
+    return failure + u'\n' + QFile::decodeName(formsLibrary().ufGetLastError(form));
+}
+
 }  // namespace
 
 CZoViewerSvrDoc::CZoViewerSvrDoc()
@@ -55,7 +62,7 @@ bool CZoViewerSvrDoc::OnOpenDocument(const QString& pathName)
     info.directory = directory.constData();
     info.fileName = name.constData();
     if (library.ufOpenForm(m_hForm, 0, &info) == -1) {
-        AfxMessageBox(res::errorOpeningForm() + u'\n' + QFile::decodeName(library.ufGetLastError(m_hForm)));
+        AfxMessageBox(withReason(res::errorOpeningForm(), m_hForm));
         return false;
     }
     SetModifiedFlag(false);
@@ -67,7 +74,7 @@ bool CZoViewerSvrDoc::OnSaveDocument(const QString& pathName)
     FormsLibrary& library = formsLibrary();
     library.ufValidate(m_hForm);
     if (library.ufSaveForm(m_hForm, QFile::encodeName(pathName).constData()) == -1) {
-        AfxMessageBox(res::errorSavingForm());
+        AfxMessageBox(withReason(res::errorSavingForm(), m_hForm));
         return false;
     }
     m_bRemember = true;

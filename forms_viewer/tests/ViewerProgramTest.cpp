@@ -155,6 +155,15 @@ TEST_F(Viewer, ADamagedFormDoesNotOpenAndItsFileAndRecentFilesStay)
     EXPECT_TRUE(docTemplate().GetDocuments().empty());
 }
 
+TEST_F(Viewer, AFailedSaveGivesTheFileAndTheSystemsReasonAfterItsFirstLine)
+{
+    CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + "/Case.zdm", kForm));
+    ASSERT_NE(document, nullptr);
+    const QString target = env_.root() + "/missing/Case.zdm";
+    EXPECT_FALSE(document->OnSaveDocument(target));
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Error saving form.\\n" + target + ": No such file or directory -> OK"});
+}
+
 TEST_F(Viewer, AnImportedDocumentIsSavedAsAFormBesideIt)
 {
     const QByteArray rtf = "{\\rtf1 Dear reader\\par}";
