@@ -12,6 +12,7 @@
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/framework/ModalScope.h"
+#include "platform/fs/HostNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -88,6 +89,17 @@ CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle
     // New opens nothing: a start without a file shows the empty main frame.
     OnCommand(afx::ID_FILE_NEW, [] {});
     OnCommand(afx::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+}
+
+QStringList CZoViewerSvrApp::ParametersFrom(int argc, char** argv)
+{
+    QString error;  // told by InitInstance, which needs the folder too
+    const QString folder = instance::runtimeFolder(&error);
+    const QString links = folder.isEmpty() ? QString() : folder + QStringLiteral("/ZoViewerSvr-names");
+    QStringList parameters;
+    for (int i = 1; i < argc; ++i)
+        parameters.append(fs::nameOfHostFile(argv[i], links));
+    return parameters;
 }
 
 CZoViewerSvrApp::~CZoViewerSvrApp()

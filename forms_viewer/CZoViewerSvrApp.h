@@ -18,6 +18,9 @@ class CZoViewerSvrApp : public CWinApp {
 public:
     // The program's parameters, without the program name.
     explicit CZoViewerSvrApp(QStringList parameters);
+    // The parameters of the command line, each a name the program can open: a file name that is
+    // not UTF-8 becomes a link named as Qt decodes it, in the user's private runtime folder.
+    static QStringList ParametersFrom(int argc, char** argv);
     ~CZoViewerSvrApp() override;
 
     // False ends the program with `m_nExitCode`: a later start that handed its request over,

@@ -3,6 +3,7 @@
 
 #include "forms_viewer/InstanceChannel.h"
 #include "forms_viewer/framework/CCommandLineInfo.h"
+#include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/tests/RecordingPrinterDC.h"
 #include "forms_viewer/tests/ViewerFixture.h"
 #include "forms_viewer/tests/ViewerProcess.h"
@@ -11,9 +12,11 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -105,6 +108,31 @@ TEST_F(Instance, AFileThatDoesNotOpenInTheInstanceEndsTheSecondStartWithOneAndLe
     EXPECT_EQ(start.errors, "ZoViewerSvr: the running viewer did not open " + env_.root().toUtf8() + "/damaged.zdm\n");
     EXPECT_TRUE(openPaths().isEmpty());
     EXPECT_TRUE(app_.m_pMainWnd->isVisible());
+}
+
+TEST_F(Instance, AFileWhoseNameIsNotUtf8OpensUnderTheNameQtGivesItAndSavesOnlyUnderANewName)
+{
+    const QByteArray lastName = "\xff-caf\xe9.zdm";
+    const QByteArray hostName = QFile::encodeName(env_.root()) + '/' + lastName;
+    std::FILE* file = std::fopen(hostName.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(kForm.constData(), file);
+    std::fclose(file);
+    // The test folder's removal, by Qt, cannot name it.
+    const auto removal = qScopeGuard([&hostName] { ::unlink(hostName.constData()); });
+    // The name's bytes as they stand on the command line: from the shell's printf.
+    QProcess start;
+    start.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf '%s/\\377-caf\\351.zdm' \"$1\")\"",
+                            testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), env_.root()});
+    EXPECT_TRUE(serveUntil([&] { return start.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().constData();
+    ASSERT_EQ(openPaths().size(), 1u);
+    CDocument& document = *docTemplate().GetDocuments().front();
+    EXPECT_EQ(document.GetTitle(), QFile::decodeName(lastName));
+
+    answerFiles({QString()});
+    RouteCommand(*viewOf(&document), afx::ID_FILE_SAVE);
+    EXPECT_EQ(proposals(), QStringList{env_.root() + '/' + QFile::decodeName(lastName)}) << "beside it, never over it by another name";
 }
 
 TEST_F(Instance, ANamedPipeHandedOverIsRefusedAndTheInstanceGoesOnServing)
