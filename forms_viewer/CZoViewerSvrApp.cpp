@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -224,7 +225,7 @@ bool CZoViewerSvrApp::StartUp()
     }
     // A file that did not open ends the start, unless a later start handed its own over while
     // the error was shown: the program goes on for that one, keeping the failure for its status.
-    if (!ProcessShellCommand(m_cmdInfo) && m_pendingRequests.empty())
+    if (!ProcessShellCommand(m_cmdInfo) && !FileHandedOver())
         return false;
     if (m_nCmdShow == CmdShow::Normal)
         m_pMainWnd->show();
@@ -251,6 +252,13 @@ int CZoViewerSvrApp::HandOver() const
         request.bytes = QFile::encodeName(file);
     }
     return instance::send(m_lock->socketPath(), request);
+}
+
+bool CZoViewerSvrApp::FileHandedOver() const
+{
+    return std::any_of(m_pendingRequests.cbegin(), m_pendingRequests.cend(), [](const PendingRequest& pending) {
+        return pending.request.kind == instance::Request::CopyData && !pending.request.bytes.isEmpty();
+    });
 }
 
 void CZoViewerSvrApp::OnInstanceRequest(const instance::Request& request, const instance::Server::Reply& reply)

@@ -55,6 +55,8 @@ private:
     // A request from a later start, on the instance's main thread: answered once the start is
     // over.
     void OnInstanceRequest(const instance::Request& request, const instance::Server::Reply& reply);
+    // A later start handed over a file while this one ran its course.
+    bool FileHandedOver() const;
     instance::Answer Serve(const instance::Request& request);
     // Ends InitInstance without running the program.
     bool EndWith(int exitCode);

@@ -385,16 +385,28 @@ TEST(HandOver, AStartThatPrintsTakesNoFileAndALaterStartOpensItsOwnWindow)
     later.program.waitForFinished(10000);
 }
 
-TEST(HandOver, AFileHandedOverWhileTheFirstStartsErrorShowsOpensOnceItIsAnswered)
+namespace {
+
+struct HandOverDuringStartUp {
+    const char* name;
+    bool withFile;   // else the later start only asks to raise the instance
+};
+
+class HandOverWhileTheFirstStartsErrorShows : public ::testing::TestWithParam<HandOverDuringStartUp> {};
+
+}  // namespace
+
+TEST_P(HandOverWhileTheFirstStartsErrorShows, IsAnsweredOnceTheErrorIsAndAFileOpensThen)
 {
     testing_support::TestEnvironment env;
     usePrivateRuntimeFolder(env);
     const QString damaged = env.writeFile(env.root() + "/damaged.zdm", "not a form");
     const QString other = env.writeFile(env.root() + "/other.zdm", kForm);
+    const bool withFile = GetParam().withFile;
     LaterStart later;
     bool endedDuringTheBox = true;
     ui::installTestAnswerer([&](const ui::DialogEvent&) {
-        later.start({other});
+        later.start(withFile ? QStringList{other} : QStringList{});
         endedDuringTheBox = later.endsWithin(3000);
         return ui::Button::None;
     });
@@ -402,13 +414,19 @@ TEST(HandOver, AFileHandedOverWhileTheFirstStartsErrorShowsOpensOnceItIsAnswered
     const bool running = first.InitInstance();
     ui::removeTestAnswerer();
     EXPECT_FALSE(endedDuringTheBox) << "no answer while the box stood";
-    EXPECT_TRUE(running) << "the program goes on for the file handed over";
+    EXPECT_EQ(running, withFile) << "the program goes on only for a file handed over";
     EXPECT_TRUE(later.endsWithin(60000));
-    EXPECT_EQ(later.status(), 0) << later.program.readAllStandardError().constData();
-    EXPECT_EQ(openPathsOf(first), QStringList{other});
-    EXPECT_TRUE(first.m_pMainWnd->isVisible());
+    const QByteArray errors = later.program.readAllStandardError();
+    EXPECT_EQ(later.status(), withFile ? 0 : 1) << errors.constData();
+    EXPECT_EQ(errors, withFile ? QByteArray() : "ZoViewerSvr: the viewer ended as it started\n");
+    EXPECT_EQ(openPathsOf(first), withFile ? QStringList{other} : QStringList());
+    EXPECT_EQ(first.m_pMainWnd->isVisible(), withFile);
     EXPECT_EQ(first.ExitInstance(), 1) << "its own file did not open";
 }
+
+INSTANTIATE_TEST_SUITE_P(Starts, HandOverWhileTheFirstStartsErrorShows,
+                         ::testing::Values(HandOverDuringStartUp{"WithAFile", true}, HandOverDuringStartUp{"RaiseOnly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HandOver, ADocumentPrintedForTheDesktopStaysOpenWhenItIsAlsoHandedOverForViewing)
 {
