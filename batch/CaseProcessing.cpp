@@ -10,6 +10,7 @@
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
+#include "platform/print/FileNames.h"
 #include "platform/print/Printers.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
@@ -385,7 +386,7 @@ void cBatch::BuildOutputFileName(qint32 batchIndex, const QString& extension, QS
     // The name comes from case data: made a plain file name, by the same rule that keeps a print
     // job inside its printer's folder, it cannot lead out of the output folder.
     const QString outputPath = GetOutputPath(batchIndex);
-    path = outputPath + OutputFileName::fileNameFor(OutputName(batchIndex), extension, fs::toHostPath(outputPath));
+    path = outputPath + print::fileNameFor(OutputName(batchIndex), extension, fs::toHostPath(outputPath));
 }
 
 QStringList cBatch::ResolveReportNames(const QList<qint32>& reportCodes)

@@ -12,12 +12,15 @@
 #include "forms_viewer/framework/CMultiDocTemplate.h"
 #include "forms_viewer/framework/CommandIds.h"
 #include "forms_viewer/framework/ModalScope.h"
+#include "platform/fs/HostNames.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -89,6 +92,17 @@ CZoViewerSvrApp::CZoViewerSvrApp(QStringList parameters) : CWinApp(res::appTitle
     OnCommand(afx::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
+QStringList CZoViewerSvrApp::ParametersFrom(int argc, char** argv)
+{
+    QString error;  // told by InitInstance, which needs the folder too
+    const QString folder = instance::runtimeFolder(&error);
+    const QString links = folder.isEmpty() ? QString() : folder + QStringLiteral("/ZoViewerSvr-names");
+    QStringList parameters;
+    for (int i = 1; i < argc; ++i)
+        parameters.append(fs::nameOfHostFile(argv[i], links));
+    return parameters;
+}
+
 CZoViewerSvrApp::~CZoViewerSvrApp()
 {
     ExitInstance();
@@ -103,6 +117,34 @@ bool CZoViewerSvrApp::EndWith(int exitCode)
 }
 
 bool CZoViewerSvrApp::InitInstance()
+{
+    m_bStartingUp = true;
+    const bool running = StartUp();
+    m_bStartingUp = false;
+    // What later starts handed over while this one ran its course: served now, or refused.
+    for (PendingRequest& pending : std::exchange(m_pendingRequests, {})) {
+        if (running)
+            pending.reply(Serve(pending.request));
+        else
+            pending.reply({false, QStringLiteral("the viewer ended as it started")});
+    }
+    return running;
+}
+
+bool CZoViewerSvrApp::RegistersOnly()
+{
+    return m_cmdInfo.GetRegSwitch().compare(QLatin1String("REG"), Qt::CaseInsensitive) == 0;
+}
+
+bool CZoViewerSvrApp::GoesOnRunning()
+{
+    if (m_cmdInfo.m_bRunEmbedded || m_cmdInfo.m_bRunAutomated || RegistersOnly())
+        return false;
+    return m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew || m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen
+        || m_cmdInfo.m_nShellCommand == CCommandLineInfo::FileDDE;
+}
+
+bool CZoViewerSvrApp::StartUp()
 {
     ParseCommandLine(m_cmdInfo, m_parameters);
     if (m_cmdInfo.m_bShellRequest && m_cmdInfo.m_strFileName.isEmpty()) {
@@ -128,20 +170,29 @@ bool CZoViewerSvrApp::InitInstance()
         break;
     }
     // Before anyone can find the instance: a signal then waits for the event loop.
-    m_exitSignals = std::make_unique<ExitSignals>([this] {
-        // Once no dialog or print job runs: the command behind it goes on with the documents
-        // and views that an exit destroys.
-        ModalScope::RunOutside(m_exitSignals.get(), [this] {
-            RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
-            // A hidden window's close ends no event loop by itself.
-            if (!m_pMainWnd->isVisible())
-                QCoreApplication::exit(m_nExitCode);
+    if (m_endOnExitSignals) {
+        m_exitSignals = std::make_unique<ExitSignals>([this] {
+            // Once no dialog or print job runs: the command behind it goes on with the documents
+            // and views that an exit destroys.
+            ModalScope::RunOutside(m_exitSignals.get(), [this] {
+                RouteCommand(*m_pMainWnd, afx::ID_APP_EXIT);
+                // A hidden window's close ends no event loop by itself.
+                if (!m_pMainWnd->isVisible())
+                    QCoreApplication::exit(m_nExitCode);
+            });
         });
-    });
-    m_instanceServer = std::make_unique<instance::Server>([this](const instance::Request& request) { return OnInstanceRequest(request); });
-    if (!m_instanceServer->listen(m_lock->socketPath(), &error)) {
-        reportFailure(error);
-        return EndWith(1);
+    }
+    if (GoesOnRunning()) {
+        m_instanceServer = std::make_unique<instance::Server>(
+            [this](const instance::Request& request, const instance::Server::Reply& reply) { OnInstanceRequest(request, reply); });
+        if (!m_instanceServer->listen(m_lock->socketPath(), &error)) {
+            reportFailure(error);
+            return EndWith(1);
+        }
+    } else {
+        // A start that prints, registers or unregisters and ends would open a later start's
+        // file in a window about to go: the desktop is left to the next start.
+        m_lock.reset();
     }
 
     SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
@@ -172,11 +223,13 @@ bool CZoViewerSvrApp::InitInstance()
         reportFailure(QStringLiteral("%1 needs a file name").arg(QLatin1String(printOnly ? "/p" : "/pt")));
         return EndWith(1);
     }
-    if (!ProcessShellCommand(m_cmdInfo))
+    // A file that did not open ends the start, unless a later start handed its own over while
+    // the error was shown: the program goes on for that one, keeping the failure for its status.
+    if (!ProcessShellCommand(m_cmdInfo) && !FileHandedOver())
         return false;
     if (m_nCmdShow == CmdShow::Normal)
         m_pMainWnd->show();
-    if (m_cmdInfo.GetRegSwitch().compare(QLatin1String("REG"), Qt::CaseInsensitive) == 0)
+    if (RegistersOnly())
         return EndWith(0);
     if (m_cmdInfo.m_bShellRequest) {
         // The shell's request reaches this process as it would reach a running instance.
@@ -201,17 +254,43 @@ int CZoViewerSvrApp::HandOver() const
     return instance::send(m_lock->socketPath(), request);
 }
 
-bool CZoViewerSvrApp::OnInstanceRequest(const instance::Request& request)
+bool CZoViewerSvrApp::FileHandedOver() const
+{
+    return std::any_of(m_pendingRequests.cbegin(), m_pendingRequests.cend(), [](const PendingRequest& pending) {
+        return pending.request.kind == instance::Request::CopyData && !pending.request.bytes.isEmpty();
+    });
+}
+
+void CZoViewerSvrApp::OnInstanceRequest(const instance::Request& request, const instance::Server::Reply& reply)
+{
+    if (m_bStartingUp)
+        m_pendingRequests.push_back({request, reply});
+    else
+        reply(Serve(request));
+}
+
+instance::Answer CZoViewerSvrApp::Serve(const instance::Request& request)
 {
     auto* mainFrame = static_cast<CMainFrame*>(m_pMainWnd);
     if (!mainFrame)
-        return false;
+        return {false, QStringLiteral("the viewer is not running")};
     if (request.kind == instance::Request::CopyData) {
+        const QString file = QFile::decodeName(request.bytes);
+        // A file opens in a window the user sees, as with the shell's open request.
+        if (!file.isEmpty())
+            mainFrame->show();
         mainFrame->RaiseInstance();
-        return mainFrame->OnCopyData({request.data, request.bytes});
+        if (mainFrame->OnCopyData({request.data, request.bytes}))
+            return {true, {}};
+        return {false, QStringLiteral("the running viewer did not open %1").arg(file)};
     }
     CCommandLineInfo shell;
-    return decodeShellRequest(request.bytes, &shell) && OnShellRequest(shell);
+    if (!decodeShellRequest(request.bytes, &shell))
+        return {false, QStringLiteral("the running viewer did not understand the request")};
+    if (OnShellRequest(shell))
+        return {true, {}};
+    const bool opening = shell.m_nShellCommand == CCommandLineInfo::FileOpen;
+    return {false, QStringLiteral("the running viewer did not %1 %2").arg(QLatin1String(opening ? "open" : "print"), shell.m_strFileName)};
 }
 
 shellreg::FileType CZoViewerSvrApp::FileType() const

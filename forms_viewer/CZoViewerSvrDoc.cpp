@@ -6,9 +6,11 @@
 #include "forms_viewer/framework/CDocObjectServer.h"
 #include "forms_viewer/framework/CWinApp.h"
 #include "forms_viewer/framework/CommandIds.h"
+#include "platform/fs/HostNames.h"
 #include "platform/text/Ansi.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cstring>
 
@@ -22,9 +24,23 @@ bool isImported(const QString& pathName)
     return lower.endsWith(QLatin1String(".rtf")) || lower.endsWith(QLatin1String(".out"));
 }
 
+// Documents saved only under a name the user chooses: imports, and files opened through a link
+// because Qt cannot name them (a save by name would miss them).
+bool savesUnderANewName(const QString& pathName)
+{
+    return isImported(pathName) || fs::isLinkToUnnameableFile(pathName);
+}
+
 QString personalFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// A failure's text, then the forms library's reason (the file and what went wrong) on a line
+// of its own.
+QString withReason(const QString& failure, UfForm form)
+{
+    return failure + u'\n' + QFile::decodeName(formsLibrary().ufGetLastError(form));
 }
 
 }  // namespace
@@ -55,7 +71,7 @@ bool CZoViewerSvrDoc::OnOpenDocument(const QString& pathName)
     info.directory = directory.constData();
     info.fileName = name.constData();
     if (library.ufOpenForm(m_hForm, 0, &info) == -1) {
-        AfxMessageBox(res::errorOpeningForm() + u'\n' + QFile::decodeName(library.ufGetLastError(m_hForm)));
+        AfxMessageBox(withReason(res::errorOpeningForm(), m_hForm));
         return false;
     }
     SetModifiedFlag(false);
@@ -67,7 +83,7 @@ bool CZoViewerSvrDoc::OnSaveDocument(const QString& pathName)
     FormsLibrary& library = formsLibrary();
     library.ufValidate(m_hForm);
     if (library.ufSaveForm(m_hForm, QFile::encodeName(pathName).constData()) == -1) {
-        AfxMessageBox(res::errorSavingForm());
+        AfxMessageBox(withReason(res::errorSavingForm(), m_hForm));
         return false;
     }
     m_bRemember = true;
@@ -77,7 +93,7 @@ bool CZoViewerSvrDoc::OnSaveDocument(const QString& pathName)
 
 void CZoViewerSvrDoc::OnFileSave()
 {
-    if (m_strPathName.isEmpty() || isImported(m_strPathName))
+    if (m_strPathName.isEmpty() || savesUnderANewName(m_strPathName))
         OnFileSaveAs();
     else
         OnSaveDocument(m_strPathName);
@@ -93,6 +109,9 @@ bool CZoViewerSvrDoc::SaveAs()
     const QString before = m_strPathName;
     if (isImported(before)) {
         m_strPathName = before.left(before.size() - 3) + QLatin1String("zdm");
+    } else if (fs::isLinkToUnnameableFile(before)) {
+        // Beside the file, under its name as Qt decodes it.
+        m_strPathName = QFileInfo(before).symLinkTarget();
     } else if (!m_strDataURL.isEmpty() && qstrnicmp(m_strDataURL.constData(), "FILE:", 5) != 0 && !m_bSaveAsFolderSet
                && m_strPathName.contains(u'/')) {
         m_strPathName = personalFolder() + u'/' + m_strPathName.mid(m_strPathName.lastIndexOf(u'/') + 1);
@@ -109,7 +128,7 @@ bool CZoViewerSvrDoc::DoFileSave()
 {
     // The framework's own saves (closing a window, ending the program) follow the same rule as
     // Save: an imported document goes to a form file of its own.
-    if (isImported(m_strPathName))
+    if (savesUnderANewName(m_strPathName))
         return SaveAs();
     return COleServerDoc::DoFileSave();
 }

@@ -190,13 +190,14 @@ void Server::readFrom(QLocalSocket* socket)
     request.kind = Request::Kind(kind);
     request.data = qFromLittleEndian<quint32>(header.data() + 4);
     request.bytes = socket->read(length);
-    // The handler may run a dialog's event loop, in which the caller may give up and go.
-    QPointer<QLocalSocket> alive(socket);
-    const bool answer = handler_(request);
-    if (!alive)
-        return;
-    socket->write(answer ? "\1" : "\0", 1);
-    socket->disconnectFromServer();
+    // The handler may run a dialog's event loop, or answer later: the caller may give up and go.
+    handler_(request, [alive = QPointer<QLocalSocket>(socket)](const Answer& answer) {
+        if (!alive)
+            return;
+        // The reason follows a refusal, cut to what the later start reads.
+        alive->write(answer.done ? QByteArray("\1") : '\0' + answer.reason.toUtf8().left(MaxPayload));
+        alive->disconnectFromServer();
+    });
 }
 
 int send(const QString& socketPath, const Request& request)
@@ -223,16 +224,20 @@ int send(const QString& socketPath, const Request& request)
         return 1;
     }
     socket.write(encode(request));
+    // The answer ends when the instance hangs up.
     const QDeadlineTimer answering(AnswerWithinMs);
-    while (socket.bytesAvailable() < 1 && socket.state() == QLocalSocket::ConnectedState && !answering.hasExpired())
+    while (socket.state() == QLocalSocket::ConnectedState && socket.bytesAvailable() <= MaxPayload && !answering.hasExpired())
         socket.waitForReadyRead(int(qMax<qint64>(answering.remainingTime(), 1)));
-    if (socket.bytesAvailable() < 1) {
+    const QByteArray answer = socket.read(1 + MaxPayload);
+    if (answer.isEmpty()) {
         fail(QStringLiteral("the running viewer gave no answer"));
         return 1;
     }
-    char answer = 0;
-    socket.getChar(&answer);
-    return answer == 1 ? 0 : 1;
+    if (answer == "\1")
+        return 0;
+    const QString reason = QString::fromUtf8(answer.mid(1)).simplified();
+    fail(reason.isEmpty() ? QStringLiteral("the running viewer did not do what was asked") : reason);
+    return 1;
 }
 
 }  // namespace instance

@@ -53,11 +53,21 @@ private:
     int fd_ = -1;
 };
 
-// The instance's side: takes requests, answers each with its handler's result.
+// What the instance answers a request: done, or not with the reason (one line for the later
+// start to show).
+struct Answer {
+    bool done = false;
+    QString reason;
+};
+
+// The instance's side: takes requests, answers each with what its handler replies, at once or
+// later (a request that comes while the instance starts waits until it has started).
 class Server : public QObject {
     Q_OBJECT
 public:
-    using Handler = std::function<bool(const Request&)>;
+    // Answers the request's connection; nothing when the later start has gone.
+    using Reply = std::function<void(const Answer&)>;
+    using Handler = std::function<void(const Request&, Reply)>;
     explicit Server(Handler handler, QObject* parent = nullptr);
     ~Server() override;
 
@@ -77,7 +87,7 @@ private:
 
 // The later start's side: sends one request to the instance, trying to connect for 10 s while
 // it starts and waiting up to 2 minutes for its answer. Gives the exit status: 0 when the
-// instance answered TRUE, else 1 (with a line on standard error when it could not be asked).
+// instance answered done, else 1 with a line on standard error saying why.
 int send(const QString& socketPath, const Request& request);
 
 }  // namespace instance

@@ -47,9 +47,8 @@ int main(int argc, char** argv)
     }
     ui::initApplication(argc, argv);
     QCoreApplication::setApplicationVersion(res::version());
-    QStringList parameters = QCoreApplication::arguments();
-    parameters.removeFirst();
-    CZoViewerSvrApp app(parameters);
+    CZoViewerSvrApp app(CZoViewerSvrApp::ParametersFrom(argc, argv));
+    app.EndOnExitSignals();
     try {
         if (!app.InitInstance())
             return app.ExitInstance();

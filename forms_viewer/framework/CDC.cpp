@@ -1,5 +1,6 @@
 #include "forms_viewer/framework/CDC.h"
 
+#include "platform/fs/Drives.h"
 #include "platform/print/DeviceContexts.h"
 
 #include <QPainter>
@@ -17,13 +18,15 @@ public:
     bool StartDoc(const QString& docName, const QString& outputFile) override
     {
         m_nPagesStarted = 0;
-        return print::startJob(m_hDC, docName, outputFile) != 0;
+        // The program's file names are host paths; a job's output file is named as on Windows.
+        return print::startJob(m_hDC, docName, outputFile.isEmpty() ? QString() : fs::toWindowsPath(outputFile)) != 0;
     }
     // A job begins with its first page open.
     bool StartPage() override { return ++m_nPagesStarted == 1 ? print::painterOf(m_hDC) != nullptr : print::newPage(m_hDC); }
     bool EndPage() override { return print::painterOf(m_hDC) != nullptr; }
     bool EndDoc() override { return print::endJob(m_hDC); }
     void AbortDoc() override { print::abortJob(m_hDC); }
+    QString GetJobError() const override { return print::jobError(m_hDC); }
     QPainter* GetPainter() override { return print::painterOf(m_hDC); }
 
 private:

@@ -40,6 +40,9 @@ public:
     virtual bool EndDoc() = 0;
     // Drops the document and everything drawn for it.
     virtual void AbortDoc() = 0;
+    // Why the last document did not start or was not delivered: the file and the system's
+    // reason; empty when no file was at fault.
+    virtual QString GetJobError() const = 0;
     // The painter of the page being drawn (null outside a page): its device's resolution gives
     // the scale, its origin is the paper's top left corner.
     virtual QPainter* GetPainter() = 0;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -124,6 +125,14 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate)
 
 CDocument* CWinApp::OpenDocumentFile(const QString& pathName)
 {
+    CDocument* document = OpenDocument(pathName);
+    // Wanted for viewing: a print for the shell no longer closes it.
+    std::erase(m_printOnlyDocuments, document);
+    return document;
+}
+
+CDocument* CWinApp::OpenDocument(const QString& pathName)
+{
     if (m_templates.empty())
         return nullptr;
     CDocument* document = m_templates.front()->OpenDocumentFile(QFileInfo(pathName).absoluteFilePath());
@@ -219,7 +228,8 @@ QString CWinApp::LoadString(unsigned stringId) const
 
 int CWinApp::Run()
 {
-    m_nExitCode = QCoreApplication::exec();
+    // A failure seen before the loop ran (a file that did not open) still counts.
+    m_nExitCode = std::max(m_nExitCode, QCoreApplication::exec());
     return ExitInstance();
 }
 
@@ -257,22 +267,20 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info)
 
 bool CWinApp::PrintDocumentFile(const CCommandLineInfo& request)
 {
-    bool printed = false;
-    OpenAndPrint(request, &printed);
-    return printed;
+    CDocument* document = OpenDocument(request.m_strFileName);
+    return document && PrintDocument(*document, request);
 }
 
-CDocument* CWinApp::OpenAndPrint(const CCommandLineInfo& request, bool* printed)
+bool CWinApp::PrintDocument(CDocument& document, const CCommandLineInfo& request)
 {
-    CDocument* document = OpenDocumentFile(request.m_strFileName);
-    if (!document || document->GetViews().empty())
-        return document;
+    if (document.GetViews().empty())
+        return false;
     m_pCmdInfo = &request;
     m_bLastPrintDelivered = false;
     // Straight to the document's view: a hidden main frame may have no active child.
-    *printed = RouteCommand(*document->GetViews().front(), afx::ID_FILE_PRINT_DIRECT) && m_bLastPrintDelivered;
+    const bool printed = RouteCommand(*document.GetViews().front(), afx::ID_FILE_PRINT_DIRECT) && m_bLastPrintDelivered;
     m_pCmdInfo = nullptr;
-    return document;
+    return printed;
 }
 
 CDocument* CWinApp::FindOpenDocument(const QString& pathName) const
@@ -297,10 +305,14 @@ bool CWinApp::OnShellRequest(const CCommandLineInfo& request)
         }
         return OpenDocumentFile(request.m_strFileName) != nullptr;
     }
-    // A document the user had open stays, with whatever changes it holds.
-    const CDocument* openBefore = FindOpenDocument(request.m_strFileName);
-    bool printed = false;
-    if (CDocument* document = OpenAndPrint(request, &printed); document && document != openBefore)
+    // A document the user had open stays, with whatever changes it holds; so does one that a
+    // later start hands over for viewing while it prints.
+    const bool openBefore = FindOpenDocument(request.m_strFileName) != nullptr;
+    CDocument* document = OpenDocument(request.m_strFileName);
+    if (document && !openBefore)
+        m_printOnlyDocuments.push_back(document);
+    const bool printed = document && PrintDocument(*document, request);
+    if (document && std::erase(m_printOnlyDocuments, document) > 0)
         document->OnCloseDocument();
     // A program the shell started only to print has nothing left to do.
     if (m_pMainWnd && !m_pMainWnd->isVisible())

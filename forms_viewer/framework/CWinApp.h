@@ -35,7 +35,8 @@ public:
     void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate);
     const std::vector<std::unique_ptr<CMultiDocTemplate>>& GetDocTemplates() const { return m_templates; }
 
-    // Opens a file (made absolute) in the first template; null when it does not open.
+    // Opens a file (made absolute) in the first template, for viewing; null when it does not
+    // open.
     CDocument* OpenDocumentFile(const QString& pathName);
     void AddToRecentFileList(const QString& pathName);
     // Asks for a file name with the template's filter through a dialog: an existing file to open,
@@ -88,12 +89,16 @@ public:
 
 private:
     void OnOpenRecentFile(int index);
-    // Opens the request's file and sends its view the print command; the document, or null.
-    CDocument* OpenAndPrint(const CCommandLineInfo& request, bool* printed);
+    // Opens a file without taking it for viewing (a print for the shell may close it again).
+    CDocument* OpenDocument(const QString& pathName);
+    // Sends the document's view the print command for the request; true when the job went out.
+    bool PrintDocument(CDocument& document, const CCommandLineInfo& request);
     // The open document of that file, or null.
     CDocument* FindOpenDocument(const QString& pathName) const;
 
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+    // Documents opened only to print for the shell, closed once printed.
+    std::vector<CDocument*> m_printOnlyDocuments;
 };
 
 // The one program object.

@@ -72,8 +72,8 @@ public:
     QMdiArea* GetMdiArea() const { return m_pArea; }
     CMDIChildWnd* MDIGetActive() const;
     void MDIActivate(CMDIChildWnd* frame);
-    // Shows a new document window at its size hint, cut to fit the area (once this window shows,
-    // when it is hidden), and activates it.
+    // Shows a new document window at its size hint, cut to fit the area and placed wholly inside
+    // it (once this window shows, when it is hidden), and activates it.
     void MDIShowNew(CMDIChildWnd* frame);
     // The Window menu: Cascade stacks the windows, each offset and at its size hint, cut to fit
     // the area; Tile lays them side by side; Arrange Icons lines the minimised windows up along
@@ -108,7 +108,7 @@ private:
     QSize areaSize() const;
     // Cuts a window that reaches past the area's right or bottom edge to end there.
     void fitInArea(QMdiSubWindow* window) const;
-    // A new window at its size hint, cut to fit the area.
+    // A new window at its size hint, cut to fit the area, and placed wholly inside it.
     void fitNew(QMdiSubWindow* window) const;
     void addMenuEntries(class QMenu* menu, const std::vector<MenuEntry>& entries);
     // The numbered list of document windows at the end of the Window menu.

@@ -15,9 +15,11 @@ inline QString unknownPrinterText(const QString& name)
     return QStringLiteral("There is no printer named \"%1\".").arg(name);
 }
 
-inline QString printFailedText(const QString& printerName)
+// With the file and the system's reason on a second line, when a file was at fault.
+inline QString printFailedText(const QString& printerName, const QString& reason)
 {
-    return QStringLiteral("Printing on \"%1\" failed; nothing was printed.").arg(printerName);
+    const QString failed = QStringLiteral("Printing on \"%1\" failed; nothing was printed.").arg(printerName);
+    return reason.isEmpty() ? failed : failed + u'\n' + reason;
 }
 
 }  // namespace afx

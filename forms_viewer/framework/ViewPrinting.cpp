@@ -131,7 +131,7 @@ bool CView::OnFilePrint(bool direct, const QString& printerName)
         else
             dc.AbortDoc();
         if (!delivered && !box.IsCancelled())
-            AfxMessageBox(afx::printFailedText(dc.GetDeviceName()));
+            AfxMessageBox(afx::printFailedText(dc.GetDeviceName(), dc.GetJobError()));
     }
     OnEndPrinting(&dc, &info);
 

@@ -19,8 +19,12 @@ void CMDIFrameWnd::fitInArea(QMdiSubWindow* window) const
 
 void CMDIFrameWnd::fitNew(QMdiSubWindow* window) const
 {
-    window->resize(window->sizeHint().boundedTo(areaSize()));
-    fitInArea(window);
+    const QSize area = areaSize();
+    window->resize(window->sizeHint().boundedTo(area));
+    // The area places a later window beside the others, mostly past its edge: it moves back as
+    // far as it takes to lie wholly inside.
+    window->move(qMax(0, qMin(window->x(), area.width() - window->width())),
+                 qMax(0, qMin(window->y(), area.height() - window->height())));
 }
 
 void CMDIFrameWnd::MDIShowNew(CMDIChildWnd* frame)

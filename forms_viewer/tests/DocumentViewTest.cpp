@@ -91,7 +91,7 @@ TEST_F(DocumentView, AFailedSaveSaysSoAndKeepsTheModifiedFlag)
     document->SetModifiedFlag(true);
     library_.saveResult = -1;
     EXPECT_FALSE(document->OnSaveDocument("/forms/Case.zdm"));
-    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Error saving form. -> OK"});
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Error saving form.\\nthe reason -> OK"});
     EXPECT_TRUE(document->m_bModified);
 }
 

@@ -164,7 +164,17 @@ INSTANTIATE_TEST_SUITE_P(Commands, MenuDialogs,
                                            MenuDialog{"PrintSetup", "&File", "P&rint Setup..."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DuringDialogs, ASignalDuringADialogEndsTheProgramOnceTheDialogIsOverAskingAsExitDoes)
+namespace {
+
+// Only the tests of the signals hold them: a signal to the test program otherwise ends it.
+class SignalDuringADialog : public DuringDialogs {
+protected:
+    SignalDuringADialog() { app_.EndOnExitSignals(); }
+};
+
+}  // namespace
+
+TEST_F(SignalDuringADialog, EndsTheProgramOnceTheDialogIsOverAskingAsExitDoes)
 {
     ASSERT_NE(openModified("a.zdm"), nullptr);
     bool stillOpenInTheDialog = false;
@@ -205,7 +215,10 @@ void PrintTo(const ExitSignal& signal, std::ostream* out)
     *out << signal.name;
 }
 
-class SignalDuringAJob : public DuringPrinting, public ::testing::WithParamInterface<ExitSignal> {};
+class SignalDuringAJob : public DuringPrinting, public ::testing::WithParamInterface<ExitSignal> {
+protected:
+    SignalDuringAJob() { app_.EndOnExitSignals(); }
+};
 
 }  // namespace
 

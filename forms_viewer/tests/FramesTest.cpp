@@ -164,6 +164,24 @@ TEST_F(Frames, DocumentWindowsOpenAndCascadeAtTheirPagesSizeInsideTheArea)
     }
 }
 
+TEST_F(Frames, EveryNewDocumentWindowLiesWhollyInsideTheAreaAtItsPagesSizeCutToTheArea)
+{
+    app_.m_pMainWnd->resize(1000, 800);
+    const QMdiArea& area = *app_.m_pMainWnd->GetMdiArea();
+    const QRect inside = area.viewport()->rect();
+    // Small pages, then letter pages higher than the area.
+    const QByteArray letter = env_.readFile(kSample);
+    const std::vector<std::pair<const char*, QByteArray>> forms = {
+        {"/First.zdm", kSmallForm}, {"/Second.zdm", kSmallForm}, {"/Third.zdm", kSmallForm}, {"/Fourth.zdm", letter}, {"/Fifth.zdm", letter}};
+    for (const auto& [name, form] : forms) {
+        CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + name, form));
+        ASSERT_NE(document, nullptr);
+        const QMdiSubWindow& window = *viewOf(document)->GetParentFrame();
+        EXPECT_TRUE(inside.contains(window.geometry())) << name;
+        EXPECT_EQ(window.size(), window.sizeHint().boundedTo(inside.size())) << name;
+    }
+}
+
 TEST(FirstStart, AFileNamedAtTheStartOpensInsideTheAreaAtItsPagesSize)
 {
     testing_support::TestEnvironment env;

@@ -78,6 +78,7 @@ public:
     bool EndPage() override { return true; }
     bool EndDoc() override { return true; }
     void AbortDoc() override {}
+    QString GetJobError() const override { return {}; }
     QPainter* GetPainter() override { return &painter_; }
     QImage picture()
     {

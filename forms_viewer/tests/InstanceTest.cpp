@@ -2,6 +2,9 @@
 // running instance, which serves only its own user; the instance lock survives no crash.
 
 #include "forms_viewer/InstanceChannel.h"
+#include "forms_viewer/framework/CCommandLineInfo.h"
+#include "forms_viewer/framework/CommandIds.h"
+#include "forms_viewer/tests/RecordingPrinterDC.h"
 #include "forms_viewer/tests/ViewerFixture.h"
 #include "forms_viewer/tests/ViewerProcess.h"
 
@@ -9,9 +12,11 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtEndian>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,15 +30,16 @@ namespace {
 const QByteArray kForm =
     "<zdm version=\"1\" width=\"12240\" height=\"15840\">\n<page>\n</page>\n</zdm>\n";
 
-// Serves this process's events until the condition holds; false when 20 s passed first.
+// Serves this process's events until the condition holds; false when `ms` passed first.
 template <typename Condition>
-bool serveUntil(Condition condition)
+bool serveUntil(Condition condition, int ms = 20000)
 {
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(ms);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
     }
     return true;
 }
@@ -66,16 +72,18 @@ QByteArray header(quint32 kind, quint32 length)
     return bytes;
 }
 
+QStringList openPathsOf(const CZoViewerSvrApp& app)
+{
+    QStringList paths;
+    for (const auto& document : app.GetDocTemplates().front()->GetDocuments())
+        paths.append(document->GetPathName());
+    return paths;
+}
+
 class Instance : public ViewerFixture {
 protected:
     QString socketPath() const { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/ZoViewerSvrClass.socket"; }
-    QStringList openPaths()
-    {
-        QStringList paths;
-        for (const auto& document : docTemplate().GetDocuments())
-            paths.append(document->GetPathName());
-        return paths;
-    }
+    QStringList openPaths() const { return openPathsOf(app_); }
 };
 
 }  // namespace
@@ -97,8 +105,34 @@ TEST_F(Instance, AFileThatDoesNotOpenInTheInstanceEndsTheSecondStartWithOneAndLe
     env_.writeFile(env_.root() + "/damaged.zdm", "not a form");
     const Finished start = runViewer({env_.root() + "/damaged.zdm"});
     EXPECT_EQ(start.status, 1);
+    EXPECT_EQ(start.errors, "ZoViewerSvr: the running viewer did not open " + env_.root().toUtf8() + "/damaged.zdm\n");
     EXPECT_TRUE(openPaths().isEmpty());
     EXPECT_TRUE(app_.m_pMainWnd->isVisible());
+}
+
+TEST_F(Instance, AFileWhoseNameIsNotUtf8OpensUnderTheNameQtGivesItAndSavesOnlyUnderANewName)
+{
+    const QByteArray lastName = "\xff-caf\xe9.zdm";
+    const QByteArray hostName = QFile::encodeName(env_.root()) + '/' + lastName;
+    std::FILE* file = std::fopen(hostName.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(kForm.constData(), file);
+    std::fclose(file);
+    // The test folder's removal, by Qt, cannot name it.
+    const auto removal = qScopeGuard([&hostName] { ::unlink(hostName.constData()); });
+    // The name's bytes as they stand on the command line: from the shell's printf.
+    QProcess start;
+    start.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf '%s/\\377-caf\\351.zdm' \"$1\")\"",
+                            testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), env_.root()});
+    EXPECT_TRUE(serveUntil([&] { return start.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().constData();
+    ASSERT_EQ(openPaths().size(), 1u);
+    CDocument& document = *docTemplate().GetDocuments().front();
+    EXPECT_EQ(document.GetTitle(), QFile::decodeName(lastName));
+
+    answerFiles({QString()});
+    RouteCommand(*viewOf(&document), afx::ID_FILE_SAVE);
+    EXPECT_EQ(proposals(), QStringList{env_.root() + '/' + QFile::decodeName(lastName)}) << "beside it, never over it by another name";
 }
 
 TEST_F(Instance, ANamedPipeHandedOverIsRefusedAndTheInstanceGoesOnServing)
@@ -304,4 +338,115 @@ TEST(InstanceProcesses, TerminationEndsTheInstanceAsExitDoesAndGivesTheDesktopUp
         QString error;
         EXPECT_EQ(lock.take(&error), instance::Lock::Outcome::Taken);
     }
+}
+
+namespace {
+
+// A later start, run by the test's own program while it stands in a dialog or a print job.
+struct LaterStart {
+    QProcess program;
+    void start(const QStringList& parameters)
+    {
+        program.start(testing_support::TestEnvironment::builtProgram("ZoViewerSvr"), parameters);
+    }
+    // Serves this process's events until the start ends or `ms` pass; whether it ended.
+    bool endsWithin(int ms)
+    {
+        return serveUntil([this] { return program.state() == QProcess::NotRunning; }, ms);
+    }
+    int status() const { return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1; }
+};
+
+}  // namespace
+
+TEST(HandOver, AStartThatPrintsTakesNoFileAndALaterStartOpensItsOwnWindow)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    RecordingFormsLibrary library;
+    RecordingPrinters printers(env, library, {"Office"});
+    const QString other = env.writeFile(env.root() + "/other.zdm", kForm);
+    LaterStart later;
+    bool servingWhilePrinting = false;
+    library.onPrintPage = [&](std::uint32_t) {
+        later.start({other});
+        servingWhilePrinting = waitUntilServing(later.program);
+    };
+    CZoViewerSvrApp printing({"/p", "/forms/Case.zdm"});
+    EXPECT_FALSE(printing.InitInstance());
+    EXPECT_EQ(printing.ExitInstance(), 0);
+    EXPECT_EQ(library.take().filter("ufPrintPage"), QStringList{"ufPrintPage 100 1"});
+    EXPECT_TRUE(servingWhilePrinting) << "the later start is the instance, with the file in its window";
+
+    const Finished handedOver = runViewer({other});
+    EXPECT_EQ(handedOver.status, 0) << handedOver.errors.constData();
+    EXPECT_EQ(later.program.state(), QProcess::Running);
+    later.program.kill();
+    later.program.waitForFinished(10000);
+}
+
+namespace {
+
+struct HandOverDuringStartUp {
+    const char* name;
+    bool withFile;   // else the later start only asks to raise the instance
+};
+
+class HandOverWhileTheFirstStartsErrorShows : public ::testing::TestWithParam<HandOverDuringStartUp> {};
+
+}  // namespace
+
+TEST_P(HandOverWhileTheFirstStartsErrorShows, IsAnsweredOnceTheErrorIsAndAFileOpensThen)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    const QString damaged = env.writeFile(env.root() + "/damaged.zdm", "not a form");
+    const QString other = env.writeFile(env.root() + "/other.zdm", kForm);
+    const bool withFile = GetParam().withFile;
+    LaterStart later;
+    bool endedDuringTheBox = true;
+    ui::installTestAnswerer([&](const ui::DialogEvent&) {
+        later.start(withFile ? QStringList{other} : QStringList{});
+        endedDuringTheBox = later.endsWithin(3000);
+        return ui::Button::None;
+    });
+    CZoViewerSvrApp first({damaged});
+    const bool running = first.InitInstance();
+    ui::removeTestAnswerer();
+    EXPECT_FALSE(endedDuringTheBox) << "no answer while the box stood";
+    EXPECT_EQ(running, withFile) << "the program goes on only for a file handed over";
+    EXPECT_TRUE(later.endsWithin(60000));
+    const QByteArray errors = later.program.readAllStandardError();
+    EXPECT_EQ(later.status(), withFile ? 0 : 1) << errors.constData();
+    EXPECT_EQ(errors, withFile ? QByteArray() : "ZoViewerSvr: the viewer ended as it started\n");
+    EXPECT_EQ(openPathsOf(first), withFile ? QStringList{other} : QStringList());
+    EXPECT_EQ(first.m_pMainWnd->isVisible(), withFile);
+    EXPECT_EQ(first.ExitInstance(), 1) << "its own file did not open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, HandOverWhileTheFirstStartsErrorShows,
+                         ::testing::Values(HandOverDuringStartUp{"WithAFile", true}, HandOverDuringStartUp{"RaiseOnly", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HandOver, ADocumentPrintedForTheDesktopStaysOpenWhenItIsAlsoHandedOverForViewing)
+{
+    testing_support::TestEnvironment env;
+    usePrivateRuntimeFolder(env);
+    RecordingFormsLibrary library;
+    RecordingPrinters printers(env, library, {"Office"});
+    CZoViewerSvrApp instance({});
+    ASSERT_TRUE(instance.InitInstance());
+    CCommandLineInfo print;
+    print.m_nShellCommand = CCommandLineInfo::FilePrint;
+    print.m_strFileName = QStringLiteral("/forms/Case.zdm");
+    Finished handedOver;
+    library.onPrintPage = [&](std::uint32_t) { handedOver = runViewer({print.m_strFileName}); };
+    EXPECT_TRUE(instance.OnShellRequest(print));
+    EXPECT_EQ(handedOver.status, 0) << handedOver.errors.constData();
+    EXPECT_EQ(openPathsOf(instance), QStringList{print.m_strFileName});
+
+    library.onPrintPage = {};
+    EXPECT_TRUE(instance.OnShellRequest(print));
+    EXPECT_EQ(openPathsOf(instance), QStringList{print.m_strFileName}) << "printed again, and still open";
+    instance.ExitInstance();
 }

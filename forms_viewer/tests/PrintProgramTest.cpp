@@ -217,7 +217,8 @@ TEST_F(PrintBesideInstance, AJobThatFailsIsToldLeavesNoPdfAndEndsAPrintWithOne)
         EXPECT_FALSE(app_.ProcessShellCommand(request));
     }
     EXPECT_EQ(app_.m_nExitCode, 1);
-    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Printing on \"Office\" failed; nothing was printed. -> OK"});
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Printing on \"Office\" failed; nothing was printed.\\n" + env_.printersFolder()
+                                            + "/Office: File too large -> OK"});
     EXPECT_EQ(printedFiles(env_), QStringList());
 
     EXPECT_FALSE(app_.ProcessShellCommand(request)) << "a print ends the program";

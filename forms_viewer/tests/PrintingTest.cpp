@@ -244,7 +244,8 @@ TEST_F(Printing, AJobThatIsNotDeliveredIsReported)
     CZoViewerSvrView& view = openForm(1);
     EXPECT_FALSE(printDirect(view));
     EXPECT_TRUE(library_.take().contains("EndDoc"));
-    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Printing on \"Office\" failed; nothing was printed. -> OK"});
+    EXPECT_EQ(ui::transcript(),
+              QStringList{"ZoViewerSvr: Printing on \"Office\" failed; nothing was printed.\\n/printers/Office/Case.zdm.pdf: the reason -> OK"});
     EXPECT_TRUE(printDirect(view, "Wide"));
 }
 

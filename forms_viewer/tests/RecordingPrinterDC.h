@@ -48,6 +48,7 @@ public:
         return !failEndDoc_;
     }
     void AbortDoc() override { library_.note("AbortDoc"); }
+    QString GetJobError() const override { return failEndDoc_ ? QStringLiteral("/printers/Office/Case.zdm.pdf: the reason") : QString(); }
     QPainter* GetPainter() override { return painter_.isActive() ? &painter_ : nullptr; }
 
     // Makes the contexts of the printers of platform/print (a name it does not know gives none);

@@ -6,10 +6,12 @@
 #include "forms_viewer/framework/RecentFileList.h"
 #include "forms_viewer/tests/ViewerFixture.h"
 #include "forms_viewer/tests/ViewerProcess.h"
+#include "platform/print/FileNames.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/Tools.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -155,6 +157,15 @@ TEST_F(Viewer, ADamagedFormDoesNotOpenAndItsFileAndRecentFilesStay)
     EXPECT_TRUE(docTemplate().GetDocuments().empty());
 }
 
+TEST_F(Viewer, AFailedSaveGivesTheFileAndTheSystemsReasonAfterItsFirstLine)
+{
+    CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + "/Case.zdm", kForm));
+    ASSERT_NE(document, nullptr);
+    const QString target = env_.root() + "/missing/Case.zdm";
+    EXPECT_FALSE(document->OnSaveDocument(target));
+    EXPECT_EQ(ui::transcript(), QStringList{"ZoViewerSvr: Error saving form.\\n" + target + ": No such file or directory -> OK"});
+}
+
 TEST_F(Viewer, AnImportedDocumentIsSavedAsAFormBesideIt)
 {
     const QByteArray rtf = "{\\rtf1 Dear reader\\par}";
@@ -250,6 +261,42 @@ TEST_F(Viewer, DirectPrintingPutsTheFormInThePrintersFolderAsOnePdfAtTrueSize)
     EXPECT_GE(word.captured(2).toDouble(), 100);
     EXPECT_LE(word.captured(3).toDouble(), 115);
     EXPECT_TRUE(ui::transcript().isEmpty());
+}
+
+TEST_F(Viewer, AFormWhoseNameFillsTheFileSystemsLimitPrintsToAPrintersFolderUnderAShortenedName)
+{
+    const QString office = env_.printersFolder() + "/Office";
+    ASSERT_TRUE(QDir().mkpath(office));
+    const QString name = QString(250, u'n') + ".zdm";
+    CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + "/" + name, kForm));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(RouteCommand(*viewOf(document), afx::ID_FILE_PRINT_DIRECT));
+    EXPECT_TRUE(ui::transcript().isEmpty());
+    EXPECT_EQ(QDir(office).entryList(QDir::Files | QDir::Hidden), QStringList{print::fileNameFor(name, "pdf", office)});
+}
+
+TEST_F(Viewer, PrintingToAFileInAMissingFolderNamesThatFileAndTheSystemsReason)
+{
+    ASSERT_TRUE(QDir().mkpath(env_.printersFolder() + "/Office"));
+    CZoViewerSvrDoc* document = open(env_.writeFile(env_.root() + "/Case.zdm", kForm));
+    ASSERT_NE(document, nullptr);
+    // On a drive other than the host's root, as the program's drives may be mapped.
+    const QString file = env_.drive('C') + "/missing/case.pdf";
+    const auto printToFile = [&] {
+        answerForms({[](QDialog& dialog) {
+            dialog.findChild<QCheckBox*>("printToFile")->setChecked(true);
+            ui::pressEnter(dialog);
+        }});
+        answerFiles({file});
+        RouteCommand(*viewOf(document), afx::ID_FILE_PRINT);
+    };
+    printToFile();
+    EXPECT_EQ(ui::transcript().filter("failed"),
+              QStringList{"ZoViewerSvr: Printing on \"Office\" failed; nothing was printed.\\n" + file + ": No such file or directory -> OK"});
+
+    QDir().mkpath(env_.drive('C') + "/missing");
+    printToFile();
+    EXPECT_EQ(testing_support::pdfPageCount(file), 2) << "the file chosen, wherever its drive lies";
 }
 
 struct UnopenableFile {

@@ -1,5 +1,6 @@
 #include "platform/print/DeviceContexts.h"
 
+#include "platform/print/FileNames.h"
 #include "platform/print/JobFile.h"
 #include "platform/print/Printers.h"
 
@@ -44,6 +45,7 @@ struct Context {
     bool programOwn = false;
     std::unique_ptr<Job> job;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;   // of the next job's pages
+    QString jobError;   // why the last job did not start or was not delivered
 };
 
 struct Contexts {
@@ -58,7 +60,7 @@ struct Contexts {
         do {
             lastHandle = lastHandle == std::numeric_limits<qint32>::max() ? 1 : lastHandle + 1;
         } while (byHandle.contains(lastHandle));
-        byHandle.emplace(lastHandle, Context {deviceName, programOwn, nullptr, QPageLayout::Portrait});
+        byHandle.emplace(lastHandle, Context {deviceName, programOwn, nullptr, QPageLayout::Portrait, {}});
         return lastHandle;
     }
 };
@@ -83,24 +85,30 @@ std::unique_ptr<QPdfWriter> pdfWriter(QFileDevice& file, const QString& title, Q
     return writer;
 }
 
-// Opens the job's device: a PDF file, or the print-system printer. False when it cannot be opened.
-bool openDevice(Job& job, const Printer& printer, const QString& outputFile, QPageLayout::Orientation orientation)
+// Opens the job's device: a PDF file, or the print-system printer. False when it cannot be
+// opened, with the file and the reason in `error` where a file is at fault.
+bool openDevice(Job& job, const Printer& printer, const QString& outputFile, QPageLayout::Orientation orientation, QString* error)
 {
     if (!outputFile.isEmpty()) {
         QString hostPath;
         try {
             hostPath = fs::toHostPath(outputFile);
-        } catch (const rt::RuntimeError&) {
+        } catch (const rt::RuntimeError& failure) {
+            *error = QStringLiteral("%1: %2").arg(outputFile, failure.description());
             return false;
         }
         job.file = std::make_unique<QSaveFile>(hostPath);
+        if (!job.file->open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("%1: %2").arg(hostPath, job.file->errorString());
+            return false;
+        }
     } else if (printer.isFolder()) {
-        job.file = openJobFile(printer.folder);
+        job.file = openJobFile(printer.folder, error);
+        if (!job.file)
+            return false;
         job.printerFolder = printer.folder;
     }
     if (job.file) {
-        if (!job.file->isOpen() && !job.file->open(QIODevice::WriteOnly))
-            return false;
         job.device = pdfWriter(*job.file, job.jobName, orientation);
     } else {
         auto device = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printer.deviceName), QPrinter::HighResolution);
@@ -113,12 +121,16 @@ bool openDevice(Job& job, const Printer& printer, const QString& outputFile, QPa
     return job.painter.begin(job.device.get());
 }
 
-// Finishes the file of a PDF job: in place whole, or nothing left.
-bool deliverFile(Job& job)
+// Finishes the file of a PDF job: in place whole, or nothing left and the reason in `error`.
+bool deliverFile(Job& job, QString* error)
 {
-    if (auto* saveFile = dynamic_cast<QSaveFile*>(job.file.get()))
-        return fs::commitWhole(*saveFile);
-    return deliverJobFile(*job.file, job.printerFolder, safeJobName(job.jobName));
+    if (auto* saveFile = dynamic_cast<QSaveFile*>(job.file.get())) {
+        if (fs::commitWhole(*saveFile))
+            return true;
+        *error = QStringLiteral("%1: %2").arg(saveFile->fileName(), saveFile->errorString());
+        return false;
+    }
+    return deliverJobFile(*job.file, job.printerFolder, fileNameFor(job.jobName, QStringLiteral("pdf"), job.printerFolder), error);
 }
 
 // Drops a job and whatever it wrote: the print system forgets it, a file is never put in place.
@@ -193,7 +205,9 @@ qint32 startJob(qint32 hdc, const QString& jobName, const QString& outputFile)
         return 0;
     auto job = std::make_unique<Job>();
     job->jobName = jobName;
-    if (!openDevice(*job, printer.value_or(Printer {context->second.deviceName, {}}), outputFile, context->second.orientation))
+    context->second.jobError.clear();
+    if (!openDevice(*job, printer.value_or(Printer {context->second.deviceName, {}}), outputFile, context->second.orientation,
+                    &context->second.jobError))
         return 0;
     job->number = ++contexts().lastJob;
     context->second.job = std::move(job);
@@ -234,7 +248,14 @@ bool endJob(qint32 hdc)
     const bool drawn = job->painter.end();
     if (!job->file)
         return drawn;
-    return drawn && deliverFile(*job);
+    return drawn && deliverFile(*job, &context->second.jobError);
+}
+
+QString jobError(qint32 hdc)
+{
+    QMutexLocker lock(&contexts().mutex);
+    const auto context = contexts().byHandle.find(hdc);
+    return context == contexts().byHandle.end() ? QString() : context->second.jobError;
 }
 
 bool abortJob(qint32 hdc)

@@ -4,7 +4,8 @@
 //
 // A job on a folder printer is drawn into a PDF under a temporary name in the printer's folder;
 // when it ends, the file becomes "<job name>.pdf" ("<job name>-2.pdf" and so on when that name is
-// taken; a file is never replaced). A job with an output file is written as PDF into that file
+// taken; a file is never replaced; a name too long for the folder is cut short as fileNameFor
+// does). A job with an output file is written as PDF into that file
 // only. A job on a print-system printer goes to it with one copy: the caller draws the copies. A
 // job that fails or is aborted leaves no file.
 
@@ -49,6 +50,9 @@ bool newPage(qint32 hdc);
 bool endJob(qint32 hdc);
 // Drops the running job and whatever it had written. False when none ran.
 bool abortJob(qint32 hdc);
+// Why the context's last job did not start or was not delivered: the file and the system's
+// reason; empty when it was, or when no file was at fault.
+QString jobError(qint32 hdc);
 
 // A job name as a file name in a printer's folder: separators, ':', '*', '?', '"', '<', '>',
 // '|' and control characters become '_', and so do a leading '.', every blank of a name of

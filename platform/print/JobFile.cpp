@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -20,6 +21,11 @@ namespace {
 
 // Enough for any folder a person keeps; bounds the search for a free name.
 constexpr int maxNumberedNames = 100000;
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 bool isUnsafe(QChar c)
 {
@@ -62,38 +68,50 @@ QString safeJobName(const QString& jobName)
     return name;
 }
 
-std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder)
+std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder, QString* error)
 {
     auto file = std::make_unique<QTemporaryFile>(QDir(hostFolder).filePath(QStringLiteral(".job-XXXXXX.part")));
-    if (!file->open())
+    if (!file->open()) {
+        *error = QStringLiteral("%1: %2").arg(hostFolder, file->errorString());
         return nullptr;
+    }
     // Delivered jobs are read by whoever collects the printer's folder, as reports are: they get
     // the mode of a report rather than a temporary file's 0600. Unknown, the job stays private.
-    if (const std::optional<mode_t> mode = newFileMode(); mode && ::fchmod(file->handle(), *mode) != 0)
+    if (const std::optional<mode_t> mode = newFileMode(); mode && ::fchmod(file->handle(), *mode) != 0) {
+        *error = QStringLiteral("%1: %2").arg(file->fileName(), QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
+    }
     return file;
 }
 
-bool deliverJobFile(QFileDevice& file, const QString& hostFolder, const QString& name)
+bool deliverJobFile(QFileDevice& file, const QString& hostFolder, const QString& fileName, QString* error)
 {
     auto* temporary = dynamic_cast<QTemporaryFile*>(&file);
+    // Qt keeps no text for a failed write of its buffer: the system's reason is errno's.
     const bool whole = temporary && file.flush() && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0;
+    if (!whole)
+        *error = QStringLiteral("%1: %2").arg(hostFolder, systemReason());
     file.close();
     if (!whole)
         return false;
     const QByteArray from = QFile::encodeName(temporary->fileName());
     const QDir folder(hostFolder);
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString stem = dot < 0 ? fileName : fileName.left(dot);
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot);
     for (int number = 1; number <= maxNumberedNames; ++number) {
-        const QString target = number == 1 ? name + QLatin1String(".pdf")
-                                           : QStringLiteral("%1-%2.pdf").arg(name).arg(number);
+        const QString target = number == 1 ? fileName : QStringLiteral("%1-%2%3").arg(stem, QString::number(number), extension);
         const QByteArray to = QFile::encodeName(folder.filePath(target));
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
             temporary->setAutoRemove(false);
             return true;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            *error = QStringLiteral("%1: %2").arg(folder.filePath(target), systemReason());
             return false;
+        }
     }
+    *error = QStringLiteral("%1: every numbered name is taken").arg(folder.filePath(fileName));
     return false;
 }
 

@@ -10,11 +10,13 @@ class QFileDevice;
 namespace print {
 
 // A new, open, hidden temporary file in the folder (removed again unless delivered), with the
-// mode a report file gets (0666 less the umask); null when it cannot be created.
-std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder);
+// mode a report file gets (0666 less the umask); null, with the folder and the system's reason in
+// `error`, when it cannot be created.
+std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder, QString* error);
 // Makes sure every byte reached the disk, then gives the file the first free name of
-// "<name>.pdf", "<name>-2.pdf", "<name>-3.pdf" ... in the folder. False, with the file removed,
-// when it is not whole or cannot be named.
-bool deliverJobFile(QFileDevice& file, const QString& hostFolder, const QString& name);
+// "<stem>.<ext>", "<stem>-2.<ext>", "<stem>-3.<ext>" ... (from `fileName`, "<stem>.<ext>") in
+// the folder. False, with the file removed and the file and the system's reason in `error`, when
+// it is not whole or cannot be named.
+bool deliverJobFile(QFileDevice& file, const QString& hostFolder, const QString& fileName, QString* error);
 
 }  // namespace print

@@ -1,4 +1,5 @@
 #include "platform/print/DeviceContexts.h"
+#include "platform/print/FileNames.h"
 #include "platform/print/Printers.h"
 #include "platform/testing/ResourceLimit.h"
 #include "platform/testing/TestEnvironment.h"
@@ -172,7 +173,9 @@ TEST_F(DeviceContextsTest, NoJobStartsOnAnUnknownContextOrAnUnwritableFile)
     EXPECT_FALSE(print::deleteDC(12345));
     const qint32 hdc = print::createDC("Office");
     EXPECT_EQ(print::startJob(hdc, "Job", "C:\\Missing\\case.prn"), 0);
+    EXPECT_EQ(print::jobError(hdc), QDir(environment.drive('C')).filePath("Missing/case.prn") + ": No such file or directory");
     EXPECT_EQ(print::startJob(hdc, "Job", "Q:\\case.prn"), 0);
+    EXPECT_TRUE(print::jobError(hdc).startsWith("Q:\\case.prn: ")) << print::jobError(hdc).toStdString();
     EXPECT_FALSE(print::newPage(hdc));
     EXPECT_EQ(print::painterOf(hdc), nullptr);
 }
@@ -186,11 +189,27 @@ TEST_F(DeviceContextsTest, AJobOnAFullDiskIsNotDeliveredAndLeavesNoFile)
         ASSERT_TRUE(drawPages(hdc, 20));
         EXPECT_FALSE(print::endJob(hdc));
     }
+    EXPECT_EQ(print::jobError(hdc), office() + ": File too large");
     EXPECT_EQ(officeEntries(), QStringList());
     ASSERT_NE(print::startJob(hdc, "Full"), 0) << "the context takes the next job";
     ASSERT_TRUE(drawPages(hdc, 1));
     EXPECT_TRUE(print::endJob(hdc));
+    EXPECT_EQ(print::jobError(hdc), QString());
     EXPECT_EQ(officeEntries(), QStringList {"Full.pdf"});
+}
+
+TEST_F(DeviceContextsTest, AJobNameTooLongForTheFolderIsCutShortAsOutputNamesAreAndNumberedWhenTaken)
+{
+    const QString jobName = QString(250, u'n') + ".zdm";
+    const QString fileName = print::fileNameFor(jobName, "pdf", office());
+    ASSERT_NE(fileName, jobName + ".pdf");
+    const qint32 hdc = print::createDC("Office");
+    for (int job = 1; job <= 2; ++job) {
+        ASSERT_NE(print::startJob(hdc, jobName), 0);
+        ASSERT_TRUE(drawPages(hdc, 1));
+        EXPECT_TRUE(print::endJob(hdc)) << print::jobError(hdc).toStdString();
+    }
+    EXPECT_EQ(officeEntries(), (QStringList {fileName.chopped(4) + "-2.pdf", fileName}));
 }
 
 }  // namespace
