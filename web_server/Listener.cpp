@@ -2,9 +2,10 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
-#include "platform/text/Numbers.h"
 
 #include <QtDebug>
+#include <algorithm>
+#include <optional>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -40,13 +41,30 @@ constexpr std::chrono::milliseconds LingerAfterFailure {2000};
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
-QByteArrayView trimSpaces(QByteArrayView text)
+bool isBlank(char c)
 {
-    while (!text.isEmpty() && text.front() == ' ')
+    return c == ' ' || c == '\t';
+}
+
+// A field value without the spaces and tabs around it.
+QByteArrayView trimBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && text.back() == ' ')
+    while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
+}
+
+// A body length is decimal digits and nothing else. Anything that is not (a sign, hexadecimal,
+// an exponent, an empty value, a number past 64 bits) gives none.
+std::optional<qint64> readBodyLength(QByteArrayView value)
+{
+    if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = value.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
 // How a request head says where its body ends.
@@ -72,7 +90,7 @@ HeadFraming readFraming(QByteArrayView head)
         if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
             framing.ambiguous = true;
         } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            const QByteArrayView value = trimSpaces(line.sliced(colon + 1));
+            const QByteArrayView value = trimBlanks(line.sliced(colon + 1));
             if (!framing.contentLength.isNull() && framing.contentLength != value)
                 framing.ambiguous = true;
             framing.contentLength = value.isNull() ? QByteArrayView("") : value;
@@ -102,7 +120,7 @@ struct Listener::Socket final : EventLoop::Watcher {
     qint32 lBodyReceived = 0;
     bool headComplete = false;
     std::size_t headBytes = 0;    // request line, header lines and the blank line
-    std::size_t bodyBytes = 0;    // the declared body length (0 for a negative one)
+    std::size_t bodyBytes = 0;    // the declared body length
     std::size_t scannedTo = 0;    // the blank line is not in the bytes before this
     qint64 heldBody = 0;          // body bytes counted in the shared bound
     Clock::time_point headStarted;   // first byte of the head being received
@@ -512,24 +530,17 @@ bool Listener::completeHead(Socket& socket)
         clearSlot(socket);
         return false;
     }
-    const text::WholeNumber length = text::readInt64(QString::fromLatin1(framing.contentLength));
-    const bool inRange = length.error == 0;
-    const qint64 declared = length.value;
-    // A length that is no number, or a negative one beyond 32 bits, fails like any other bad
-    // head; a long one is refused with the connection, whose body would follow.
-    const bool negative = framing.contentLength.startsWith('-');
-    if (length.error == rt::err::TypeMismatch || (negative && (!inRange || declared < INT32_MIN))) {
-        PutErr(socket.index, QStringLiteral("error"), 500);
-        clearSlot(socket);
-        return false;
-    }
+    // A length the server cannot read, or a body too long to take, leaves it no way to tell
+    // where the next request begins: read as one, the body could carry a request that a proxy
+    // in front never saw. The connection ends before another byte of it is read.
+    const std::optional<qint64> declared = readBodyLength(framing.contentLength);
     const qint64 limit = std::min<qint64>(settings_.maxBodyBytes, INT32_MAX);
-    if (!inRange || declared > limit) {
+    if (!declared || *declared > limit) {
         failAndClose(socket);
         return false;
     }
-    socket.lContentLength = qint32(declared);
-    socket.bodyBytes = declared > 0 ? std::size_t(declared) : 0;
+    socket.lContentLength = qint32(*declared);
+    socket.bodyBytes = std::size_t(*declared);
     socket.headComplete = true;
     return true;
 }

@@ -108,7 +108,7 @@ protected:
     // emptied of it (counts back to 0).
     struct ReceivedRequest {
         QByteArrayView head;  // request line, header lines and the blank line
-        QByteArrayView body;  // as long as Content-Length declared (empty for none, or a negative one)
+        QByteArrayView body;  // as long as Content-Length declared (empty for none)
         // The body as an array of its own. A body that did not come with its head was received
         // into one, which is handed over as it is; a short one is copied.
         QByteArray bodyArray() const { return received.isNull() ? body.toByteArray() : received; }
