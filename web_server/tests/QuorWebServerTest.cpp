@@ -13,6 +13,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -357,6 +358,30 @@ TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
         ASSERT_EQ(::stat(QFile::encodeName(logPath + QLatin1String(name)).constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0600u) << name;
     }
+}
+
+TEST_F(QuorWebServerTest, ALinkPlantedInTheLogFolderIsNeverWrittenThrough)
+{
+    const QString logPath = env.root() + QStringLiteral("/shared");
+    const QString victim = env.writeFile(env.root() + QStringLiteral("/victim.txt"), "victim");
+    ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const QString planted = logPath + QStringLiteral("/log/in_log_1.log");
+    ASSERT_TRUE(QDir().mkpath(logPath + QStringLiteral("/log")));
+    ASSERT_TRUE(QFile::link(victim, planted));
+
+    auto program = startProgram({QStringLiteral("--log"), QStringLiteral("--log-path"), logPath});
+    ASSERT_TRUE(get("/index.htm").endsWith("index</html>"));
+    ASSERT_TRUE(get("/sub/page.htm").endsWith("sub page"));
+    ASSERT_EQ(program->stop(), 0);
+
+    EXPECT_EQ(TestEnvironment::readFile(victim), QByteArray("victim"));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0604u);
+    const QByteArray errors = program->errors();
+    EXPECT_EQ(errors.count("cannot write the request log"), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QFile::encodeName(planted) + ": it is a symbolic link")) << errors.toStdString();
+    EXPECT_TRUE(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_2.log")).contains("\"GET /sub/page.htm"));
 }
 
 TEST_F(QuorWebServerTest, TheLogOfALargeBodyIsWrittenWholeWhileTheServerGoesOn)
