@@ -5,6 +5,8 @@
 #include "platform/text/Ansi.h"
 #include "platform/text/VbString.h"
 
+#include <algorithm>
+
 namespace web {
 
 namespace {
@@ -28,6 +30,51 @@ int hexDigit(QChar ch)
     if (c >= u'A' && c <= u'F')
         return c - u'A' + 10;
     return -1;
+}
+
+QChar charOf(QChar unit)
+{
+    return unit;
+}
+
+QChar charOf(char unit)
+{
+    return text::fromAnsiByte(static_cast<unsigned char>(unit));
+}
+
+// Calls `put` with each character of `text` once its %XX escapes (two hexadecimal digits: that
+// byte in the ANSI code page) and "+" (a space) are decoded; a "%" with fewer than two
+// characters after it stays. Other digits raise error 13. The text is characters, or bytes in
+// the ANSI code page.
+template <typename View, typename Put>
+void forEachDecoded(View text, Put&& put)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar ch = charOf(text[i]);
+        if (ch == u'%' && i + 2 < text.size()) {
+            const int high = hexDigit(charOf(text[i + 1]));
+            const int low = hexDigit(charOf(text[i + 2]));
+            if (high < 0 || low < 0)
+                rt::raise(rt::err::TypeMismatch);
+            put(text::fromAnsiByte(static_cast<unsigned char>(high * 16 + low)));
+            i += 3;
+        } else {
+            put(ch == u'+' ? QChar(u' ') : ch);
+            i += 1;
+        }
+    }
+}
+
+// Whether the bytes `raw` decode to the text `folded` (lower case), without regard to case.
+bool decodesTo(QByteArrayView raw, QStringView folded)
+{
+    qsizetype matched = 0;
+    bool same = true;
+    forEachDecoded(raw, [&](QChar ch) {
+        same = same && matched < folded.size() && ch.toLower() == folded[matched];
+        ++matched;
+    });
+    return same && matched == folded.size();
 }
 
 // Adds the decoded "key=value" pairs of `text` split at "&" to `into`; pieces without "=" are
@@ -59,20 +106,7 @@ QString Request::URLDecode(QStringView text)
 {
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar ch = text[i];
-        if (ch == u'%' && i + 2 < text.size()) {
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
-            if (high < 0 || low < 0)
-                rt::raise(rt::err::TypeMismatch);
-            result += text::fromAnsiByte(static_cast<unsigned char>(high * 16 + low));
-            i += 3;
-        } else {
-            result += ch == u'+' ? QChar(u' ') : ch;
-            i += 1;
-        }
-    }
+    forEachDecoded(text, [&result](QChar ch) { result += ch; });
     return result;
 }
 
@@ -176,6 +210,52 @@ std::shared_ptr<CRequestDictionary> Request::form()
         formParsed_ = true;
     }
     return form_;
+}
+
+QString Request::formField(const QString& key)
+{
+    if (formParsed_ || body_.metaType().id() != QMetaType::QByteArray) {
+        const std::shared_ptr<CRequestDictionary> fields = form();
+        return fields ? fields->text(key) : QString();
+    }
+    const QByteArray bytes = body_.toByteArray();
+    QByteArrayView body = bytes;
+    if (body.endsWith("\r\n"))
+        body.chop(2);
+    // A pair can hold the key only where it begins (at the start or after "&") with the key's
+    // first letter, in either case, or with an escape. Those bytes are looked for with memchr a
+    // block at a time, each block read from memory once for the three, so that a form of other
+    // pairs is passed over at the speed of memory.
+    constexpr qsizetype Block = 64 * 1024;
+    const QString folded = text::toLower(key);
+    const char firsts[] = {char(folded.front().toLatin1()), char(folded.front().toUpper().toLatin1()), '%'};
+    CRequestDictionary found;
+    for (qsizetype blockStart = 0; blockStart < body.size(); blockStart += Block) {
+        const QByteArrayView block = body.first(std::min(body.size(), blockStart + Block));
+        qsizetype next[std::size(firsts)];
+        for (std::size_t k = 0; k < std::size(firsts); ++k)
+            next[k] = block.indexOf(firsts[k], blockStart);
+        for (;;) {
+            qsizetype at = -1;
+            for (const qsizetype position : next)
+                if (position >= 0 && (at < 0 || position < at))
+                    at = position;
+            if (at < 0)
+                break;
+            for (std::size_t k = 0; k < std::size(firsts); ++k)
+                if (next[k] == at)
+                    next[k] = block.indexOf(firsts[k], at + 1);
+            if (at > 0 && body[at - 1] != '&')
+                continue;
+            const qsizetype end = body.indexOf('&', at);
+            const QByteArrayView pair = body.sliced(at, (end < 0 ? body.size() : end) - at);
+            // Each character of the key is one byte, or an escape of three.
+            const qsizetype equals = pair.indexOf('=');
+            if (equals >= folded.size() && equals <= 3 * folded.size() && decodesTo(pair.first(equals), folded))
+                addPairs(text::fromAnsi(pair), found);
+        }
+    }
+    return found.text(key);
 }
 
 QVariant Request::Form()

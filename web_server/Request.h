@@ -56,6 +56,12 @@ public:
     // The form fields, parsed now if they were not yet; null after BinaryRead.
     std::shared_ptr<CRequestDictionary> form();
 
+    // The values of the form field `key` (ASCII) joined by ", ", as form() holds them, found in
+    // the body's bytes without reading the whole form: only the pairs that may be of that key
+    // are decoded, so that looking for one field of a large form costs no more than a pass over
+    // its bytes. A page that reads the form still gets all of it.
+    QString formField(const QString& key);
+
     // The path of the request's URL as the name of a file. Its escapes and characters stand for
     // bytes: when those are valid UTF-8 (as browsers send a name), they are read as UTF-8, so
     // that the bytes on the wire reach the same bytes on disk; otherwise in the ANSI code page,

@@ -146,7 +146,7 @@ void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, cons
             QObject* processor = pageServer();
             QString pageName = request->queryString().text(QStringLiteral("PageName"));
             if (pageName.isEmpty())
-                pageName = request->form()->text(QStringLiteral("PageName"));  // nothing has read the body yet
+                pageName = request->formField(QStringLiteral("PageName"));  // nothing has read the body yet
             QVariantList args {pageName, QVariant::fromValue(reqObj), QVariant::fromValue(replied), theUrl};
             com::call(processor, QStringLiteral("Process"), args);
             reqObj = args[1].value<com::Object>();
