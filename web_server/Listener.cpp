@@ -602,6 +602,7 @@ void Listener::releaseBody(Socket& socket)
 {
     bufferedBodyBytes_ -= socket.heldBody;
     socket.heldBody = 0;
+    releasedSinceTrim_ += std::size_t(socket.body.capacity());
     socket.body = QByteArray();
     socket.bodyApart = false;
 }
@@ -721,7 +722,6 @@ void Listener::closeSocket(Socket& socket)
     socket.waitingToSend = false;
     clearSlot(socket);
     // A closed element keeps nothing: after a burst of connections the memory goes back.
-    releasedSinceTrim_ += socket.sRequestBuf.capacity() + socket.output.capacity();
     socket.sRequestBuf.release();
     socket.output.release();
     decltype(socket.later)().swap(socket.later);
@@ -733,6 +733,7 @@ void Listener::closeSocket(Socket& socket)
 void Listener::sweep()
 {
     resumeAccepting();
+    releasedSinceTrim_ += ByteBuffer::takeReleasedOnThisThread();
     if (releasedSinceTrim_ >= TrimAfterReleasing) {
         // Freed blocks lie between the elements that stay, where the C library keeps them for
         // reuse: only a trim gives their pages back to the system.

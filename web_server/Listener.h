@@ -9,9 +9,10 @@
 // connection's output and go out together, in one send, when the request's handling is over.
 // A connection whose send fails is closed, so a reply never goes out half and then again.
 //
-// Memory: a closed connection keeps no buffer. Once the buffers of closed connections add up to
-// several MiB, the next sweep gives the C library's free memory back to the system
-// (malloc_trim), so that the process returns near its idle size after a burst of connections.
+// Memory: a closed connection keeps no buffer. Once the buffers freed (of closed connections,
+// of requests answered, of bodies, and blocks left behind as buffers grew) add up to several
+// MiB, the next sweep gives the C library's free memory back to the system (malloc_trim), so
+// that the process returns near its idle size after a burst, whatever the packets.
 
 #include "web_server/ByteBuffer.h"
 #include "web_server/EventLoop.h"
@@ -177,7 +178,7 @@ private:
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
     bool acceptPaused_ = false;
-    std::size_t releasedSinceTrim_ = 0;  // buffer bytes of connections closed since the last trim
+    std::size_t releasedSinceTrim_ = 0;  // buffer bytes freed since the last trim
     qint64 bufferedBodyBytes_ = 0;  // body bytes held on all connections
     QString listenError_;
 };

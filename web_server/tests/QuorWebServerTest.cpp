@@ -458,29 +458,39 @@ TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
     const testing_support::ResourceLimit room(RLIMIT_NOFILE, limit.rlim_max);
     auto program = startProgram();
     ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
-    const qint64 idle = program->residentKiB();
 
-    // Connections open at once, each with a head of 15 KiB.
+    // Connections open at once, each with a head of 15 KiB: whole, or with its last line break
+    // sent once the server has read the rest, so that its buffer grows to take it.
     const QByteArray request = "GET /index.htm HTTP/1.1\r\nX-Padding: " + QByteArray(15 * 1024, 'p') + "\r\n\r\n";
-    std::vector<std::unique_ptr<RawClient>> burst;
-    for (int i = 0; i < Burst; ++i) {
-        burst.push_back(std::make_unique<RawClient>(port));
-        burst.back()->send(request);
-    }
-    for (const auto& client : burst)
-        ASSERT_TRUE(client->receiveReply().endsWith("<html>index</html>"));
-    const qint64 grown = program->residentKiB() - idle;
-    ASSERT_GT(grown, qint64(Burst) * 8);  // the burst held memory while it lasted
-    burst.clear();
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "heads in two pieces" : "whole heads");
+        const qint64 idle = program->residentKiB();
+        std::vector<std::unique_ptr<RawClient>> burst;
+        for (int i = 0; i < Burst; ++i) {
+            burst.push_back(std::make_unique<RawClient>(port));
+            burst.back()->send(split ? request.chopped(2) : request);
+        }
+        if (split) {
+            // Answered after the server has read what the burst had sent before it.
+            ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+            for (const auto& client : burst)
+                client->send("\r\n");
+        }
+        for (const auto& client : burst)
+            ASSERT_TRUE(client->receiveReply().endsWith("<html>index</html>"));
+        const qint64 grown = program->residentKiB() - idle;
+        ASSERT_GT(grown, qint64(Burst) * 8);  // the burst held memory while it lasted
+        burst.clear();
 
-    // Near its idle size again: at most a quarter of what the burst added stays.
-    qint64 kept = grown;
-    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
-    while (kept > grown / 4 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kept = program->residentKiB() - idle;
+        // Near its idle size again: at most a quarter of what the burst added stays.
+        qint64 kept = grown;
+        const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+        while (kept > grown / 4 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            kept = program->residentKiB() - idle;
+        }
+        EXPECT_LE(kept, grown / 4) << "idle " << idle << " KiB, the burst added " << grown << " KiB";
     }
-    EXPECT_LE(kept, grown / 4) << "idle " << idle << " KiB, the burst added " << grown << " KiB";
 }
 
 TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnections)
