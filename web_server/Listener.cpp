@@ -119,6 +119,7 @@ struct Listener::Socket final : EventLoop::Watcher {
     qint32 lContentLength = 0;
     qint32 lBodyReceived = 0;
     bool headComplete = false;
+    bool emptyLineSkipped = false;  // before the request line of the request being received
     std::size_t headBytes = 0;    // request line, header lines and the blank line
     std::size_t bodyBytes = 0;    // the declared body length
     std::size_t scannedTo = 0;    // the blank line is not in the bytes before this
@@ -207,7 +208,6 @@ bool Listener::listen(quint16 port)
     if (::bind(element.fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0
         || ::listen(element.fd, SOMAXCONN) != 0) {
         listenError_ = QString::fromLocal8Bit(std::strerror(errno));
-        qWarning("web server: cannot listen on port %d: %s", int(port), qPrintable(listenError_));
         closeListening();
         return false;
     }
@@ -215,7 +215,6 @@ bool Listener::listen(quint16 port)
         loop_.watch(element.fd, &element, true, false);
     } catch (const std::exception& e) {
         listenError_ = QString::fromLocal8Bit(e.what());
-        qWarning("web server: %s", e.what());
         closeListening();
         return false;
     }
@@ -497,6 +496,13 @@ bool Listener::holdBody(Socket& socket, qsizetype bytes)
 
 bool Listener::completeHead(Socket& socket)
 {
+    // A client may end its previous request with one line break too many: one empty line before
+    // a request line is passed over.
+    if (!socket.emptyLineSkipped && socket.sRequestBuf.view().startsWith("\r\n")) {
+        socket.sRequestBuf.consume(2);
+        socket.emptyLineSkipped = true;
+        socket.scannedTo = 0;
+    }
     const QByteArrayView received = socket.sRequestBuf.view();
     const qsizetype from = qsizetype(socket.scannedTo >= 3 ? socket.scannedTo - 3 : 0);
     const qsizetype blankLine = received.indexOf(QByteArrayView("\r\n\r\n"), from);
@@ -577,7 +583,7 @@ void Listener::dispatch(Socket& socket)
     socket.sRequestBuf.consume(socket.headBytes + (socket.bodyApart ? 0 : socket.bodyBytes));
     releaseBody(socket);
     socket.headStarted = Clock::now();  // of the next request, whose first bytes may be here
-    socket.headComplete = false;
+    socket.headComplete = socket.emptyLineSkipped = false;
     socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
     socket.lContentLength = socket.lBodyReceived = 0;
 }
@@ -612,7 +618,7 @@ void Listener::clearSlot(Socket& socket)
     releaseBody(socket);
     socket.sRequestBuf.clear();
     socket.lContentLength = socket.lBodyReceived = 0;
-    socket.headComplete = false;
+    socket.headComplete = socket.emptyLineSkipped = false;
     socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
 }
 

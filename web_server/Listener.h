@@ -69,7 +69,8 @@ public:
     bool init(qint16& port);
     // The same on any port from 0 to 65535, which a 16-bit signed port number cannot all name.
     bool listen(quint16 port);
-    // Why the last init returned False; empty after one that succeeded.
+    // Why the last init returned False; empty after one that succeeded. The listener prints
+    // nothing of it: its caller tells.
     const QString& listenError() const { return listenError_; }
 
     // The error reply "HTTP/1.1 <errCode> <a>", "Content-Length: 0" and the blank line.

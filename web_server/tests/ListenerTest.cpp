@@ -203,6 +203,42 @@ TEST_F(ListenerTest, ContentLengthForms)
     }
 }
 
+TEST_F(ListenerTest, OneEmptyLineBeforeARequestLineIsPassedOver)
+{
+    ASSERT_TRUE(start());
+    const QByteArray get = "GET /a HTTP/1.1\r\n\r\n";
+    const QByteArray post = "POST /f HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc";
+    struct Case {
+        QByteArray first;
+        qsizetype held;     // bytes of `first` the server holds once it has read them
+        QByteArray second;  // sent after that
+        QList<QByteArray> replies;
+    } cases[] = {
+        {"\r\n" + get, 0, {}, {EchoListener::echoOf(get, 1)}},
+        {"\r\n" + post, 0, {}, {EchoListener::echoOf(post, 1)}},
+        {"\r\n", 0, get, {EchoListener::echoOf(get, 1)}},
+        {"\r", 1, "\n" + post, {EchoListener::echoOf(post, 1)}},
+        {"\r\nPO", 2, post.sliced(2), {EchoListener::echoOf(post, 1)}},
+        // After each request of a connection, as from a client that ends its body with a line break.
+        {post + "\r\n" + get + "\r\n" + post, 0, {},
+            {EchoListener::echoOf(post, 1), EchoListener::echoOf(get, 1), EchoListener::echoOf(post, 1)}},
+        // One only: a second empty line is where the request line should be.
+        {"\r\n\r\nPOST /f HTTP/1.1\r\n\r\n", 0, {}, {Reply411}},
+    };
+    for (const Case& c : cases) {
+        RawClient client(port);
+        client.send(c.first);
+        if (c.held > 0) {
+            ASSERT_TRUE(waitUntilBuffered(1, c.held));
+        }
+        client.send(c.second);
+        for (const QByteArray& reply : c.replies)
+            EXPECT_EQ(client.receiveReply(), reply) << (c.first + c.second).toStdString();
+        client.abort();
+        ASSERT_TRUE(waitUntilClosed(1));
+    }
+}
+
 TEST_F(ListenerTest, ALengthThatIsNotDigitsEndsTheConnectionBeforeItsBodyIsRead)
 {
     ASSERT_TRUE(start());

@@ -544,7 +544,9 @@ TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
     Program second(arguments(fixed));
     EXPECT_EQ(second.port(), 0);
     EXPECT_EQ(second.finish(), 1);
-    EXPECT_TRUE(second.errors().contains("cannot listen on 127.0.0.1 port " + fixed.toLatin1()));
+    const QByteArray errors = second.errors();
+    EXPECT_TRUE(errors.contains("cannot listen on 127.0.0.1 port " + fixed.toLatin1())) << errors.toStdString();
+    EXPECT_EQ(errors.count("listen"), 1) << errors.toStdString();  // told once
     EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
 }
 
