@@ -115,6 +115,7 @@ struct Listener::Socket final : EventLoop::Watcher {
     // then whatever the client sent after it.
     ByteBuffer sRequestBuf;
     QByteArray body;        // the body, when it is received apart from its head
+    std::unique_ptr<BodyReader> bodyReader;  // reads that body as it arrives
     bool bodyApart = false;
     qint32 lContentLength = 0;
     qint32 lBodyReceived = 0;
@@ -415,6 +416,8 @@ void Listener::onData(Socket& socket)
             socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
         else if (!holdBody(socket, qsizetype(count)))
             return;
+        else if (socket.bodyReader)
+            socket.bodyReader->read(socket.body);
     }
     serve(socket);
 }
@@ -471,6 +474,14 @@ void Listener::receiveBodyApart(Socket& socket)
     makeRoomForBody(socket, arrived.size());
     socket.body.append(arrived);
     socket.sRequestBuf.truncate(socket.headBytes);
+    socket.bodyReader = readerForBody(socket.sRequestBuf.view());
+    if (socket.bodyReader)
+        socket.bodyReader->read(socket.body);
+}
+
+std::unique_ptr<Listener::BodyReader> Listener::readerForBody(QByteArrayView)
+{
+    return nullptr;
 }
 
 void Listener::makeRoomForBody(Socket& socket, qsizetype more)
@@ -598,6 +609,7 @@ Listener::ReceivedRequest Listener::takeRequest(qint16 Index)
     if (socket.bodyApart) {
         request.received = socket.body;
         request.body = request.received;
+        request.reader = socket.bodyReader.get();
     } else {
         request.body = buffered.sliced(qsizetype(socket.headBytes), qsizetype(socket.bodyBytes));
     }
@@ -610,6 +622,7 @@ void Listener::releaseBody(Socket& socket)
     socket.heldBody = 0;
     releasedSinceTrim_ += std::size_t(socket.body.capacity());
     socket.body = QByteArray();
+    socket.bodyReader.reset();
     socket.bodyApart = false;
 }
 

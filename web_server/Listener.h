@@ -100,7 +100,19 @@ public:
     // The port element 0 listens on (the one the system picked for port 0); 0 when not listening.
     quint16 localPort() const;
 
+    // Reads a body as its bytes arrive, for a request that wants something of it before it is
+    // whole: the reading is spread over the turns of the loop, a piece at a time.
+    struct BodyReader {
+        virtual ~BodyReader() = default;
+        // `body` holds every byte received so far; those read before are the same.
+        virtual void read(QByteArrayView body) = 0;
+    };
+
 protected:
+    // A reader for the body of the request whose head is `head`, when that body is not received
+    // with its head; none by default. It reads each piece as it arrives, and goes with the request.
+    virtual std::unique_ptr<BodyReader> readerForBody(QByteArrayView head);
+
     // A whole request is in the buffer of connection `Index`. The override takes it with
     // takeRequest and answers it; bytes that follow it (a pipelined request) stay for the next.
     // When it throws before replying, the client is answered 500 "error".
@@ -116,6 +128,7 @@ protected:
         QByteArray bodyArray() const { return received.isNull() ? body.toByteArray() : received; }
 
         QByteArray received;
+        BodyReader* reader = nullptr;  // the reader that read the body as it arrived, if any
     };
     ReceivedRequest takeRequest(qint16 Index);
 

@@ -4,8 +4,8 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
 #include "platform/text/VbString.h"
-
-#include <algorithm>
+#include "web_server/FormFieldScan.h"
+#include "web_server/UrlDecoding.h"
 
 namespace web {
 
@@ -18,63 +18,6 @@ void checkPosition16(qsizetype position)
 {
     if (position + 1 > 32767)
         rt::raise(rt::err::Overflow);
-}
-
-int hexDigit(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-QChar charOf(QChar unit)
-{
-    return unit;
-}
-
-QChar charOf(char unit)
-{
-    return text::fromAnsiByte(static_cast<unsigned char>(unit));
-}
-
-// Calls `put` with each character of `text` once its %XX escapes (two hexadecimal digits: that
-// byte in the ANSI code page) and "+" (a space) are decoded; a "%" with fewer than two
-// characters after it stays. Other digits raise error 13. The text is characters, or bytes in
-// the ANSI code page.
-template <typename View, typename Put>
-void forEachDecoded(View text, Put&& put)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar ch = charOf(text[i]);
-        if (ch == u'%' && i + 2 < text.size()) {
-            const int high = hexDigit(charOf(text[i + 1]));
-            const int low = hexDigit(charOf(text[i + 2]));
-            if (high < 0 || low < 0)
-                rt::raise(rt::err::TypeMismatch);
-            put(text::fromAnsiByte(static_cast<unsigned char>(high * 16 + low)));
-            i += 3;
-        } else {
-            put(ch == u'+' ? QChar(u' ') : ch);
-            i += 1;
-        }
-    }
-}
-
-// Whether the bytes `raw` decode to the text `folded` (lower case), without regard to case.
-bool decodesTo(QByteArrayView raw, QStringView folded)
-{
-    qsizetype matched = 0;
-    bool same = true;
-    forEachDecoded(raw, [&](QChar ch) {
-        same = same && matched < folded.size() && ch.toLower() == folded[matched];
-        ++matched;
-    });
-    return same && matched == folded.size();
 }
 
 // Adds the decoded "key=value" pairs of `text` split at "&" to `into`; pieces without "=" are
@@ -106,7 +49,7 @@ QString Request::URLDecode(QStringView text)
 {
     QString result;
     result.reserve(text.size());
-    forEachDecoded(text, [&result](QChar ch) { result += ch; });
+    url::forEachDecoded(text, [&result](QChar ch) { result += ch; });
     return result;
 }
 
@@ -218,44 +161,9 @@ QString Request::formField(const QString& key)
         const std::shared_ptr<CRequestDictionary> fields = form();
         return fields ? fields->text(key) : QString();
     }
-    const QByteArray bytes = body_.toByteArray();
-    QByteArrayView body = bytes;
-    if (body.endsWith("\r\n"))
-        body.chop(2);
-    // A pair can hold the key only where it begins (at the start or after "&") with the key's
-    // first letter, in either case, or with an escape. Those bytes are looked for with memchr a
-    // block at a time, each block read from memory once for the three, so that a form of other
-    // pairs is passed over at the speed of memory.
-    constexpr qsizetype Block = 64 * 1024;
-    const QString folded = text::toLower(key);
-    const char firsts[] = {char(folded.front().toLatin1()), char(folded.front().toUpper().toLatin1()), '%'};
-    CRequestDictionary found;
-    for (qsizetype blockStart = 0; blockStart < body.size(); blockStart += Block) {
-        const QByteArrayView block = body.first(std::min(body.size(), blockStart + Block));
-        qsizetype next[std::size(firsts)];
-        for (std::size_t k = 0; k < std::size(firsts); ++k)
-            next[k] = block.indexOf(firsts[k], blockStart);
-        for (;;) {
-            qsizetype at = -1;
-            for (const qsizetype position : next)
-                if (position >= 0 && (at < 0 || position < at))
-                    at = position;
-            if (at < 0)
-                break;
-            for (std::size_t k = 0; k < std::size(firsts); ++k)
-                if (next[k] == at)
-                    next[k] = block.indexOf(firsts[k], at + 1);
-            if (at > 0 && body[at - 1] != '&')
-                continue;
-            const qsizetype end = body.indexOf('&', at);
-            const QByteArrayView pair = body.sliced(at, (end < 0 ? body.size() : end) - at);
-            // Each character of the key is one byte, or an escape of three.
-            const qsizetype equals = pair.indexOf('=');
-            if (equals >= folded.size() && equals <= 3 * folded.size() && decodesTo(pair.first(equals), folded))
-                addPairs(text::fromAnsi(pair), found);
-        }
-    }
-    return found.text(key);
+    if (!fieldScan_ || fieldScan_->key() != key)
+        fieldScan_ = std::make_shared<FormFieldScan>(key);
+    return fieldScan_->text(body_.toByteArray());
 }
 
 QVariant Request::Form()

@@ -2,12 +2,14 @@
 
 #include "web_server/CRequestDictionary.h"
 #include "web_server/CStringList.h"
+#include "web_server/FormFieldScan.h"
 #include "web_server/Request.h"
 #include "web_server/Response.h"
 
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -329,6 +331,13 @@ TEST(RequestTest, AFormFieldFoundInTheBytesIsWhatTheWholeFormHolds)
         Request request;
         request.setBodyBytes(c.body);
         EXPECT_EQ(request.formField(key), c.field) << c.body.left(80).toStdString();
+        // The same when the bytes are read as they arrive, in pieces of any size.
+        for (const qsizetype piece : {1, 7, 4096}) {
+            web::FormFieldScan scan(key);
+            for (qsizetype arrived = 0; arrived < c.body.size(); arrived = std::min(arrived + piece, c.body.size()))
+                scan.read(QByteArrayView(c.body).first(arrived));
+            EXPECT_EQ(scan.text(c.body), c.field) << c.body.left(80).toStdString() << " in pieces of " << piece;
+        }
         if (!c.body.contains("%zz")) {
             EXPECT_EQ(request.form()->text(key), c.field) << c.body.left(80).toStdString();  // the whole form agrees
         }

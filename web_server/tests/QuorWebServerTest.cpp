@@ -445,6 +445,29 @@ TEST_F(QuorWebServerTest, AnotherClientIsAnsweredWhileALargeBodyArrives)
     EXPECT_TRUE(other.receiveReply().endsWith("<html>index</html>"));
 }
 
+TEST_F(QuorWebServerTest, APageNamedInALargeFormIsFoundAsTheFormArrives)
+{
+    auto program = startProgram();
+    const QByteArray filler = QByteArray("a=1&").repeated(256 * 1024);  // 1 MiB, more than comes with a head
+    const QByteArray redirect = "HTTP/1.1 302 Object Moved\r\nLocation: /index.htm\r\nContent-Length: 0\r\n\r\n";
+    struct Case {
+        QByteArray body;
+        QByteArray reply;
+    } cases[] = {
+        {filler + "PageName=Redirect", redirect},
+        {filler + "Page%4Eame=Redirect&" + filler, redirect},
+        {filler, NotFound},  // no page name: the processor writes nothing, and Empty.txt is missing
+    };
+    for (const Case& c : cases) {
+        RawClient client(port);
+        client.send("POST /form.asp HTTP/1.1\r\nContent-Length: " + QByteArray::number(c.body.size()) + "\r\n\r\n");
+        // In pieces that end inside the pairs, as they may arrive.
+        for (qsizetype at = 0; at < c.body.size(); at += 65537)
+            client.send(c.body.mid(at, 65537));
+        EXPECT_EQ(client.receiveReply(), c.reply) << c.body.right(40).toStdString();
+    }
+}
+
 TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
 {
 #ifdef __SANITIZE_ADDRESS__
