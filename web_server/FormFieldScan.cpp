@@ -58,16 +58,26 @@ QString FormFieldScan::text(QByteArrayView body)
         }
         complete_ = true;
     }
+    if (failure_)
+        throw *failure_;
     return found_.text(key_);
 }
 
 void FormFieldScan::take(QByteArrayView pair)
 {
+    if (failure_)
+        return;
     // Each character of the key is one byte, or an escape of three.
     const qsizetype equals = pair.indexOf('=');
-    if (equals < folded_.size() || equals > 3 * folded_.size() || !decodesTo(pair.first(equals), folded_))
+    if (equals < folded_.size() || equals > 3 * folded_.size())
         return;
-    found_.addValue(Request::URLDecode(text::fromAnsi(pair.sliced(equals + 1))), Request::URLDecode(text::fromAnsi(pair.first(equals))));
+    try {
+        if (decodesTo(pair.first(equals), folded_))
+            found_.addValue(Request::URLDecode(text::fromAnsi(pair.sliced(equals + 1))),
+                Request::URLDecode(text::fromAnsi(pair.first(equals))));
+    } catch (const rt::RuntimeError& error) {
+        failure_ = error;
+    }
 }
 
 }  // namespace web

@@ -5,10 +5,12 @@
 // that may be of the field (beginning with its first letter, in either case, or with an escape,
 // and with a key of fitting length) are decoded.
 
+#include "platform/error/RuntimeError.h"
 #include "web_server/CRequestDictionary.h"
 
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace web {
 
@@ -18,7 +20,8 @@ public:
     explicit FormFieldScan(QString key);
 
     const QString& key() const { return key_; }
-    // Reads the bytes of `body` after those read before; the earlier ones are the same.
+    // Reads the bytes of `body` after those read before; the earlier ones are the same. Raises
+    // nothing: a failure is kept for text.
     void read(QByteArrayView body);
     // Reads the rest of the whole body `body`: the values of the field joined by ", ", as the
     // form holds them. A pair of the field whose escapes are no numbers raises error 13.
@@ -34,6 +37,7 @@ private:
     qsizetype read_ = 0;
     qsizetype pending_ = -1;  // the start of a pair that may be of the field, whose end has not come
     bool complete_ = false;
+    std::optional<rt::RuntimeError> failure_;  // of the first pair that could not be decoded
     CRequestDictionary found_;
 };
 

@@ -347,6 +347,13 @@ TEST(RequestTest, AFormFieldFoundInTheBytesIsWhatTheWholeFormHolds)
     Request bad;
     bad.setBodyBytes("a=1&PageName=%zz");
     EXPECT_THROW(bad.formField(key), rt::RuntimeError);
+    // Read as it arrives, it fails only when the field is asked for.
+    for (const QByteArray& body : {QByteArray("a=1&PageName=%zz&b=2"), QByteArray("a=1&Page%zzName=x")}) {
+        web::FormFieldScan scan(key);
+        for (qsizetype arrived = 1; arrived <= body.size(); ++arrived)
+            EXPECT_NO_THROW(scan.read(QByteArrayView(body).first(arrived))) << body.toStdString();
+        EXPECT_THROW(scan.text(body), rt::RuntimeError) << body.toStdString();
+    }
 
     // The page gets the whole form afterwards.
     Request request;

@@ -457,6 +457,8 @@ TEST_F(QuorWebServerTest, APageNamedInALargeFormIsFoundAsTheFormArrives)
         {filler + "PageName=Redirect", redirect},
         {filler + "Page%4Eame=Redirect&" + filler, redirect},
         {filler, NotFound},  // no page name: the processor writes nothing, and Empty.txt is missing
+        {filler + "PageName=%zz&" + filler, AspError},  // and the server serves on
+        {"PageName=Redirect&" + filler, redirect},
     };
     for (const Case& c : cases) {
         RawClient client(port);
