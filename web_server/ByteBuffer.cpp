@@ -2,13 +2,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace web {
 
 namespace {
 // Storage kept by an empty buffer; more than this is released when the buffer empties.
 constexpr std::size_t KeptCapacity = 16 * 1024;
+
+thread_local std::size_t releasedOnThisThread = 0;
 }  // namespace
+
+std::size_t ByteBuffer::takeReleasedOnThisThread()
+{
+    return std::exchange(releasedOnThisThread, 0);
+}
+
+void ByteBuffer::freeStorage()
+{
+    releasedOnThisThread += bytes_.capacity();
+    std::vector<char>().swap(bytes_);
+}
 
 char* ByteBuffer::prepareWrite(std::size_t count)
 {
@@ -19,8 +33,13 @@ char* ByteBuffer::prepareWrite(std::size_t count)
             begin_ = 0;
             end_ = used;
         }
-        if (bytes_.size() - end_ < count)
-            bytes_.resize(std::max(bytes_.size() * 2, used + count));
+        if (bytes_.size() - end_ < count) {
+            // The bytes move to a larger block; the old one is given back.
+            std::vector<char> grown(std::max(bytes_.size() * 2, used + count));
+            std::memcpy(grown.data(), bytes_.data(), used);
+            freeStorage();
+            bytes_ = std::move(grown);
+        }
     }
     return bytes_.data() + end_;
 }
@@ -44,13 +63,13 @@ void ByteBuffer::clear()
 {
     begin_ = end_ = 0;
     if (bytes_.size() > KeptCapacity)
-        std::vector<char>().swap(bytes_);
+        freeStorage();
 }
 
 void ByteBuffer::release()
 {
     begin_ = end_ = 0;
-    std::vector<char>().swap(bytes_);
+    freeStorage();
 }
 
 }  // namespace web

@@ -1,6 +1,7 @@
 #pragma once
 // A growable run of bytes that is filled at its end and consumed from its front, keeping its
-// storage between uses so that a busy connection allocates nothing per request.
+// storage between uses so that a busy connection allocates nothing per request. Every block of
+// storage it gives back, as it grows, empties or is released, is counted for its thread.
 
 #include <QByteArrayView>
 #include <cstddef>
@@ -25,9 +26,15 @@ public:
     // Drops the contents and gives back all storage.
     void release();
 
+    // Storage that the buffers of the calling thread gave back since its last call: memory the
+    // C library holds free, which a trim may return to the system.
+    static std::size_t takeReleasedOnThisThread();
+
 private:
     // Room for at least `count` bytes at the end.
     char* prepareWrite(std::size_t count);
+    // Gives all storage back, counting it.
+    void freeStorage();
 
     std::vector<char> bytes_;
     std::size_t begin_ = 0;

@@ -2,9 +2,10 @@
 
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
-#include "platform/text/Numbers.h"
 
 #include <QtDebug>
+#include <algorithm>
+#include <optional>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -40,13 +41,30 @@ constexpr std::chrono::milliseconds LingerAfterFailure {2000};
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
-QByteArrayView trimSpaces(QByteArrayView text)
+bool isBlank(char c)
 {
-    while (!text.isEmpty() && text.front() == ' ')
+    return c == ' ' || c == '\t';
+}
+
+// A field value without the spaces and tabs around it.
+QByteArrayView trimBlanks(QByteArrayView text)
+{
+    while (!text.isEmpty() && isBlank(text.front()))
         text = text.sliced(1);
-    while (!text.isEmpty() && text.back() == ' ')
+    while (!text.isEmpty() && isBlank(text.back()))
         text.chop(1);
     return text;
+}
+
+// A body length is decimal digits and nothing else. Anything that is not (a sign, hexadecimal,
+// an exponent, an empty value, a number past 64 bits) gives none.
+std::optional<qint64> readBodyLength(QByteArrayView value)
+{
+    if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 length = value.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(length) : std::nullopt;
 }
 
 // How a request head says where its body ends.
@@ -72,7 +90,7 @@ HeadFraming readFraming(QByteArrayView head)
         if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
             framing.ambiguous = true;
         } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            const QByteArrayView value = trimSpaces(line.sliced(colon + 1));
+            const QByteArrayView value = trimBlanks(line.sliced(colon + 1));
             if (!framing.contentLength.isNull() && framing.contentLength != value)
                 framing.ambiguous = true;
             framing.contentLength = value.isNull() ? QByteArrayView("") : value;
@@ -97,12 +115,14 @@ struct Listener::Socket final : EventLoop::Watcher {
     // then whatever the client sent after it.
     ByteBuffer sRequestBuf;
     QByteArray body;        // the body, when it is received apart from its head
+    std::unique_ptr<BodyReader> bodyReader;  // reads that body as it arrives
     bool bodyApart = false;
     qint32 lContentLength = 0;
     qint32 lBodyReceived = 0;
     bool headComplete = false;
+    bool emptyLineSkipped = false;  // before the request line of the request being received
     std::size_t headBytes = 0;    // request line, header lines and the blank line
-    std::size_t bodyBytes = 0;    // the declared body length (0 for a negative one)
+    std::size_t bodyBytes = 0;    // the declared body length
     std::size_t scannedTo = 0;    // the blank line is not in the bytes before this
     qint64 heldBody = 0;          // body bytes counted in the shared bound
     Clock::time_point headStarted;   // first byte of the head being received
@@ -189,7 +209,6 @@ bool Listener::listen(quint16 port)
     if (::bind(element.fd, reinterpret_cast<sockaddr*>(&address), addressLength) != 0
         || ::listen(element.fd, SOMAXCONN) != 0) {
         listenError_ = QString::fromLocal8Bit(std::strerror(errno));
-        qWarning("web server: cannot listen on port %d: %s", int(port), qPrintable(listenError_));
         closeListening();
         return false;
     }
@@ -197,7 +216,6 @@ bool Listener::listen(quint16 port)
         loop_.watch(element.fd, &element, true, false);
     } catch (const std::exception& e) {
         listenError_ = QString::fromLocal8Bit(e.what());
-        qWarning("web server: %s", e.what());
         closeListening();
         return false;
     }
@@ -398,6 +416,8 @@ void Listener::onData(Socket& socket)
             socket.sRequestBuf.append(QByteArrayView(readBuffer_.data(), qsizetype(count)));
         else if (!holdBody(socket, qsizetype(count)))
             return;
+        else if (socket.bodyReader)
+            socket.bodyReader->read(socket.body);
     }
     serve(socket);
 }
@@ -454,6 +474,14 @@ void Listener::receiveBodyApart(Socket& socket)
     makeRoomForBody(socket, arrived.size());
     socket.body.append(arrived);
     socket.sRequestBuf.truncate(socket.headBytes);
+    socket.bodyReader = readerForBody(socket.sRequestBuf.view());
+    if (socket.bodyReader)
+        socket.bodyReader->read(socket.body);
+}
+
+std::unique_ptr<Listener::BodyReader> Listener::readerForBody(QByteArrayView)
+{
+    return nullptr;
 }
 
 void Listener::makeRoomForBody(Socket& socket, qsizetype more)
@@ -479,6 +507,13 @@ bool Listener::holdBody(Socket& socket, qsizetype bytes)
 
 bool Listener::completeHead(Socket& socket)
 {
+    // A client may end its previous request with one line break too many: one empty line before
+    // a request line is passed over.
+    if (!socket.emptyLineSkipped && socket.sRequestBuf.view().startsWith("\r\n")) {
+        socket.sRequestBuf.consume(2);
+        socket.emptyLineSkipped = true;
+        socket.scannedTo = 0;
+    }
     const QByteArrayView received = socket.sRequestBuf.view();
     const qsizetype from = qsizetype(socket.scannedTo >= 3 ? socket.scannedTo - 3 : 0);
     const qsizetype blankLine = received.indexOf(QByteArrayView("\r\n\r\n"), from);
@@ -512,24 +547,17 @@ bool Listener::completeHead(Socket& socket)
         clearSlot(socket);
         return false;
     }
-    const text::WholeNumber length = text::readInt64(QString::fromLatin1(framing.contentLength));
-    const bool inRange = length.error == 0;
-    const qint64 declared = length.value;
-    // A length that is no number, or a negative one beyond 32 bits, fails like any other bad
-    // head; a long one is refused with the connection, whose body would follow.
-    const bool negative = framing.contentLength.startsWith('-');
-    if (length.error == rt::err::TypeMismatch || (negative && (!inRange || declared < INT32_MIN))) {
-        PutErr(socket.index, QStringLiteral("error"), 500);
-        clearSlot(socket);
-        return false;
-    }
+    // A length the server cannot read, or a body too long to take, leaves it no way to tell
+    // where the next request begins: read as one, the body could carry a request that a proxy
+    // in front never saw. The connection ends before another byte of it is read.
+    const std::optional<qint64> declared = readBodyLength(framing.contentLength);
     const qint64 limit = std::min<qint64>(settings_.maxBodyBytes, INT32_MAX);
-    if (!inRange || declared > limit) {
+    if (!declared || *declared > limit) {
         failAndClose(socket);
         return false;
     }
-    socket.lContentLength = qint32(declared);
-    socket.bodyBytes = declared > 0 ? std::size_t(declared) : 0;
+    socket.lContentLength = qint32(*declared);
+    socket.bodyBytes = std::size_t(*declared);
     socket.headComplete = true;
     return true;
 }
@@ -566,7 +594,7 @@ void Listener::dispatch(Socket& socket)
     socket.sRequestBuf.consume(socket.headBytes + (socket.bodyApart ? 0 : socket.bodyBytes));
     releaseBody(socket);
     socket.headStarted = Clock::now();  // of the next request, whose first bytes may be here
-    socket.headComplete = false;
+    socket.headComplete = socket.emptyLineSkipped = false;
     socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
     socket.lContentLength = socket.lBodyReceived = 0;
 }
@@ -581,6 +609,7 @@ Listener::ReceivedRequest Listener::takeRequest(qint16 Index)
     if (socket.bodyApart) {
         request.received = socket.body;
         request.body = request.received;
+        request.reader = socket.bodyReader.get();
     } else {
         request.body = buffered.sliced(qsizetype(socket.headBytes), qsizetype(socket.bodyBytes));
     }
@@ -591,7 +620,9 @@ void Listener::releaseBody(Socket& socket)
 {
     bufferedBodyBytes_ -= socket.heldBody;
     socket.heldBody = 0;
+    releasedSinceTrim_ += std::size_t(socket.body.capacity());
     socket.body = QByteArray();
+    socket.bodyReader.reset();
     socket.bodyApart = false;
 }
 
@@ -600,7 +631,7 @@ void Listener::clearSlot(Socket& socket)
     releaseBody(socket);
     socket.sRequestBuf.clear();
     socket.lContentLength = socket.lBodyReceived = 0;
-    socket.headComplete = false;
+    socket.headComplete = socket.emptyLineSkipped = false;
     socket.headBytes = socket.bodyBytes = socket.scannedTo = 0;
 }
 
@@ -710,7 +741,6 @@ void Listener::closeSocket(Socket& socket)
     socket.waitingToSend = false;
     clearSlot(socket);
     // A closed element keeps nothing: after a burst of connections the memory goes back.
-    releasedSinceTrim_ += socket.sRequestBuf.capacity() + socket.output.capacity();
     socket.sRequestBuf.release();
     socket.output.release();
     decltype(socket.later)().swap(socket.later);
@@ -722,6 +752,7 @@ void Listener::closeSocket(Socket& socket)
 void Listener::sweep()
 {
     resumeAccepting();
+    releasedSinceTrim_ += ByteBuffer::takeReleasedOnThisThread();
     if (releasedSinceTrim_ >= TrimAfterReleasing) {
         // Freed blocks lie between the elements that stay, where the C library keeps them for
         // reuse: only a trim gives their pages back to the system.

@@ -9,9 +9,10 @@
 // connection's output and go out together, in one send, when the request's handling is over.
 // A connection whose send fails is closed, so a reply never goes out half and then again.
 //
-// Memory: a closed connection keeps no buffer. Once the buffers of closed connections add up to
-// several MiB, the next sweep gives the C library's free memory back to the system
-// (malloc_trim), so that the process returns near its idle size after a burst of connections.
+// Memory: a closed connection keeps no buffer. Once the buffers freed (of closed connections,
+// of requests answered, of bodies, and blocks left behind as buffers grew) add up to several
+// MiB, the next sweep gives the C library's free memory back to the system (malloc_trim), so
+// that the process returns near its idle size after a burst, whatever the packets.
 
 #include "web_server/ByteBuffer.h"
 #include "web_server/EventLoop.h"
@@ -68,7 +69,8 @@ public:
     bool init(qint16& port);
     // The same on any port from 0 to 65535, which a 16-bit signed port number cannot all name.
     bool listen(quint16 port);
-    // Why the last init returned False; empty after one that succeeded.
+    // Why the last init returned False; empty after one that succeeded. The listener prints
+    // nothing of it: its caller tells.
     const QString& listenError() const { return listenError_; }
 
     // The error reply "HTTP/1.1 <errCode> <a>", "Content-Length: 0" and the blank line.
@@ -98,7 +100,19 @@ public:
     // The port element 0 listens on (the one the system picked for port 0); 0 when not listening.
     quint16 localPort() const;
 
+    // Reads a body as its bytes arrive, for a request that wants something of it before it is
+    // whole: the reading is spread over the turns of the loop, a piece at a time.
+    struct BodyReader {
+        virtual ~BodyReader() = default;
+        // `body` holds every byte received so far; those read before are the same.
+        virtual void read(QByteArrayView body) = 0;
+    };
+
 protected:
+    // A reader for the body of the request whose head is `head`, when that body is not received
+    // with its head; none by default. It reads each piece as it arrives, and goes with the request.
+    virtual std::unique_ptr<BodyReader> readerForBody(QByteArrayView head);
+
     // A whole request is in the buffer of connection `Index`. The override takes it with
     // takeRequest and answers it; bytes that follow it (a pipelined request) stay for the next.
     // When it throws before replying, the client is answered 500 "error".
@@ -108,12 +122,13 @@ protected:
     // emptied of it (counts back to 0).
     struct ReceivedRequest {
         QByteArrayView head;  // request line, header lines and the blank line
-        QByteArrayView body;  // as long as Content-Length declared (empty for none, or a negative one)
+        QByteArrayView body;  // as long as Content-Length declared (empty for none)
         // The body as an array of its own. A body that did not come with its head was received
         // into one, which is handed over as it is; a short one is copied.
         QByteArray bodyArray() const { return received.isNull() ? body.toByteArray() : received; }
 
         QByteArray received;
+        BodyReader* reader = nullptr;  // the reader that read the body as it arrived, if any
     };
     ReceivedRequest takeRequest(qint16 Index);
 
@@ -177,7 +192,7 @@ private:
     EventLoop::TimerId sweepTimer_ = 0;
     EventLoop::HookId flushHook_ = 0;
     bool acceptPaused_ = false;
-    std::size_t releasedSinceTrim_ = 0;  // buffer bytes of connections closed since the last trim
+    std::size_t releasedSinceTrim_ = 0;  // buffer bytes freed since the last trim
     qint64 bufferedBodyBytes_ = 0;  // body bytes held on all connections
     QString listenError_;
 };

@@ -4,6 +4,8 @@
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
 #include "platform/text/VbString.h"
+#include "web_server/FormFieldScan.h"
+#include "web_server/UrlDecoding.h"
 
 namespace web {
 
@@ -16,18 +18,6 @@ void checkPosition16(qsizetype position)
 {
     if (position + 1 > 32767)
         rt::raise(rt::err::Overflow);
-}
-
-int hexDigit(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
 }
 
 // Adds the decoded "key=value" pairs of `text` split at "&" to `into`; pieces without "=" are
@@ -59,20 +49,7 @@ QString Request::URLDecode(QStringView text)
 {
     QString result;
     result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar ch = text[i];
-        if (ch == u'%' && i + 2 < text.size()) {
-            const int high = hexDigit(text[i + 1]);
-            const int low = hexDigit(text[i + 2]);
-            if (high < 0 || low < 0)
-                rt::raise(rt::err::TypeMismatch);
-            result += text::fromAnsiByte(static_cast<unsigned char>(high * 16 + low));
-            i += 3;
-        } else {
-            result += ch == u'+' ? QChar(u' ') : ch;
-            i += 1;
-        }
-    }
+    url::forEachDecoded(text, [&result](QChar ch) { result += ch; });
     return result;
 }
 
@@ -176,6 +153,17 @@ std::shared_ptr<CRequestDictionary> Request::form()
         formParsed_ = true;
     }
     return form_;
+}
+
+QString Request::formField(const QString& key)
+{
+    if (formParsed_ || body_.metaType().id() != QMetaType::QByteArray) {
+        const std::shared_ptr<CRequestDictionary> fields = form();
+        return fields ? fields->text(key) : QString();
+    }
+    if (!fieldScan_ || fieldScan_->key() != key)
+        fieldScan_ = std::make_shared<FormFieldScan>(key);
+    return fieldScan_->text(body_.toByteArray());
 }
 
 QVariant Request::Form()

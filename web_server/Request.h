@@ -14,6 +14,8 @@
 
 namespace web {
 
+class FormFieldScan;
+
 class Request : public QObject {
     Q_OBJECT
     Q_CLASSINFO("ClassId", "{0696A078-4175-4DF4-ACA0-FDEA767A48B0}")
@@ -56,6 +58,13 @@ public:
     // The form fields, parsed now if they were not yet; null after BinaryRead.
     std::shared_ptr<CRequestDictionary> form();
 
+    // The values of the form field `key` (ASCII) joined by ", ", as form() holds them, found in
+    // the body's bytes without reading the whole form (FormFieldScan). A page that reads the
+    // form still gets all of it.
+    QString formField(const QString& key);
+    // A scan of the body's bytes that began as they arrived; formField goes on from it.
+    void setFieldScan(std::shared_ptr<FormFieldScan> scan) { fieldScan_ = std::move(scan); }
+
     // The path of the request's URL as the name of a file. Its escapes and characters stand for
     // bytes: when those are valid UTF-8 (as browsers send a name), they are read as UTF-8, so
     // that the bytes on the wire reach the same bytes on disk; otherwise in the ANSI code page,
@@ -74,6 +83,7 @@ private:
     std::shared_ptr<CRequestDictionary> form_;
     std::shared_ptr<CRequestDictionary> queryString_;
     std::shared_ptr<CRequestDictionary> serverVariables_;
+    std::shared_ptr<FormFieldScan> fieldScan_;
     QVariant body_;
     QString path_;  // the URL's path as it came, not decoded
     bool binaryRead_ = false;

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace web {
 namespace {
@@ -70,6 +71,22 @@ QByteArray dateLiteral(const QDateTime& local)
     return '#' + local.toString(format).toLatin1() + '#';
 }
 
+// Why an existing file may not be replaced by a log file; empty when it may. Only a regular file
+// of this user with no other name is a log file: a link, a device or another user's file put in
+// its place would have the log write where it must not.
+QString refusalToReplace(const struct stat& status)
+{
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("it is a symbolic link");
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (status.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if (status.st_nlink != 1)
+        return QStringLiteral("it has another name (a hard link)");
+    return {};
+}
+
 QByteArray fileName(qint32 number)
 {
     return "in_log_" + QByteArray::number(number) + ".log";
@@ -124,23 +141,30 @@ QString RequestLog::openFolder()
     return folder_ ? QString() : systemReason(errno);
 }
 
+RequestLog::Created RequestLog::openLogFile(const QByteArray& name)
+{
+    if (!folder_) {
+        if (QString reason = openFolder(); !reason.isEmpty())
+            return {OwnedFd(), 0, std::move(reason)};
+    }
+    Created created = createFile(name);
+    if (created.error != ENOENT)
+        return created;
+    // The folder has gone since it was opened: it is made again, or the reason it cannot be is told.
+    if (QString reason = openFolder(); !reason.isEmpty())
+        return {OwnedFd(), 0, std::move(reason)};
+    return createFile(name);
+}
+
 bool RequestLog::writeFile(qint32 number, const QByteArray& date, QByteArrayView head, const QByteArray& body)
 {
     const QByteArray name = fileName(number);
-    if (!folder_) {
-        const QString reason = openFolder();
-        if (!reason.isEmpty()) {
-            fail(name, reason);
-            return false;
-        }
-    }
-    OwnedFd file = createFile(name);
-    if (!file && errno == ENOENT && openFolder().isEmpty())  // the folder has gone since it was opened
-        file = createFile(name);
-    if (!file) {
-        fail(name, systemReason(errno));
+    Created created = openLogFile(name);
+    if (!created.file) {
+        fail(name, created.reason);
         return false;
     }
+    OwnedFd file = std::move(created.file);
     const bool sliced = body.size() > SliceBytes;
     iovec parts[] = {
         part(date.constData(), std::size_t(date.size())),
@@ -186,17 +210,32 @@ bool RequestLog::writeSlice()
     return !bodies_.empty();
 }
 
-OwnedFd RequestLog::createFile(const QByteArray& name) const
+RequestLog::Created RequestLog::createFile(const QByteArray& name) const
 {
+    const auto failed = [](int error) { return Created {OwnedFd(), error, systemReason(error)}; };
     // A new file is made with the owner's mode; a file of an earlier start is replaced and its
-    // mode narrowed as well.
-    OwnedFd file(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (file || errno != EEXIST)
-        return file;
-    file = OwnedFd(::openat(folder_.get(), name.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file && ::fchmod(file.get(), 0600) != 0)
-        file.reset();
-    return file;
+    // mode narrowed as well. A link is never followed, and only a log file is replaced: the log
+    // folder may be one that others can write to.
+    OwnedFd file(::openat(folder_.get(), name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file)
+        return {std::move(file), 0, {}};
+    if (errno != EEXIST)
+        return failed(errno);
+    struct stat status {};
+    if (::fstatat(folder_.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(errno);
+    if (QString refusal = refusalToReplace(status); !refusal.isEmpty())
+        return {OwnedFd(), 0, std::move(refusal)};
+    // Looked at again once open, in case the name was given to another file in between; a
+    // device or pipe that took its place is never waited for.
+    file = OwnedFd(::openat(folder_.get(), name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file || ::fstat(file.get(), &status) != 0)
+        return failed(errno);
+    if (QString refusal = refusalToReplace(status); !refusal.isEmpty())
+        return {OwnedFd(), 0, std::move(refusal)};
+    if (::ftruncate(file.get(), 0) != 0 || ::fchmod(file.get(), 0600) != 0)
+        return failed(errno);
+    return {std::move(file), 0, {}};
 }
 
 void RequestLog::fail(const QByteArray& fileName, const QString& reason)

@@ -3,7 +3,9 @@
 // its own file <log path>/log/in_log_<n>.log, numbered from 1 at every start of the server.
 // The folder is made and opened once (and again only when it has gone), and each file is
 // created inside it directly. The files can hold posted passwords, so only their owner may read
-// them. A file that cannot be written is told on standard error, naming the file and the
+// them. An existing file is replaced only when it is a regular file of this user with no other
+// name: a link or another file planted in the folder is never written through, and is told as
+// a failure. A file that cannot be written is told on standard error, naming the file and the
 // reason, at most once a minute; the request is answered all the same.
 //
 // A body larger than SliceBytes is written a slice at a time by writeSlice, which the server
@@ -47,7 +49,16 @@ public:
 private:
     // Makes the folder when it is missing and opens it; the reason when that fails.
     QString openFolder();
-    OwnedFd createFile(const QByteArray& name) const;
+    // A log file made or replaced in the folder; the errno of the call that failed (0 for a file
+    // that is not a log file's) and the reason otherwise.
+    struct Created {
+        OwnedFd file;
+        int error = 0;
+        QString reason;
+    };
+    Created createFile(const QByteArray& name) const;
+    // The same, with the folder opened first, or again when it has gone.
+    Created openLogFile(const QByteArray& name);
     bool writeFile(qint32 number, const QByteArray& date, QByteArrayView head, const QByteArray& body);
     void fail(const QByteArray& fileName, const QString& reason);
 

@@ -5,6 +5,7 @@
 #include "platform/text/Numbers.h"
 #include "platform/text/VbString.h"
 #include "web_server/CRequestDictionary.h"
+#include "web_server/FormFieldScan.h"
 #include "web_server/Request.h"
 #include "web_server/RequestLog.h"
 #include "web_server/Response.h"
@@ -35,6 +36,20 @@ rt::RuntimeError ownCopyOfFailure()
         return {rt::err::InvalidProcedureCall, QStringLiteral("the page processor failed")};
     }
 }
+
+const QString PageNameKey = QStringLiteral("PageName");
+
+// Whether the decoded URL `url` names a page (its last three characters "asp", in any case).
+bool isPageUrl(const QString& url)
+{
+    return text::equalsNoCase(text::right(url, 3), u"asp");
+}
+
+// The page name looked for in a posted form as its bytes arrive.
+struct PageNameReader final : Listener::BodyReader {
+    void read(QByteArrayView body) override { scan->read(body); }
+    std::shared_ptr<FormFieldScan> scan = std::make_shared<FormFieldScan>(PageNameKey);
+};
 
 }  // namespace
 
@@ -93,14 +108,26 @@ void frmLis::processRequest(qint16 Index)
         return;
     }
     QString url = request->serverVariables().text(QStringLiteral("URL"));
-    if (text::equalsNoCase(text::right(url, 3), u"asp")) {
+    if (isPageUrl(url)) {
         request->setBodyBytes(received.bodyArray());
+        if (const auto* reader = dynamic_cast<const PageNameReader*>(received.reader))
+            request->setFieldScan(reader->scan);
         RequestRef reqObj = request;
         processASP(Index, url, reqObj, sReqStr);
     } else {
         QString file = request->fileName();
         replyWithFile(file, Index, *request);
     }
+}
+
+std::unique_ptr<Listener::BodyReader> frmLis::readerForBody(QByteArrayView head)
+{
+    Request request;
+    if (request.ParseHead(text::fromAnsi(head)) != Request::MethodPost
+        || !isPageUrl(request.serverVariables().text(QStringLiteral("URL")))
+        || !request.queryString().text(PageNameKey).isEmpty())
+        return nullptr;
+    return std::make_unique<PageNameReader>();
 }
 
 void frmLis::replyWithFile(QString& filename, qint16 Index, Request& reqObj)
@@ -144,9 +171,9 @@ void frmLis::processASP(qint16& Index, QString& theUrl, RequestRef& reqObj, cons
             response->Response_Write(space);
         } else {
             QObject* processor = pageServer();
-            QString pageName = request->queryString().text(QStringLiteral("PageName"));
+            QString pageName = request->queryString().text(PageNameKey);
             if (pageName.isEmpty())
-                pageName = request->form()->text(QStringLiteral("PageName"));  // nothing has read the body yet
+                pageName = request->formField(PageNameKey);  // nothing has read the whole form yet
             QVariantList args {pageName, QVariant::fromValue(reqObj), QVariant::fromValue(replied), theUrl};
             com::call(processor, QStringLiteral("Process"), args);
             reqObj = args[1].value<com::Object>();

@@ -44,6 +44,9 @@ public:
 
 protected:
     void processRequest(qint16 Index) override;
+    // A page request with no PageName in its query has it looked up in its posted form as the
+    // form arrives.
+    std::unique_ptr<BodyReader> readerForBody(QByteArrayView head) override;
 
 private:
     using RequestRef = std::shared_ptr<QObject>;

@@ -176,17 +176,16 @@ TEST_F(ListenerTest, ContentLengthForms)
         {"POST / HTTP/1.1\r\ncontent-length:3\r\n\r\nabc", "POST / HTTP/1.1\r\ncontent-length:3\r\n\r\nabc", {}},
         {"POST / HTTP/1.1\r\nCONTENT-LENGTH:   2  \r\n\r\nab", "POST / HTTP/1.1\r\nCONTENT-LENGTH:   2  \r\n\r\nab", {}},
         {"POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: 0\r\n\r\n", {}},
-        {"POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: -4\r\n\r\n", {}},
+        // Spaces and tabs around the value are no part of it.
+        {"POST / HTTP/1.1\r\nContent-Length:\t3\r\n\r\nabc", "POST / HTTP/1.1\r\nContent-Length:\t3\r\n\r\nabc", {}},
+        {"POST / HTTP/1.1\r\nContent-Length: \t3 \t\r\nContent-Length: 3\r\n\r\nabc", "POST / HTTP/1.1\r\nContent-Length: \t3 \t\r\nContent-Length: 3\r\n\r\nabc", {}},
+        {"POST / HTTP/1.1\r\nContent-Length: 003\r\n\r\nabc", "POST / HTTP/1.1\r\nContent-Length: 003\r\n\r\nabc", {}},
         // Only the field of that name counts: not the text in the URL or in another field.
         {"GET /content-length HTTP/1.1\r\nX: 0\r\n\r\n", "GET /content-length HTTP/1.1\r\nX: 0\r\n\r\n", {}},
         {"GET /content-length-guide.htm HTTP/1.1\r\nHost: a\r\n\r\n", "GET /content-length-guide.htm HTTP/1.1\r\nHost: a\r\n\r\n", {}},
         {"GET / HTTP/1.1\r\nX-Content-Length: 2\r\nRef: content-length: 3\r\n\r\n", "GET / HTTP/1.1\r\nX-Content-Length: 2\r\nRef: content-length: 3\r\n\r\n", {}},
         {"POST /content-length HTTP/1.1\r\nHost: a\r\n\r\n", {}, Reply411},
         {"POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nab", "POST / HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nab", {}},
-        {"POST / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", {}, Reply500},
-        {"POST / HTTP/1.1\r\nContent-Length:\r\n\r\n", {}, Reply500},
-        {"POST / HTTP/1.1\r\nContent-Length: -2147483649\r\n\r\n", {}, Reply500},
-        {"POST / HTTP/1.1\r\nContent-Length: -2147483648\r\n\r\n", "POST / HTTP/1.1\r\nContent-Length: -2147483648\r\n\r\n", {}},
         {"PUT / HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", {}, Reply405},
         {"PUT / HTTP/1.1\r\n\r\n", {}, Reply411},
         {"HEAD / HTTP/1.1\r\n\r\n", {}, Reply411},
@@ -201,6 +200,79 @@ TEST_F(ListenerTest, ContentLengthForms)
         const QByteArray next = "GET /next HTTP/1.1\r\n\r\n";
         client.send(next);
         EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(next, 1)) << c.request.toStdString();
+    }
+}
+
+TEST_F(ListenerTest, OneEmptyLineBeforeARequestLineIsPassedOver)
+{
+    ASSERT_TRUE(start());
+    const QByteArray get = "GET /a HTTP/1.1\r\n\r\n";
+    const QByteArray post = "POST /f HTTP/1.1\r\nContent-Length: 3\r\n\r\nabc";
+    struct Case {
+        QByteArray first;
+        qsizetype held;     // bytes of `first` the server holds once it has read them
+        QByteArray second;  // sent after that
+        QList<QByteArray> replies;
+    } cases[] = {
+        {"\r\n" + get, 0, {}, {EchoListener::echoOf(get, 1)}},
+        {"\r\n" + post, 0, {}, {EchoListener::echoOf(post, 1)}},
+        {"\r\n", 0, get, {EchoListener::echoOf(get, 1)}},
+        {"\r", 1, "\n" + post, {EchoListener::echoOf(post, 1)}},
+        {"\r\nPO", 2, post.sliced(2), {EchoListener::echoOf(post, 1)}},
+        // After each request of a connection, as from a client that ends its body with a line break.
+        {post + "\r\n" + get + "\r\n" + post, 0, {},
+            {EchoListener::echoOf(post, 1), EchoListener::echoOf(get, 1), EchoListener::echoOf(post, 1)}},
+        // One only: a second empty line is where the request line should be.
+        {"\r\n\r\nPOST /f HTTP/1.1\r\n\r\n", 0, {}, {Reply411}},
+    };
+    for (const Case& c : cases) {
+        RawClient client(port);
+        client.send(c.first);
+        if (c.held > 0) {
+            ASSERT_TRUE(waitUntilBuffered(1, c.held));
+        }
+        client.send(c.second);
+        for (const QByteArray& reply : c.replies)
+            EXPECT_EQ(client.receiveReply(), reply) << (c.first + c.second).toStdString();
+        client.abort();
+        ASSERT_TRUE(waitUntilClosed(1));
+    }
+}
+
+TEST_F(ListenerTest, ALengthThatIsNotDigitsEndsTheConnectionBeforeItsBodyIsRead)
+{
+    ASSERT_TRUE(start());
+    // The body comes in a packet of its own once the head is answered, and is a request itself;
+    // after it comes the request the client really sends next.
+    const QByteArray body = "GET /smuggled.txt HTTP/1.1\r\n\r\n";
+    const QByteArray next = "GET /next HTTP/1.1\r\n\r\n";
+    const QByteArray declared = QByteArray::number(body.size());
+    const QByteArray refused[] = {
+        "+" + declared, "-" + declared, "0x" + QByteArray::number(body.size(), 16), "3e1", "1x", "", " \t ",
+        declared + " " + declared, declared + "," + declared, "-4", "-2147483648", "-2147483649",
+        "2147483648", "99999999999999999999999",
+    };
+    for (const QByteArray& value : refused) {
+        RawClient client(port);
+        client.send("POST /form HTTP/1.1\r\nContent-Length: " + value + "\r\n\r\n");
+        EXPECT_EQ(client.receive(Reply500.size()), Reply500) << value.toStdString();
+        client.send(body + next);
+        EXPECT_TRUE(client.waitForClose()) << value.toStdString();
+        EXPECT_EQ(client.receive(1, 0ms), QByteArray()) << value.toStdString();
+    }
+    EXPECT_EQ(thread.invoke([this] { return listener->processed; }), 0);
+
+    // The same body after a length that is digits, with blanks around it, is the body.
+    for (const QByteArray& value : {"\t" + declared, declared + "\t", " \t" + declared + "\t "}) {
+        RawClient client(port);
+        const QByteArray head = "POST /form HTTP/1.1\r\nContent-Length:" + value + "\r\n\r\n";
+        client.send(head);
+        ASSERT_TRUE(waitUntilBuffered(1, head.size()));
+        client.send(body + next);
+        EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(head + body, 1)) << value.toStdString();
+        EXPECT_EQ(client.receiveReply(), EchoListener::echoOf(next, 1)) << value.toStdString();
+        client.abort();
+        ASSERT_TRUE(waitUntilClosed(1));
     }
 }
 

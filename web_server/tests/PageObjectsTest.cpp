@@ -2,12 +2,14 @@
 
 #include "web_server/CRequestDictionary.h"
 #include "web_server/CStringList.h"
+#include "web_server/FormFieldScan.h"
 #include "web_server/Request.h"
 #include "web_server/Response.h"
 
 #include "platform/error/RuntimeError.h"
 #include "platform/text/Ansi.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -302,6 +304,62 @@ TEST(RequestTest, ABodyOfBytesReadsAsAnsiText)
             EXPECT_EQ(request.form()->text(QStringLiteral("sum")), QStringLiteral("\u20AC 5"));
         }
     }
+}
+
+TEST(RequestTest, AFormFieldFoundInTheBytesIsWhatTheWholeFormHolds)
+{
+    const QString key = QStringLiteral("PageName");
+    struct Case {
+        QByteArray body;
+        QString field;
+    } cases[] = {
+        {"a=1&PageName=Text", QStringLiteral("Text")},
+        {"pagename=x&b=2&PAGENAME=y\r\n", QStringLiteral("x, y")},
+        {"%50ageName=one&Page%4eame=two&%50%41%47%45%4E%41%4D%45=three", QStringLiteral("one, two, three")},
+        {"PageName=a+b%20c%E9\r\n", QStringLiteral("a b c\u00E9")},
+        {"xPageName=no&PageName%20=no&PageNam=no&pagename2=no&a=PageName=no&PageName=yes&", QStringLiteral("yes")},
+        {"&&PageName=&PageName=2", QStringLiteral(", 2")},
+        {"PageName", QString()},
+        {"PageName=x&bad=%zz", QStringLiteral("x")},  // the rest is read, and refused, when the page reads it
+        {"", QString()},
+        // Pairs that begin on either side of 64 KiB, and one that crosses it.
+        {QByteArray(65530, 'x') + "&PageName=1&" + QByteArray(65536 - 13, 'x') + "&PageName=2&" + QByteArray(65536 - 14, 'x')
+                + "&PageName=3", QStringLiteral("1, 2, 3")},
+        {QByteArray(65535, 'x') + "&PageName=4", QStringLiteral("4")},
+    };
+    for (const Case& c : cases) {
+        Request request;
+        request.setBodyBytes(c.body);
+        EXPECT_EQ(request.formField(key), c.field) << c.body.left(80).toStdString();
+        // The same when the bytes are read as they arrive, in pieces of any size.
+        for (const qsizetype piece : {1, 7, 4096}) {
+            web::FormFieldScan scan(key);
+            for (qsizetype arrived = 0; arrived < c.body.size(); arrived = std::min(arrived + piece, c.body.size()))
+                scan.read(QByteArrayView(c.body).first(arrived));
+            EXPECT_EQ(scan.text(c.body), c.field) << c.body.left(80).toStdString() << " in pieces of " << piece;
+        }
+        if (!c.body.contains("%zz")) {
+            EXPECT_EQ(request.form()->text(key), c.field) << c.body.left(80).toStdString();  // the whole form agrees
+        }
+    }
+
+    // An escape that is no number, in a pair that may hold the field, is refused as by the form.
+    Request bad;
+    bad.setBodyBytes("a=1&PageName=%zz");
+    EXPECT_THROW(bad.formField(key), rt::RuntimeError);
+    // Read as it arrives, it fails only when the field is asked for.
+    for (const QByteArray& body : {QByteArray("a=1&PageName=%zz&b=2"), QByteArray("a=1&Page%zzName=x")}) {
+        web::FormFieldScan scan(key);
+        for (qsizetype arrived = 1; arrived <= body.size(); ++arrived)
+            EXPECT_NO_THROW(scan.read(QByteArrayView(body).first(arrived))) << body.toStdString();
+        EXPECT_THROW(scan.text(body), rt::RuntimeError) << body.toStdString();
+    }
+
+    // The page gets the whole form afterwards.
+    Request request;
+    request.setBodyBytes("a=1&PageName=Text&b=2");
+    ASSERT_EQ(request.formField(key), QStringLiteral("Text"));
+    EXPECT_EQ(request.form()->Count(), 3);
 }
 
 TEST(RequestTest, FileNameReadsTheBytesOfTheUrlAsUtf8WhenTheyAreUtf8)

@@ -13,6 +13,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -359,6 +360,30 @@ TEST_F(QuorWebServerTest, RequestLogFilesAreNumberedAndPrivate)
     }
 }
 
+TEST_F(QuorWebServerTest, ALinkPlantedInTheLogFolderIsNeverWrittenThrough)
+{
+    const QString logPath = env.root() + QStringLiteral("/shared");
+    const QString victim = env.writeFile(env.root() + QStringLiteral("/victim.txt"), "victim");
+    ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const QString planted = logPath + QStringLiteral("/log/in_log_1.log");
+    ASSERT_TRUE(QDir().mkpath(logPath + QStringLiteral("/log")));
+    ASSERT_TRUE(QFile::link(victim, planted));
+
+    auto program = startProgram({QStringLiteral("--log"), QStringLiteral("--log-path"), logPath});
+    ASSERT_TRUE(get("/index.htm").endsWith("index</html>"));
+    ASSERT_TRUE(get("/sub/page.htm").endsWith("sub page"));
+    ASSERT_EQ(program->stop(), 0);
+
+    EXPECT_EQ(TestEnvironment::readFile(victim), QByteArray("victim"));
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(victim).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0604u);
+    const QByteArray errors = program->errors();
+    EXPECT_EQ(errors.count("cannot write the request log"), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QFile::encodeName(planted) + ": it is a symbolic link")) << errors.toStdString();
+    EXPECT_TRUE(TestEnvironment::readFile(logPath + QStringLiteral("/log/in_log_2.log")).contains("\"GET /sub/page.htm"));
+}
+
 TEST_F(QuorWebServerTest, TheLogOfALargeBodyIsWrittenWholeWhileTheServerGoesOn)
 {
     const QString logPath = env.root() + QStringLiteral("/logs");
@@ -420,6 +445,31 @@ TEST_F(QuorWebServerTest, AnotherClientIsAnsweredWhileALargeBodyArrives)
     EXPECT_TRUE(other.receiveReply().endsWith("<html>index</html>"));
 }
 
+TEST_F(QuorWebServerTest, APageNamedInALargeFormIsFoundAsTheFormArrives)
+{
+    auto program = startProgram();
+    const QByteArray filler = QByteArray("a=1&").repeated(256 * 1024);  // 1 MiB, more than comes with a head
+    const QByteArray redirect = "HTTP/1.1 302 Object Moved\r\nLocation: /index.htm\r\nContent-Length: 0\r\n\r\n";
+    struct Case {
+        QByteArray body;
+        QByteArray reply;
+    } cases[] = {
+        {filler + "PageName=Redirect", redirect},
+        {filler + "Page%4Eame=Redirect&" + filler, redirect},
+        {filler, NotFound},  // no page name: the processor writes nothing, and Empty.txt is missing
+        {filler + "PageName=%zz&" + filler, AspError},  // and the server serves on
+        {"PageName=Redirect&" + filler, redirect},
+    };
+    for (const Case& c : cases) {
+        RawClient client(port);
+        client.send("POST /form.asp HTTP/1.1\r\nContent-Length: " + QByteArray::number(c.body.size()) + "\r\n\r\n");
+        // In pieces that end inside the pairs, as they may arrive.
+        for (qsizetype at = 0; at < c.body.size(); at += 65537)
+            client.send(c.body.mid(at, 65537));
+        EXPECT_EQ(client.receiveReply(), c.reply) << c.body.right(40).toStdString();
+    }
+}
+
 TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
 {
 #ifdef __SANITIZE_ADDRESS__
@@ -433,29 +483,39 @@ TEST_F(QuorWebServerTest, MemoryGoesBackAfterABurstOfConnections)
     const testing_support::ResourceLimit room(RLIMIT_NOFILE, limit.rlim_max);
     auto program = startProgram();
     ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
-    const qint64 idle = program->residentKiB();
 
-    // Connections open at once, each with a head of 15 KiB.
+    // Connections open at once, each with a head of 15 KiB: whole, or with its last line break
+    // sent once the server has read the rest, so that its buffer grows to take it.
     const QByteArray request = "GET /index.htm HTTP/1.1\r\nX-Padding: " + QByteArray(15 * 1024, 'p') + "\r\n\r\n";
-    std::vector<std::unique_ptr<RawClient>> burst;
-    for (int i = 0; i < Burst; ++i) {
-        burst.push_back(std::make_unique<RawClient>(port));
-        burst.back()->send(request);
-    }
-    for (const auto& client : burst)
-        ASSERT_TRUE(client->receiveReply().endsWith("<html>index</html>"));
-    const qint64 grown = program->residentKiB() - idle;
-    ASSERT_GT(grown, qint64(Burst) * 8);  // the burst held memory while it lasted
-    burst.clear();
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "heads in two pieces" : "whole heads");
+        const qint64 idle = program->residentKiB();
+        std::vector<std::unique_ptr<RawClient>> burst;
+        for (int i = 0; i < Burst; ++i) {
+            burst.push_back(std::make_unique<RawClient>(port));
+            burst.back()->send(split ? request.chopped(2) : request);
+        }
+        if (split) {
+            // Answered after the server has read what the burst had sent before it.
+            ASSERT_TRUE(get("/index.htm").endsWith("<html>index</html>"));
+            for (const auto& client : burst)
+                client->send("\r\n");
+        }
+        for (const auto& client : burst)
+            ASSERT_TRUE(client->receiveReply().endsWith("<html>index</html>"));
+        const qint64 grown = program->residentKiB() - idle;
+        ASSERT_GT(grown, qint64(Burst) * 8);  // the burst held memory while it lasted
+        burst.clear();
 
-    // Near its idle size again: at most a quarter of what the burst added stays.
-    qint64 kept = grown;
-    const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
-    while (kept > grown / 4 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        kept = program->residentKiB() - idle;
+        // Near its idle size again: at most a quarter of what the burst added stays.
+        qint64 kept = grown;
+        const auto deadline = std::chrono::steady_clock::now() + web::testing::ServerWaitBound;
+        while (kept > grown / 4 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            kept = program->residentKiB() - idle;
+        }
+        EXPECT_LE(kept, grown / 4) << "idle " << idle << " KiB, the burst added " << grown << " KiB";
     }
-    EXPECT_LE(kept, grown / 4) << "idle " << idle << " KiB, the burst added " << grown << " KiB";
 }
 
 TEST_F(QuorWebServerTest, ClientsThatLeaveDuringALargeFileEndOnlyTheirConnections)
@@ -509,7 +569,9 @@ TEST_F(QuorWebServerTest, StopAndStartAgainOnTheSamePort)
     Program second(arguments(fixed));
     EXPECT_EQ(second.port(), 0);
     EXPECT_EQ(second.finish(), 1);
-    EXPECT_TRUE(second.errors().contains("cannot listen on 127.0.0.1 port " + fixed.toLatin1()));
+    const QByteArray errors = second.errors();
+    EXPECT_TRUE(errors.contains("cannot listen on 127.0.0.1 port " + fixed.toLatin1())) << errors.toStdString();
+    EXPECT_EQ(errors.count("listen"), 1) << errors.toStdString();  // told once
     EXPECT_TRUE(get("/index.htm").endsWith("index</html>"));
 }
 

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::TestEnvironment;
 using web::RequestLog;
@@ -131,6 +134,68 @@ TEST_F(RequestLogTest, LogThatCannotBeWrittenIsToldOnceAMinuteNamingFileAndReaso
         QStringLiteral("QuorWebServer: cannot write the request log %1/log/in_log_3.log: Not a directory").arg(blocked),
     }));
     EXPECT_EQ(TestEnvironment::readFile(blocked), QByteArray("x"));
+}
+
+TEST_F(RequestLogTest, OnlyALogFileIsReplacedAndNothingIsWrittenThroughALink)
+{
+    struct Case {
+        const char* planted;
+        // Puts something at `path` in place of a log file, next to `victim`, a file of the server's user.
+        std::function<bool(const QByteArray& path, const QByteArray& victim)> plant;
+        QString reason;
+    } cases[] = {
+        {"a link to a file", [](const QByteArray& path, const QByteArray& victim) { return ::symlink(victim, path) == 0; },
+            QStringLiteral("it is a symbolic link")},
+        {"a link to nothing", [](const QByteArray& path, const QByteArray& victim) { return ::symlink(victim + ".new", path) == 0; },
+            QStringLiteral("it is a symbolic link")},
+        {"a second name of a file", [](const QByteArray& path, const QByteArray& victim) { return ::link(victim, path) == 0; },
+            QStringLiteral("it has another name (a hard link)")},
+        {"a pipe", [](const QByteArray& path, const QByteArray&) { return ::mkfifo(path, 0666) == 0; },
+            QStringLiteral("it is not a regular file")},
+        {"a folder", [](const QByteArray& path, const QByteArray&) { return ::mkdir(path, 0777) == 0; },
+            QStringLiteral("it is not a regular file")},
+        {"a file of another user", [](const QByteArray& path, const QByteArray&) {
+             const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL, 0666);
+             const bool given = fd >= 0 && ::fchown(fd, ::geteuid() == 65534 ? 65533 : 65534, -1) == 0;
+             return ::close(fd) == 0 && given;
+         }, QStringLiteral("it belongs to another user")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString logPath = env.root() + QStringLiteral("/logs%1").arg(++n);
+        const QString victim = env.writeFile(logPath + QStringLiteral("/victim.txt"), "victim");
+        ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        const QString planted = logPath + QStringLiteral("/log/in_log_1.log");
+        ASSERT_TRUE(QDir().mkpath(logPath + QStringLiteral("/log")));
+        if (!c.plant(QFile::encodeName(planted), QFile::encodeName(victim))) {
+            EXPECT_NE(::geteuid(), 0u) << c.planted;  // only giving a file away needs to be root
+            continue;
+        }
+        QStringList lines;
+        RequestLog log(logPath, [&lines](const QString& line) { lines.append(line); });
+
+        EXPECT_FALSE(log.write(1, "GET /secret HTTP/1.1\r\n\r\n")) << c.planted;
+        EXPECT_EQ(lines, QStringList(QStringLiteral("QuorWebServer: cannot write the request log %1: %2").arg(planted, c.reason))) << c.planted;
+        EXPECT_EQ(TestEnvironment::readFile(victim), QByteArray("victim")) << c.planted;
+        EXPECT_EQ(modeOf(victim), 0604u) << c.planted;
+        EXPECT_FALSE(QFileInfo::exists(victim + QStringLiteral(".new"))) << c.planted;
+        // The next file is written as ever.
+        EXPECT_TRUE(log.write(2, "GET /next HTTP/1.1\r\n\r\n")) << c.planted;
+    }
+}
+
+TEST_F(RequestLogTest, AFolderThatCannotBeMadeAgainIsToldWithItsOwnReason)
+{
+    const QString logPath = env.root() + QStringLiteral("/logs");
+    QStringList lines;
+    RequestLog log(logPath, [&lines](const QString& line) { lines.append(line); });
+    ASSERT_TRUE(log.write(1, "GET /1 HTTP/1.1\r\n\r\n"));
+    // The folder goes, and a plain file takes its name.
+    ASSERT_TRUE(QDir(logPath + QStringLiteral("/log")).removeRecursively());
+    env.writeFile(logPath + QStringLiteral("/log"), "x");
+
+    EXPECT_FALSE(log.write(2, "GET /2 HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(lines, QStringList(QStringLiteral("QuorWebServer: cannot write the request log %1/log/in_log_2.log: Not a directory").arg(logPath)));
 }
 
 }  // namespace
