@@ -196,7 +196,8 @@ TEST_P(SetupPlayerCutShort, IsNotInstalled)
 INSTANTIATE_TEST_SUITE_P(Table, SetupPlayerCutShort, ::testing::Values(
     CutShort{"malformed_assignment", "TYPO \"x\"\r\nmd \"C:\\After\"\r\n", 5},
     CutShort{"malformed_shell_statement", "SHELL X\r\n", 5},
-    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n", 2}),
+    CutShort{"failing_command", "md \"/proc/version/sub\"\r\n", 2},
+    CutShort{"statement_gone_past", "RegWriteString \"SOFTWARE\\X\" \"v\", \"x\"\r\nmd \"C:\\After\"\r\n", 8}),
     [](const ::testing::TestParamInfo<CutShort>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupPlayerTest, PackagesWhoseSignatureDoesNotHoldRunNothing)
