@@ -337,6 +337,7 @@ void cBatch::PrintOutput(qint32 batchIndex, bool& failed)
             if (toFile == 1)
                 line += QStringLiteral(" to file ") + printFile;
             WriteLog(line);
+            WriteCause(print::jobError(hdc));
             failed = true;
             return;
         }

@@ -80,12 +80,12 @@ protected:
         return result;
     }
 
-    // The run with C:\Out on a small file system of its own where the test may mount one;
+    // The run with `folder` on a small file system of its own where the test may mount one;
     // otherwise with a file size limit, for the run only, that fails every write past it as a
     // full disk would. `cause` becomes the system's words for such a write.
-    Outcome runWithAFullOutputDisk(QString& cause) const
+    Outcome runWithAFullDisk(const QString& folder, QString& cause) const
     {
-        const QString out = c(QStringLiteral("Out"));
+        const QString out = folder;
         const bool mounted = QProcess::execute(QStringLiteral("mount"),
                                                {"-t", "tmpfs", "-o", "size=16k", "tmpfs", out}) == 0;
         cause = QString::fromLocal8Bit(std::strerror(mounted ? ENOSPC : EFBIG));
@@ -597,7 +597,7 @@ TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepWithTheSystemsWordsAndTheRunGo
     writeIllustrations(QStringLiteral("two.txt"), {"F1", "F2"});
     writeConfig(illustrationsBatch("full", "two.txt", "<OUTPUTPDF>YES</OUTPUTPDF>"));
     QString cause;
-    const Outcome result = runWithAFullOutputDisk(cause);
+    const Outcome result = runWithAFullDisk(c(QStringLiteral("Out")), cause);
     EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
     EXPECT_EQ(logLines(batchLog()), (QStringList {"Start processing batch - full",
                                                   "   Processing - Policy=F1 Ann Lee ProductID=UL100",
@@ -606,6 +606,26 @@ TEST_F(KVBatchProgram, AFullDiskFailsTheReportStepWithTheSystemsWordsAndTheRunGo
                                                   "   Processing - Policy=F2 Ann Lee ProductID=UL100",
                                                   "***Error in creating PDF file",
                                                   "   Reason: C:\\Out\\F2.pdf: " + cause}));
+}
+
+TEST_F(KVBatchProgram, AFullPrinterFolderFailsThePrintStepWithTheSystemsWords)
+{
+    const QString office = env.printersFolder() + QStringLiteral("/Office");
+    QDir().mkpath(office);
+    writeIllustrations(QStringLiteral("one.txt"), {"J1"});
+    writeConfig(illustrationsBatch("print", "one.txt", "<PRINTER>Office</PRINTER>"));
+    QString cause;
+    const Outcome result = runWithAFullDisk(office, cause);
+    EXPECT_EQ(result.exitCode, 1) << result.errors.toStdString();
+    const QStringList lines = logLines(batchLog());
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), (QStringList {"Start processing batch - print",
+                                             "   Processing - Policy=J1 Ann Lee ProductID=UL100",
+                                             "***Error printing report to Office"}));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("   Reason: ") + office) && lines[3].endsWith(QStringLiteral(": ") + cause))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("***Error in creating printed output"));
+    EXPECT_TRUE(QDir(office).isEmpty());
 }
 
 TEST_F(KVBatchProgram, AReadOnlyOutputFolderFailsEachReportStepWithTheSystemsWords)
@@ -672,7 +692,7 @@ TEST_F(KVBatchProgram, ACaseFileOnAFullDiskEndsTheRun)
     writeConfig("<BATCH><DESCRIPTION>full</DESCRIPTION><INPUTPATH>C:\\In</INPUTPATH><INPUTFILE TC=\"1\">cases.xml</INPUTFILE>"
                 "<OUTPUTPATH>C:\\Out</OUTPUTPATH><CREATEQUORXML>YES</CREATEQUORXML></BATCH>");
     QString cause;
-    const Outcome result = runWithAFullOutputDisk(cause);
+    const Outcome result = runWithAFullDisk(c(QStringLiteral("Out")), cause);
     EXPECT_EQ(result.exitCode, 2) << result.errors.toStdString();
     EXPECT_EQ(logLines(batchLog(), false),
               (QStringList {"Start processing batch - full",
