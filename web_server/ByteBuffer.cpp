@@ -36,7 +36,7 @@ char* ByteBuffer::prepareWrite(std::size_t count)
         if (bytes_.size() - end_ < count) {
             // The bytes move to a larger block; the old one is given back.
             std::vector<char> grown(std::max(bytes_.size() * 2, used + count));
-            std::memcpy(grown.data(), bytes_.data(), used);
+            std::copy_n(bytes_.begin(), used, grown.begin());   // nothing from a buffer never written
             freeStorage();
             bytes_ = std::move(grown);
         }

@@ -44,6 +44,9 @@ TEST(ExitSignals, ABurstOfSignalsNeitherBlocksNorChangesErrnoAndReachesTheLoop)
 
 TEST(ExitSignals, WithoutAChannelTheSignalsKeepTheirDefaultAction)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own to check an object's type";
+#endif
     ASSERT_EQ(actionOf(SIGTERM), SIG_DFL);
     // The lowest free descriptor: with the limit there, the process can make none.
     const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

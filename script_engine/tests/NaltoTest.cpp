@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QtEndian>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -545,9 +547,13 @@ TEST_F(Nalto, VelmoraExampleOnASmallDiskDoesNotEndWithZero)
 {
     QStringList batchFiles;
     ASSERT_NO_FATAL_FAILURE(prepareVelmoraMedia(batchFiles));
+    // Room for every file but the two largest, whatever the build made of them.
+    const auto sizeOf = [this](const char* name) { return QFileInfo(onD(QStringLiteral("Velmora/Program/") + QLatin1String(name))).size(); };
+    const qint64 room = std::min(sizeOf("KVBatch"), sizeOf("libjub_product.so")) - 1;
+    ASSERT_LT(std::max(sizeOf("libjub_print.so"), sizeOf("libquor_page_processor.so")), room);
     NaltoRun run;
     {
-        const testing_support::ResourceLimit smallDisk(RLIMIT_FSIZE, 4 << 20);
+        const testing_support::ResourceLimit smallDisk(RLIMIT_FSIZE, rlim_t(room));
         run = runNalto({QStringLiteral("D:\\Velmora\\install-velmora.brisk")}, env.drive(u'C'));
     }
     EXPECT_EQ(run.status, ExitStatementsFailed) << run.errorOutput.toStdString();
