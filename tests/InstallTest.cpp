@@ -7,6 +7,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -89,7 +90,16 @@ protected:
     }
     static void TearDownTestSuite() { delete stage; }
 
-    void SetUp() override { ASSERT_TRUE(installed_); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(installed_);
+        // The viewer's instance lock and socket live in the runtime folder: the programs of a
+        // run beside this one (another ctest on the same build) must not find this run's viewer.
+        const QString runtime = env.root() + QStringLiteral("/run");
+        ASSERT_TRUE(QDir().mkdir(runtime));
+        ASSERT_TRUE(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
 
     static QString installed(const QString& name) { return prefix() + u'/' + name; }
     static QString prefix() { return stage->path(); }
