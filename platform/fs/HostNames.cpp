@@ -53,7 +53,8 @@ QString nameOfHostFile(const QByteArray& hostName, const QString& linkFolder)
         return QFile::decodeName(hostName);
     if (linkTarget(link) != target) {
         ::unlink(link.constData());
-        if (::symlink(target.constData(), link.constData()) != 0)
+        // Another start may have made the same link meanwhile: that one serves as well.
+        if (::symlink(target.constData(), link.constData()) != 0 && linkTarget(link) != target)
             return QFile::decodeName(hostName);
     }
     return QFile::decodeName(link);
