@@ -1,5 +1,6 @@
 #include "batch/RunSignals.h"
 
+#include "platform/fs/TransientFiles.h"
 #include "platform/text/Ansi.h"
 
 #include <algorithm>
@@ -64,16 +65,7 @@ void onSignal(int signal)
 
 void install()
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(signal, &action, nullptr);
-    }
+    fs::onTerminatingSignals(onSignal);
 }
 
 void setLog(int fd)

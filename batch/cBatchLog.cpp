@@ -26,7 +26,7 @@ void cBatchLog::OpenLog(const QString& fileName)
         rt::raise(rt::err::PathNotFound, name);
     file_.setFileName(hostPath);
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        rt::raise(rt::err::PathFileAccessError, name);
+        rt::raise(rt::err::PathFileAccessError, name + QStringLiteral(": ") + file_.errorString());
     RunSignals::setLog(file_.handle());
 }
 
@@ -36,7 +36,7 @@ void cBatchLog::WriteLog(const QString& text)
         rt::raise(rt::err::BadFileNameOrNumber);
     const QByteArray line = text::toAnsi(text + QStringLiteral("\r\n"));
     if (file_.write(line) != line.size())
-        rt::raise(rt::err::PathFileAccessError, file_.fileName());
+        rt::raise(rt::err::PathFileAccessError, file_.fileName() + QStringLiteral(": ") + file_.errorString());
 }
 
 void cBatchLog::CloseLog()

@@ -3,6 +3,7 @@
 #include "batch/CodePageXml.h"
 #include "batch/DomLookup.h"
 #include "components/case_person/FullName.h"
+#include "components/case_person/Prospect.h"
 #include "platform/error/RuntimeError.h"
 #include "platform/fs/Drives.h"
 #include "platform/fs/Files.h"
@@ -20,18 +21,6 @@ namespace {
 // encoding (or none, which means UTF-8) would make any XML reader misread letters such as "ë".
 // Characters beyond the code page go as references (CodePageXml).
 const QString kFileDeclaration = QStringLiteral(R"(<?xml version="1.0" encoding="windows-1252"?>)");
-
-// The first PERSON whose PERSONID is the prospect id (a missing PERSONID counts as empty).
-QDomElement prospectOf(const QDomElement& root, const QString& prospectId)
-{
-    const QDomNodeList persons = root.elementsByTagName(QStringLiteral("PERSON"));
-    for (int i = 0; i < persons.size(); ++i) {
-        const QDomElement person = persons.item(i).toElement();
-        if (person.attribute(QStringLiteral("PERSONID")) == prospectId)
-            return person;
-    }
-    return {};
-}
 
 bool isDeclaration(const QDomNode& node)
 {
@@ -60,8 +49,7 @@ qint32 cBatchQuorXML::LoadCase(const QString& caseText)
     document_ = document;
     root_ = document_.documentElement();
     const QDomElement scenePointers = DomLookup::nthElement(root_, QStringLiteral("SCENEPOINTERS"), 1);
-    const QDomElement person = prospectOf(root_, DomLookup::attributeOf(scenePointers, QStringLiteral("PROSPECTID")));
-    fullName_ = case_person::fullNameOf(person);
+    fullName_ = case_person::fullNameOf(case_person::prospectOf(document_));
     policyNumber_ = GetAttribute(QStringLiteral("IEWSCENE"), QStringLiteral("POLICYNUMBER"), 1);
     return scenePointers.isNull() ? 1 : 0;
 }

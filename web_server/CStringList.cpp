@@ -5,11 +5,6 @@
 
 namespace web {
 
-namespace {
-// The joins count positions in 16 bits.
-constexpr qsizetype MaxJoined = 32767;
-}  // namespace
-
 CStringList::CStringList(QObject* parent)
     : QObject(parent)
 {

@@ -17,6 +17,9 @@ class CStringList : public QObject {
 public:
     explicit CStringList(QObject* parent = nullptr);
 
+    // The most values Item() joins: their positions are counted in 16 bits.
+    static constexpr qsizetype MaxJoined = 32767;
+
     qint32 Count() const;
     // All values joined by ", "; Empty (not an empty text) when there are none or too many.
     Q_INVOKABLE QVariant Item() const;

@@ -2,6 +2,7 @@
 
 #include "platform/text/Ansi.h"
 #include "platform/text/VbString.h"
+#include "web_server/CStringList.h"
 #include "web_server/Request.h"
 #include "web_server/UrlDecoding.h"
 
@@ -72,9 +73,16 @@ void FormFieldScan::take(QByteArrayView pair)
     if (equals < folded_.size() || equals > 3 * folded_.size())
         return;
     try {
-        if (decodesTo(pair.first(equals), folded_))
-            found_.addValue(Request::URLDecode(text::fromAnsi(pair.sliced(equals + 1))),
-                Request::URLDecode(text::fromAnsi(pair.first(equals))));
+        if (!decodesTo(pair.first(equals), folded_))
+            return;
+        const QByteArrayView value = pair.sliced(equals + 1);
+        // One value past the most a list joins already makes the field read as none: later
+        // values are only checked, so that a form of nothing but the field costs no more than
+        // its bytes.
+        if (++values_ > CStringList::MaxJoined + 1)
+            url::forEachDecoded(value, [](QChar) {});
+        else
+            found_.addValue(Request::URLDecode(text::fromAnsi(value)), Request::URLDecode(text::fromAnsi(pair.first(equals))));
     } catch (const rt::RuntimeError& error) {
         failure_ = error;
     }

@@ -36,6 +36,7 @@ private:
     char upper_;
     qsizetype read_ = 0;
     qsizetype pending_ = -1;  // the start of a pair that may be of the field, whose end has not come
+    qsizetype values_ = 0;    // pairs of the field found
     bool complete_ = false;
     std::optional<rt::RuntimeError> failure_;  // of the first pair that could not be decoded
     CRequestDictionary found_;

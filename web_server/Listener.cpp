@@ -70,8 +70,8 @@ std::optional<qint64> readBodyLength(QByteArrayView value)
 // How a request head says where its body ends.
 struct HeadFraming {
     QByteArrayView contentLength;  // the Content-Length value, trimmed; null when there is none
-    // Content-Length twice with different values, or any Transfer-Encoding (which always
-    // announces a body, in a framing this server does not read).
+    // Content-Length twice with different values, any Transfer-Encoding (which always announces
+    // a body, in a framing this server does not read), or either name with blanks around it.
     bool ambiguous = false;
 };
 
@@ -86,10 +86,16 @@ HeadFraming readFraming(QByteArrayView head)
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
-        const QByteArrayView name = line.first(colon).trimmed();
-        if (name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+        const QByteArrayView rawName = line.first(colon);
+        const QByteArrayView name = rawName.trimmed();
+        const bool transferEncoding = name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0;
+        const bool contentLength = name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        // A line folded onto the one before, or a space before the colon: a proxy in front may
+        // not read it as this field at all.
+        const bool blanksAroundName = name.size() != rawName.size();
+        if (transferEncoding || (contentLength && blanksAroundName)) {
             framing.ambiguous = true;
-        } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+        } else if (contentLength) {
             const QByteArrayView value = trimBlanks(line.sliced(colon + 1));
             if (!framing.contentLength.isNull() && framing.contentLength != value)
                 framing.ambiguous = true;

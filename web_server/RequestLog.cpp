@@ -137,8 +137,15 @@ QString RequestLog::openFolder()
         return error.description();
     }
     QDir().mkpath(QFile::decodeName(folderPath_));
-    folder_ = OwnedFd(::open(folderPath_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder_ ? QString() : systemReason(errno);
+    // A link in the folder's place is never followed: it would lead the log into any folder.
+    folder_ = OwnedFd(::open(folderPath_.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder_)
+        return {};
+    const int error = errno;
+    struct stat status {};
+    if (error == ENOTDIR && ::lstat(folderPath_.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+        return QStringLiteral("its folder is a symbolic link");
+    return systemReason(error);
 }
 
 RequestLog::Created RequestLog::openLogFile(const QByteArray& name)

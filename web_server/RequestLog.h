@@ -5,8 +5,9 @@
 // created inside it directly. The files can hold posted passwords, so only their owner may read
 // them. An existing file is replaced only when it is a regular file of this user with no other
 // name: a link or another file planted in the folder is never written through, and is told as
-// a failure. A file that cannot be written is told on standard error, naming the file and the
-// reason, at most once a minute; the request is answered all the same.
+// a failure, as is a link in place of the folder "log" itself. A file that cannot be written is
+// told on standard error, naming the file and the reason, at most once a minute; the request is
+// answered all the same.
 //
 // A body larger than SliceBytes is written a slice at a time by writeSlice, which the server
 // calls at each turn of its loop while slices remain: no request holds the loop while its log

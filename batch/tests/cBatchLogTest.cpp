@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using testing_support::errorOf;
@@ -82,6 +84,14 @@ TEST_F(cBatchLogTest, FullDiskRaisesOnWrite)
     cBatchLog log;
     log.OpenLog(QStringLiteral("/dev/full"));
     EXPECT_EQ(errorOf([&] { log.WriteLog(QStringLiteral("lost")); }), 75);
+    // The error names the file and the system's words for the failed write.
+    try {
+        log.WriteLog(QStringLiteral("lost"));
+        ADD_FAILURE() << "a write to a full disk raised nothing";
+    } catch (const rt::RuntimeError& error) {
+        EXPECT_TRUE(error.description().endsWith(QStringLiteral("/dev/full: ") + QString::fromLocal8Bit(std::strerror(ENOSPC))))
+            << error.description().toStdString();
+    }
 }
 
 TEST_F(cBatchLogTest, DeleteLogRemovesBatchLogInTheCurrentFolder)

@@ -1,6 +1,7 @@
 #include "IllustrationCase.h"
 
 #include "components/case_person/FullName.h"
+#include "components/case_person/Prospect.h"
 #include "platform/text/Numbers.h"
 
 #include <QDomDocument>
@@ -10,18 +11,6 @@ namespace {
 QDomElement firstElement(const QDomDocument& document, const QString& tagName)
 {
     return document.elementsByTagName(tagName).item(0).toElement();
-}
-
-QDomElement prospect(const QDomDocument& document)
-{
-    const QString prospectId = firstElement(document, QStringLiteral("SCENEPOINTERS")).attribute(QStringLiteral("PROSPECTID"));
-    const QDomNodeList persons = document.elementsByTagName(QStringLiteral("PERSON"));
-    for (int i = 0; i < persons.size(); ++i) {
-        const QDomElement person = persons.item(i).toElement();
-        if (person.attribute(QStringLiteral("PERSONID")) == prospectId)
-            return person;
-    }
-    return {};
 }
 
 // A code that is not a whole number stands for no report the model knows.
@@ -39,7 +28,7 @@ std::optional<IllustrationCase> readCase(const QString& caseText)
         return std::nullopt;
     IllustrationCase facts;
     facts.policyNumber = firstElement(document, QStringLiteral("IEWSCENE")).attribute(QStringLiteral("POLICYNUMBER"));
-    const QDomElement person = prospect(document);
+    const QDomElement person = case_person::prospectOf(document);
     facts.fullName = case_person::fullNameOf(person);
     facts.issueAge = person.attribute(QStringLiteral("AGE"));
     const QDomElement common = firstElement(document, QStringLiteral("COMMONSCENE"));

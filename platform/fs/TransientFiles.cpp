@@ -106,18 +106,23 @@ void deleteTransientFiles()
     }
 }
 
-void deleteTransientFilesOnSignals()
+void onTerminatingSignals(void (*handler)(int))
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
             continue;
         struct sigaction action {};
-        action.sa_handler = onTerminatingSignal;
+        action.sa_handler = handler;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+void deleteTransientFilesOnSignals()
+{
+    onTerminatingSignals(onTerminatingSignal);
 }
 
 }  // namespace fs

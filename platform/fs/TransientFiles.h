@@ -35,4 +35,9 @@ void deleteTransientFiles();
 // started to ignore stays ignored.
 void deleteTransientFilesOnSignals();
 
+// From now on, SIGTERM, SIGINT and SIGHUP call `handler`, which is reset to the default action as
+// it is called: by raising the signal again it ends the process as the signal would have. A
+// signal that the process was started to ignore stays ignored.
+void onTerminatingSignals(void (*handler)(int));
+
 }  // namespace fs

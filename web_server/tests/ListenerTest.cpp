@@ -284,6 +284,11 @@ TEST_F(ListenerTest, AmbiguousFramingIsAnswered500AndClosed)
         "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
         "POST / HTTP/1.1\r\ntransfer-encoding: chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
         "GET / HTTP/1.1\r\nTransfer-Encoding: identity\r\n\r\n",
+        // A name with blanks around it, which a proxy in front may not take for that field.
+        "GET / HTTP/1.1\r\nContent-Length : 4\r\n\r\nabcd",
+        "GET / HTTP/1.1\r\nX: a\r\n Content-Length: 4\r\n\r\nabcd",
+        "POST / HTTP/1.1\r\nContent-Length: 4\r\nX: a\r\n\tcontent-length: 4\r\n\r\nabcd",
+        "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding : chunked\r\n\r\n4\r\nabcd\r\n0\r\n\r\n",
     };
     for (const QByteArray& request : cases) {
         RawClient client(port);

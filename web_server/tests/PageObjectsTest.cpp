@@ -326,6 +326,10 @@ TEST(RequestTest, AFormFieldFoundInTheBytesIsWhatTheWholeFormHolds)
         {QByteArray(65530, 'x') + "&PageName=1&" + QByteArray(65536 - 13, 'x') + "&PageName=2&" + QByteArray(65536 - 14, 'x')
                 + "&PageName=3", QStringLiteral("1, 2, 3")},
         {QByteArray(65535, 'x') + "&PageName=4", QStringLiteral("4")},
+        // As many values as a list joins, and one more, which joins to none.
+        {QByteArray("PageName=1&").repeated(32767), QStringList(32767, QStringLiteral("1")).join(QStringLiteral(", "))},
+        {QByteArray("PageName=1&").repeated(32768), QString()},
+        {QByteArray("PageName=1&").repeated(40000) + "a=%zz", QString()},
     };
     for (const Case& c : cases) {
         Request request;
@@ -348,7 +352,8 @@ TEST(RequestTest, AFormFieldFoundInTheBytesIsWhatTheWholeFormHolds)
     bad.setBodyBytes("a=1&PageName=%zz");
     EXPECT_THROW(bad.formField(key), rt::RuntimeError);
     // Read as it arrives, it fails only when the field is asked for.
-    for (const QByteArray& body : {QByteArray("a=1&PageName=%zz&b=2"), QByteArray("a=1&Page%zzName=x")}) {
+    for (const QByteArray& body : {QByteArray("a=1&PageName=%zz&b=2"), QByteArray("a=1&Page%zzName=x"),
+             QByteArray("PageName=1&").repeated(40000) + "PageName=%zz"}) {
         web::FormFieldScan scan(key);
         for (qsizetype arrived = 1; arrived <= body.size(); ++arrived)
             EXPECT_NO_THROW(scan.read(QByteArrayView(body).first(arrived))) << body.toStdString();

@@ -184,6 +184,29 @@ TEST_F(RequestLogTest, OnlyALogFileIsReplacedAndNothingIsWrittenThroughALink)
     }
 }
 
+TEST_F(RequestLogTest, ALinkInPlaceOfTheFolderIsNeverFollowed)
+{
+    // Another folder of the server's user, with a file of the log's name in it; and no folder.
+    const QString elsewhere = env.root() + QStringLiteral("/elsewhere");
+    const QString victim = env.writeFile(elsewhere + QStringLiteral("/in_log_1.log"), "victim");
+    for (const QString& target : {elsewhere, env.root() + QStringLiteral("/nothing")}) {
+        const QString logPath = env.root() + QStringLiteral("/shared");
+        ASSERT_TRUE(QDir().mkpath(logPath));
+        QFile::remove(logPath + QStringLiteral("/log"));
+        ASSERT_TRUE(QFile::link(target, logPath + QStringLiteral("/log")));
+        QStringList lines;
+        RequestLog log(logPath, [&lines](const QString& line) { lines.append(line); });
+
+        EXPECT_FALSE(log.write(1, "GET /secret HTTP/1.1\r\n\r\n")) << target.toStdString();
+        EXPECT_EQ(lines, QStringList(QStringLiteral("QuorWebServer: cannot write the request log %1/log/in_log_1.log: "
+                                                    "its folder is a symbolic link").arg(logPath)))
+            << target.toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(victim), QByteArray("victim"));
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList(QStringLiteral("in_log_1.log")));
+        EXPECT_FALSE(QFileInfo::exists(env.root() + QStringLiteral("/nothing")));
+    }
+}
+
 TEST_F(RequestLogTest, AFolderThatCannotBeMadeAgainIsToldWithItsOwnReason)
 {
     const QString logPath = env.root() + QStringLiteral("/logs");
