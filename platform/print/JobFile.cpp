@@ -1,5 +1,6 @@
 #include "platform/print/JobFile.h"
 
+#include "platform/fs/Files.h"
 #include "platform/print/DeviceContexts.h"
 
 #include <QDir>
@@ -87,13 +88,18 @@ std::unique_ptr<QFileDevice> openJobFile(const QString& hostFolder, QString* err
 bool deliverJobFile(QFileDevice& file, const QString& hostFolder, const QString& fileName, QString* error)
 {
     auto* temporary = dynamic_cast<QTemporaryFile*>(&file);
-    // Qt keeps no text for a failed write of its buffer: the system's reason is errno's.
-    const bool whole = temporary && file.flush() && file.error() == QFileDevice::NoError && ::fsync(file.handle()) == 0;
-    if (!whole)
-        *error = QStringLiteral("%1: %2").arg(hostFolder, systemReason());
+    QString why;
+    if (!temporary)
+        why = QStringLiteral("not a job file of this folder");
+    else if (!file.flush() || file.error() != QFileDevice::NoError)
+        why = fs::writeFailureOf(file);
+    else if (::fsync(file.handle()) != 0)
+        why = systemReason();
     file.close();
-    if (!whole)
+    if (!why.isEmpty()) {
+        *error = QStringLiteral("%1: %2").arg(hostFolder, why);
         return false;
+    }
     const QByteArray from = QFile::encodeName(temporary->fileName());
     const QDir folder(hostFolder);
     const qsizetype dot = fileName.lastIndexOf(u'.');
