@@ -15,10 +15,6 @@ namespace {
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-}  // namespace
-
-namespace {
-
 // The walk from the path up to "/", each entry as `look` (stat or lstat) shows it. A symbolic
 // link is judged by its owner alone: its own mode says nothing.
 QString whyOthersMayChangeAlong(const QString& start, int (*look)(const char*, struct stat*))
