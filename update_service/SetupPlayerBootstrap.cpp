@@ -22,6 +22,7 @@ namespace {
 
 constexpr qint32 DownloadTimeoutSeconds = 60;
 constexpr int RegistrationWaitMs = 60'000;
+constexpr QFile::Permissions PlayerFileMode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
 
 void removeWithSignature(const QString& hostPath)
 {
@@ -42,6 +43,11 @@ QString fetchTrusted(const QString& url, const QString& folder, const QString& n
             if (XMLHttpDownload::DownloadFile(url + name + suffix, target + suffix, DownloadTimeoutSeconds, false,
                                               &failure) != 0) {
                 failure = url + name + suffix + QLatin1String(": ") + failure;
+                break;
+            }
+            // Loaded from here, it is writable by its owner alone, whatever the umask let it be.
+            if (!QFile::setPermissions(hostPath + suffix, PlayerFileMode)) {
+                failure = QStringLiteral("%1%2 cannot be kept from others' writes").arg(hostPath, suffix);
                 break;
             }
         }

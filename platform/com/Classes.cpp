@@ -5,6 +5,7 @@
 #include "platform/com/Library.h"
 #include "platform/fs/PrivatePlaces.h"
 
+#include <QFileInfo>
 #include <QMutex>
 
 namespace com {
@@ -57,9 +58,12 @@ using CreateFunction = QObject* (*)(const char* clsid);
 // A library that someone else could have replaced is never loaded, nor one the caller refuses.
 Object createFromLibrary(const QString& clsid, const LibraryCheck& check)
 {
-    const QString path = store::inprocServerOf(clsid);
-    if (path.isEmpty())
+    const QString stored = store::inprocServerOf(clsid);
+    if (stored.isEmpty())
         throw cannotCreate();
+    // The file that is checked is the one loaded: a name without a folder would otherwise be
+    // checked in the current folder and looked for by the loader along its search path.
+    const QString path = QFileInfo(stored).absoluteFilePath();
     QString refusal = fs::whyOthersMayChange(path);
     if (refusal.isEmpty() && check)
         refusal = check(path);

@@ -15,10 +15,6 @@ namespace {
 
 QString systemText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-}  // namespace
-
-namespace {
-
 // The walk from the path up to "/", each entry as `look` (stat or lstat) shows it. A symbolic
 // link is judged by its owner alone: its own mode says nothing.
 QString whyOthersMayChangeAlong(const QString& start, int (*look)(const char*, struct stat*))
@@ -42,6 +38,20 @@ QString whyOthersMayChangeAlong(const QString& start, int (*look)(const char*, s
     }
 }
 
+// Makes the folder and each missing one above it with mode 0700, whatever the umask would have
+// let the group or others do: a folder made here is this user's alone. False, with why, when one
+// cannot be made.
+bool makeOwnFolders(const QString& folder, QString* why)
+{
+    const QString parent = QFileInfo(folder).path();
+    if (parent != folder && !QFileInfo::exists(parent) && !makeOwnFolders(parent, why))
+        return false;
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) == 0 || errno == EEXIST)
+        return true;
+    *why = QStringLiteral("%1 cannot be made: %2").arg(folder, systemText(errno));
+    return false;
+}
+
 }  // namespace
 
 QString whyOthersMayChange(const QString& hostPath)
@@ -61,16 +71,10 @@ QString whyOthersMayChange(const QString& hostPath)
 
 QString privateDataFolder(const QString& name, QString* why)
 {
-    const QString parent = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tandrel");
-    const QString folder = parent + u'/' + name;
-    if (!QDir().mkpath(parent)) {
-        *why = QStringLiteral("%1 cannot be made").arg(parent);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/tandrel/") + name;
+    if (!makeOwnFolders(folder, why))
         return {};
-    }
-    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST) {
-        *why = QStringLiteral("%1 cannot be made: %2").arg(folder, systemText(errno));
-        return {};
-    }
     *why = whyOthersMayChange(folder);
     return why->isEmpty() ? folder : QString();
 }

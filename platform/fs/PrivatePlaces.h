@@ -13,8 +13,8 @@ namespace fs {
 // change it, or why not in words that name the path.
 QString whyOthersMayChange(const QString& hostPath);
 
-// This user's own folder `name` under the user's data folder ($XDG_DATA_HOME/tandrel/NAME),
-// made with mode 0700 when missing. Its host path, or empty with `why` set when it cannot be
+// This user's own folder `name` under the user's data folder ($XDG_DATA_HOME/tandrel/NAME); it
+// and each missing folder above it are made with mode 0700, whatever the umask. Its host path, or empty with `why` set when it cannot be
 // made or someone else may change it.
 QString privateDataFolder(const QString& name, QString* why);
 

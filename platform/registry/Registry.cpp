@@ -374,8 +374,11 @@ long writeKeys(const std::vector<KeyValues>& keys, std::size_t* failedAt)
             Store& store = registry.store(base->place);
             if (store.isReadOnly() || !(base->access & KEY_SET_VALUE))
                 throw KeyFailure{ERROR_ACCESS_DENIED, i};
+            // The machine's store goes innermost, so that it commits first: its commit can be
+            // refused (a reader holds its lock past the busy time-out), and the user's then rolls
+            // back with it.
             if (std::find(stores.begin(), stores.end(), &store) == stores.end())
-                stores.push_back(&store);
+                stores.insert(base->place == Place::Machine ? stores.end() : stores.begin(), &store);
             bases.push_back(*base);
         }
         inWriteTransactions(stores, [&] {

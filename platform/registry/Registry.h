@@ -159,8 +159,10 @@ struct KeyValues {
 
 // Writes many keys and values at once, as an import does: all of them in one transaction of
 // each store they reach, so that on any failure (an answer other than ERROR_SUCCESS, a
-// StoreError, the process ended by a signal) nothing of them is written. `failedAt`, when
-// given, is set to the index of the key that an error answer is about.
+// StoreError, the process ended by a signal) nothing of them is written. Two stores commit in
+// turn, the machine's first: only the user's own commit failing after it (an I/O error at that
+// moment) can leave the machine's part written. `failedAt`, when given, is set to the index of
+// the key that an error answer is about.
 long writeKeys(const std::vector<KeyValues>& keys, std::size_t* failedAt = nullptr);
 
 // The key's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\Tandrel"), as created; empty when the key

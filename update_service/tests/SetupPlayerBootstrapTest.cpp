@@ -5,6 +5,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/error/RuntimeError.h"
+#include "platform/fs/PrivatePlaces.h"
 #include "platform/registry/Registry.h"
 #include "platform/testing/CaseName.h"
 #include "platform/testing/ResourceLimit.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using testing_support::machineValue;
 using testing_support::setMachineText;
@@ -233,6 +235,32 @@ TEST_F(SetupPlayerBootstrapTest, WithoutAnApplicationPathTheFilesGoToThisUsersOw
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(filesIn(env.tempFolder()).isEmpty());
     EXPECT_TRUE(filesIn(appFolder).isEmpty());
+}
+
+// A umask that lets the group write (a common one for a user with a group of its own) changes
+// nothing: the folders made for the player and the files fetched are the user's alone, so the
+// player can be loaded from them, in the application folder and in the user's own folder alike.
+TEST_F(SetupPlayerBootstrapTest, UnderAUmaskThatLetsTheGroupWriteThePlayerIsStillPrivate)
+{
+    serve(QStringLiteral("isetup.exe"), Exe, Exe);
+    serve(QStringLiteral("isetup.dll"), Dll, Dll);
+    WebServerProcess server(www);
+    ASSERT_NE(server.port(), 0);
+    const QString own = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/tandrel/setup-player");
+    const auto fetchUnderTheUmask = [&](const QString& applicationPath) {
+        setMachineText(UniversalFunctions::ProductSettingsKey, QStringLiteral("ApplicationPath"), applicationPath);
+        const mode_t before = ::umask(002);
+        SetupPlayerBootstrap bootstrap;
+        const qint32 result = bootstrap.DownloadSetupPlayer(QStringLiteral("Jub"), server.url(QStringLiteral("player")));
+        ::umask(before);
+        EXPECT_EQ(result, 0) << bootstrap.failureReason().toStdString();
+    };
+    fetchUnderTheUmask(QString());
+    fetchUnderTheUmask(QStringLiteral("C:\\Velmora"));
+    for (const QString& folder : {appFolder, own}) {
+        for (const QString& name : {QStringLiteral("isetup.dll"), QStringLiteral("isetup.exe.sig")})
+            EXPECT_EQ(fs::whyOthersMayChange(folder + u'/' + name), QString());
+    }
 }
 
 TEST_F(SetupPlayerBootstrapTest, NothingIsFetchedIntoAnApplicationFolderThatOthersMayWrite)

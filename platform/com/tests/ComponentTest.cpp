@@ -172,6 +172,32 @@ TEST_F(ComponentTest, ALibraryOthersMayChangeOrTheCallerRefusesIsNotLoaded)
     EXPECT_EQ(testing_support::errorOf([&] { com::registerLibrary(copy, false); }), 75);
 }
 
+// A library recorded by a name without its folder is checked and loaded as one file: the one
+// that the name gives in the current folder, never one that the loader finds elsewhere.
+TEST_F(ComponentTest, ALibraryRecordedByARelativeNameIsCheckedAndLoadedAsOneFile)
+{
+    const QString folder = environment.root() + QStringLiteral("/own");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QStringLiteral("/relative-thing.so");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
+    const QString serverKey = QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32");
+    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey, QString(), registry::REG_SZ,
+                                QByteArray("relative-thing.so") + '\0');
+
+    QStringList checked;
+    const auto record = [&checked](const QString& path) {
+        checked.append(path);
+        return QString();
+    };
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    const int error = testing_support::errorOf([&] { com::createObject(ProgId, record); });
+    QDir::setCurrent(before);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(checked, QStringList{copy});
+    EXPECT_TRUE(loaded(copy));
+}
+
 struct NamedFolder {
     const char* name;
     QString folder;

@@ -6,6 +6,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace registry;
 
@@ -57,6 +58,25 @@ TEST_F(WriteKeys, WritesEveryKeyAndValue)
     const OpenKey made(HKEY_CLASSES_ROOT, u"Tandrel.Thing\\CLSID"_qs, KEY_READ);
     EXPECT_TRUE(made.isOpen());
     EXPECT_EQ(stored(HKEY_CURRENT_USER, u"Software\\Tandrel"_qs, QString()), u"3 ff -"_qs);
+}
+
+// The machine's store refuses its commit while a reader holds it past the busy time-out: the
+// user's store, whose key came after, keeps nothing of the batch either.
+TEST_F(WriteKeys, AMachineStoreThatCannotCommitLeavesTheUsersStoreAsItWas)
+{
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(storePath(HKEY_LOCAL_MACHINE).toUtf8().constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::vector<KeyValues> keys{
+        {HKEY_LOCAL_MACHINE, kProduct, {{u"New"_qs, REG_SZ, "new", {}}}},
+        {HKEY_CURRENT_USER, u"Software\\Tandrel"_qs, {{u"New"_qs, REG_SZ, "new", {}}}},
+    };
+    EXPECT_THROW(writeKeys(keys), StoreError);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_FALSE(OpenKey(HKEY_CURRENT_USER, u"Software\\Tandrel"_qs, KEY_READ).isOpen());
+    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, kProduct, u"New"_qs), u"missing"_qs);
 }
 
 struct FailingBatch {
