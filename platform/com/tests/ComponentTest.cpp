@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -47,6 +48,21 @@ protected:
         const RegsvrRun run = runRegsvr({QStringLiteral("/s"), QStringLiteral(TEST_COMPONENT)});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out + run.err, QByteArray());
+    }
+    // A copy of the test component as `file` in `folder` under this test's root.
+    QString copyOfTheComponentAt(const QString& folder, const QString& file) const
+    {
+        const QString into = environment.root() + u'/' + folder;
+        EXPECT_TRUE(QDir().mkpath(into));
+        const QString copy = into + u'/' + file;
+        EXPECT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
+        return copy;
+    }
+    static QString serverKey() { return QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32"); }
+    // Records `path`, as bytes, as the library of the test component's class.
+    static void recordLibraryPath(const QByteArray& path)
+    {
+        testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey(), QString(), registry::REG_SZ, path + '\0');
     }
     testing_support::TestEnvironment environment;
 };
@@ -142,13 +158,9 @@ TEST_F(ComponentTest, RegisteredInProcessThroughItsExports)
 // the creating caller refuses.
 TEST_F(ComponentTest, ALibraryOthersMayChangeOrTheCallerRefusesIsNotLoaded)
 {
-    const QString folder = environment.root() + QStringLiteral("/shared");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString copy = folder + QStringLiteral("/thing.so");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
-    const QString serverKey = QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32");
-    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey, QString(), registry::REG_SZ,
-                                QFile::encodeName(copy) + '\0');
+    const QString copy = copyOfTheComponentAt(QStringLiteral("shared"), QStringLiteral("thing.so"));
+    const QString folder = QFileInfo(copy).path();
+    recordLibraryPath(QFile::encodeName(copy));
 
     QStringList checked;
     const auto refuse = [&checked](const QString& path) {
@@ -176,13 +188,9 @@ TEST_F(ComponentTest, ALibraryOthersMayChangeOrTheCallerRefusesIsNotLoaded)
 // that the name gives in the current folder, never one that the loader finds elsewhere.
 TEST_F(ComponentTest, ALibraryRecordedByARelativeNameIsCheckedAndLoadedAsOneFile)
 {
-    const QString folder = environment.root() + QStringLiteral("/own");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString copy = folder + QStringLiteral("/relative-thing.so");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
-    const QString serverKey = QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32");
-    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey, QString(), registry::REG_SZ,
-                                QByteArray("relative-thing.so") + '\0');
+    const QString copy = copyOfTheComponentAt(QStringLiteral("own"), QStringLiteral("relative-thing.so"));
+    const QString folder = QFileInfo(copy).path();
+    recordLibraryPath("relative-thing.so");
 
     QStringList checked;
     const auto record = [&checked](const QString& path) {
@@ -206,15 +214,7 @@ struct NamedFolder {
 
 class ComponentInFolder : public ComponentTest, public ::testing::WithParamInterface<NamedFolder> {
 protected:
-    QString copyOfTheComponent() const
-    {
-        const QString folder = environment.root() + u'/' + GetParam().folder;
-        EXPECT_TRUE(QDir().mkpath(folder));
-        const QString copy = folder + u'/' + GetParam().file;
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TEST_COMPONENT), copy));
-        return copy;
-    }
-    static QString serverKey() { return QStringLiteral("CLSID\\") + ClassId + QStringLiteral("\\InprocServer32"); }
+    QString copyOfTheComponent() const { return copyOfTheComponentAt(GetParam().folder, GetParam().file); }
     static void expectTheCopyServes(const QString& copy)
     {
         const com::Object thing = com::createObject(ProgId);
@@ -240,8 +240,7 @@ TEST_P(ComponentInFolder, IsRecordedWithEveryCharacterAndLoaded)
 TEST_P(ComponentInFolder, IsLoadedFromAPathKeptAsFileSystemBytes)
 {
     const QString copy = copyOfTheComponent();
-    testing_support::storeValue(registry::HKEY_CLASSES_ROOT, serverKey(), QString(), registry::REG_SZ,
-                                QFile::encodeName(copy) + '\0');
+    recordLibraryPath(QFile::encodeName(copy));
     expectTheCopyServes(copy);
 }
 
