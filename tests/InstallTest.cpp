@@ -172,8 +172,11 @@ TEST_F(Install, LaysOutProgramsLibrariesComponentsDocsExamplesAndTheBootService)
     QStringList binaries;
     for (const char* folder : {"bin", "lib", "lib/tandrel/components"}) {
         const QDir dir(installed(QString::fromLatin1(folder)));
-        for (const QString& file : dir.entryList(QDir::Files))
-            binaries << dir.filePath(file);
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            // The update test signs the installed player in place: its signature is no program.
+            if (!file.endsWith(QLatin1String(".sig")))
+                binaries << dir.filePath(file);
+        }
     }
     ASSERT_GE(binaries.size(), 24);
     for (const QString& binary : binaries) {
