@@ -285,20 +285,28 @@ void copyFile(const QString& source, const QString& target)
         raise(rt::err::PermissionDenied, target);
 }
 
-bool writeAll(QFileDevice& file, QByteArrayView data, QString* why)
+bool writeAll(int descriptor, QByteArrayView data)
 {
-    const int descriptor = file.handle();
     for (qsizetype done = 0; done < data.size();) {
         const ssize_t written = ::write(descriptor, data.data() + done, size_t(data.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            *why = QString::fromLocal8Bit(std::strerror(written < 0 ? errno : EIO));
+            if (written == 0)
+                errno = EIO;
             return false;
         }
         done += written;
     }
     return true;
+}
+
+bool writeAll(QFileDevice& file, QByteArrayView data, QString* why)
+{
+    if (writeAll(file.handle(), data))
+        return true;
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 bool commitWhole(QSaveFile& file, QString* why)

@@ -65,6 +65,9 @@ void deleteFile(const QString& path);
 // for a missing source, 76 when the target's folder is missing, 70 when it cannot read or write
 // (a read-only target included).
 void copyFile(const QString& source, const QString& target);
+// Writes all of `data` to the descriptor, going on after an interrupted or short write; false,
+// with errno saying why (EIO for a write that took nothing), when it cannot.
+bool writeAll(int descriptor, QByteArrayView data);
 // Writes all of `data` to an open file straight through its descriptor (nothing of it is held in
 // the device's buffer). On failure `why` receives the failure as the system words it ("No space
 // left on device"), which the device's own error text may not say after a short write.

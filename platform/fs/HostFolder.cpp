@@ -1,6 +1,7 @@
 #include "platform/fs/HostFolder.h"
 
 #include "platform/error/RuntimeError.h"
+#include "platform/fs/Files.h"
 #include "platform/fs/TransientFiles.h"
 
 #include <QFile>
@@ -77,20 +78,6 @@ HostFolder::Kind kindOf(int folder, const dirent& entry)
     return kindOf(status.st_mode);
 }
 
-bool writeAll(int fd, const char* data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
 bool copyByReading(int in, int out)
 {
     char buffer[1 << 16];
@@ -100,7 +87,7 @@ bool copyByReading(int in, int out)
             continue;
         if (read <= 0)
             return read == 0;
-        if (!writeAll(out, buffer, read))
+        if (!writeAll(out, QByteArrayView(buffer, read)))
             return false;
     }
 }
